@@ -1,0 +1,68 @@
+#include "Cp1252.h"
+
+#include <array>
+
+namespace {
+
+// Bytes 0x80 to 0x9F; the undefined ones keep their own code.
+constexpr std::array<wchar_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+std::optional<unsigned char> ByteOf(wxUniChar c)
+{
+    const auto code = c.GetValue();
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+        return static_cast<unsigned char>(code);
+    }
+    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+        if (static_cast<wxUniChar::value_type>(kHighControls[i]) == code) {
+            return static_cast<unsigned char>(0x80 + i);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+namespace Cp1252 {
+
+wxString Decode(const std::string& bytes)
+{
+    std::wstring wide;
+    wide.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        wide.push_back(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : static_cast<wchar_t>(b));
+    }
+    return wxString(wide);
+}
+
+std::optional<wxUniChar> Encode(const wxString& text, std::string& out)
+{
+    const auto start = out.size();
+    out.reserve(start + text.length());
+    for (const wxUniChar c : text) {
+        const auto byte = ByteOf(c);
+        if (!byte) {
+            out.resize(start);
+            return c;
+        }
+        out.push_back(static_cast<char>(*byte));
+    }
+    return std::nullopt;
+}
+
+std::optional<wxUniChar> FirstUnencodable(const wxString& text)
+{
+    for (const wxUniChar c : text) {
+        if (!ByteOf(c)) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace Cp1252

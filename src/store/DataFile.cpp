@@ -1,0 +1,509 @@
+#include "DataFile.h"
+
+#include "Cp1252.h"
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+long ParseDecimal(const wxString& text)
+{
+    std::size_t at = 0;
+    while (at < text.length() && (text[at] == ' ' || text[at] == '\t')) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.length() && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    long value = 0;
+    for (; at < text.length() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        if (value > (LONG_MAX - 9) / 10) {
+            break;
+        }
+        value = value * 10 + static_cast<long>(text[at].GetValue() - '0');
+    }
+    return negative ? -value : value;
+}
+
+wxString FormatRecord(const wxString& content)
+{
+    return wxString::Format("%04d", static_cast<int>(content.length())) + content;
+}
+
+Storability CheckStorable(const wxString& text)
+{
+    if (const auto bad = Cp1252::FirstUnencodable(text)) {
+        return {StorableProblem::Unencodable, *bad};
+    }
+    if (text.length() > MaxRecordLength) {
+        return {StorableProblem::TooLong, wxUniChar()};
+    }
+    if (text.Contains(Markers::EndMarker)) {
+        return {StorableProblem::Reserved, wxUniChar()};
+    }
+    return {};
+}
+
+namespace {
+
+class PlaintextBuilder {
+public:
+    void Record(const wxString& content, const char* what)
+    {
+        switch (CheckStorable(content).Problem) {
+            case StorableProblem::None:
+                break;
+            case StorableProblem::Unencodable:
+                throw DataFileError(std::string("a character cannot be stored in ") + what);
+            case StorableProblem::TooLong:
+                throw DataFileError(std::string("a text is too long in ") + what);
+            case StorableProblem::Reserved:
+                throw DataFileError(std::string("the reserved end marker appears in ") + what);
+        }
+        Count(content.length());
+        Cp1252::Encode(content, Bytes);
+    }
+
+    void Count(std::size_t n)
+    {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(n));
+        Bytes += digits;
+    }
+
+    void EndMarker()
+    {
+        Count(Markers::EndMarker.length());
+        Bytes += Markers::EndMarker.ToStdString();
+    }
+
+    std::string Bytes;
+};
+
+}  // namespace
+
+std::string BuildPlaintext(const DataFileSnapshot& s)
+{
+    if (s.LoginIds.size() > MaxLoginIds) {
+        throw DataFileError("too many login ids to store");
+    }
+    PlaintextBuilder b;
+    b.Bytes.reserve(256 + s.Sites.size() * 128);
+    const auto& p = s.Parameters;
+    b.Record(Markers::CurrentFileVersion, "the parameters");
+    for (const wxString* value :
+         {&p.AppVersion, &p.ApplicationPassword, &p.SecondsToShutApplication,
+          &p.SecondsToErasePassword, &p.PrinterPaperId, &p.DisplayPasswordMessage, &p.FontSize,
+          &p.AutoConnect, &p.SecondsShutoffLag, &p.PreferredLastUpdate}) {
+        b.Record(*value, "the parameters");
+    }
+    b.Count(s.LoginIds.size());
+    for (const auto& id : s.LoginIds) {
+        b.Record(id, "a login id");
+    }
+    for (const auto& site : s.Sites) {
+        for (const wxString* value : {&site.WebSite, &site.SiteUrl, &site.UserId,
+                                      &site.UserPassword, &site.TimeStamp, &site.AdditionalData}) {
+            b.Record(*value, "a site");
+        }
+        b.Record(wxString::Format("%ld", site.AccessCount), "a site");
+    }
+    b.EndMarker();
+
+    const std::size_t padding = 8 - b.Bytes.size() % 8;
+    return std::string(padding, ' ') + b.Bytes;
+}
+
+std::string EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context)
+{
+    std::string bytes = BuildPlaintext(snapshot);
+    BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    return bytes;
+}
+
+namespace {
+
+std::string SystemError(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Closes a descriptor and removes the temporary file unless it was committed.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string pattern) : Path(std::move(pattern))
+    {
+        Descriptor = mkstemp(Path.data());  // created 0600
+        if (Descriptor < 0) {
+            throw DataFileError(SystemError("cannot create a file in the data folder"));
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        if (Descriptor >= 0) {
+            close(Descriptor);
+        }
+        if (!Committed) {
+            unlink(Path.c_str());
+        }
+    }
+
+    void Write(const std::string& bytes)
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const auto n = ::write(Descriptor, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                throw DataFileError(SystemError("cannot write the data file"));
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (fsync(Descriptor) != 0) {
+            throw DataFileError(SystemError("cannot write the data file"));
+        }
+        const int fd = Descriptor;
+        Descriptor = -1;
+        if (close(fd) != 0) {
+            throw DataFileError(SystemError("cannot write the data file"));
+        }
+    }
+
+    void RenameTo(const std::string& target)
+    {
+        if (std::rename(Path.c_str(), target.c_str()) != 0) {
+            throw DataFileError(SystemError("cannot replace the data file"));
+        }
+        Committed = true;
+    }
+
+private:
+    std::string Path;
+    int Descriptor = -1;
+    bool Committed = false;
+};
+
+}  // namespace
+
+void WriteFileAtomically(const wxString& path, const std::string& bytes)
+{
+    const wxFileName target(path);
+    const std::string targetPath = target.GetFullPath().fn_str().data();
+    TemporaryFile temporary(targetPath + ".XXXXXX");
+    temporary.Write(bytes);
+    temporary.RenameTo(targetPath);
+    // Make the rename itself durable.
+    const int folder = open(target.GetPath().fn_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+}
+
+DataFileText DecipherDataFile(std::string bytes, const BlowfishContext& context)
+{
+    BlowfishDecipherBuffer(context, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    const std::size_t length = bytes.size();
+    const auto first = bytes.find_first_not_of(" \t\n\v\f\r");
+    return {Cp1252::Decode(first == std::string::npos ? std::string() : bytes.substr(first)),
+            length};
+}
+
+DataFileText ReadDataFileText(const wxString& path, const BlowfishContext& context)
+{
+    wxFFile file;
+    if (!file.Open(path, "rb")) {
+        return {wxString(), 0};
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        const auto n = file.Read(buffer, sizeof buffer);
+        bytes.append(buffer, n);
+        if (n < sizeof buffer) {
+            break;
+        }
+    }
+    if (file.Error()) {
+        return {wxString(), 0};
+    }
+    return DecipherDataFile(std::move(bytes), context);
+}
+
+long FileVersionNumber(const wxString& version)
+{
+    wxString digits = version.Mid(2);
+    digits.Replace(".", "");
+    return ParseDecimal(digits);
+}
+
+namespace {
+
+bool IsFourDigits(const wxString& text)
+{
+    if (text.length() != 4) {
+        return false;
+    }
+    for (const wxUniChar c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsVersionText(const wxString& text)
+{
+    if (!text.StartsWith("FV") || text.length() < 3) {
+        return false;
+    }
+    bool digit = false;
+    for (std::size_t i = 2; i < text.length(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            digit = true;
+        } else if (text[i] != '.') {
+            return false;
+        }
+    }
+    return digit;
+}
+
+// Walks the records of a data file text. Reading past the end marker or past
+// the end of the text sets the end flag; a malformed record also marks the
+// text as damaged.
+class RecordReader {
+public:
+    explicit RecordReader(const DataFileText& text) : Text(text.Text), Untrimmed(text.Length) {}
+
+    wxString ReadRecord()
+    {
+        if (End) {
+            return wxString();
+        }
+        if (Position >= Text.length()) {
+            End = true;  // used up; the end marker is missing
+            return wxString();
+        }
+        const wxString prefix = Text.Mid(Position, 4);
+        if (!IsFourDigits(prefix)) {
+            return Damage("a length prefix is not a number");
+        }
+        const std::size_t length = static_cast<std::size_t>(ParseDecimal(prefix));
+        if (Position + 4 + length > Text.length()) {
+            return Damage("a record runs past the end of the file");
+        }
+        wxString content = Text.Mid(Position + 4, length);
+        Position += 4 + length;
+        if (content.Contains(Markers::EndMarker)) {
+            End = true;
+            SawEndMarker = true;
+            return wxString();
+        }
+        return content;
+    }
+
+    wxString ReadRaw(std::size_t width)
+    {
+        if (Position + width > Text.length()) {
+            Damage("the header is cut short");
+            return wxString();
+        }
+        wxString field = Text.Mid(Position, width);
+        Position += width;
+        return field;
+    }
+
+    long ReadRawNumber(std::size_t width)
+    {
+        const wxString field = ReadRaw(width);
+        if (!Damaged && !IsFourDigits(field)) {
+            Damage("a header number is not a number");
+        }
+        return ParseDecimal(field);
+    }
+
+    wxString Damage(const char* reason)
+    {
+        if (!Damaged) {
+            Damaged = true;
+            Reason = reason;
+        }
+        End = true;
+        return wxString();
+    }
+
+    bool More() const { return !End && Position < Untrimmed; }
+
+    const wxString& Text;
+    const std::size_t Untrimmed;
+    std::size_t Position = 0;
+    bool End = false;
+    bool SawEndMarker = false;
+    bool Damaged = false;
+    wxString Reason;
+};
+
+void ParseOldestHeader(RecordReader& r, DataFileHeader& h)
+{
+    r.Position = 4;
+    h.AppVersion = r.ReadRaw(22);
+    h.SecondsToShutApplication = r.ReadRawNumber(4);
+    h.SecondsToErasePassword = r.ReadRawNumber(4);
+    h.ApplicationPassword = r.ReadRecord();
+}
+
+void ParseEarlyHeader(RecordReader& r, DataFileHeader& h, long v)
+{
+    h.AppVersion = r.ReadRecord();
+    h.ApplicationPassword = r.ReadRecord();
+    h.SecondsToShutApplication = r.ReadRawNumber(4);
+    h.SecondsToErasePassword = r.ReadRawNumber(4);
+    if (v >= 103) {
+        h.PrinterPaperId = r.ReadRawNumber(4);
+    }
+    if (v >= 104) {
+        h.ShowErasedMessage = r.ReadRaw(11) == Markers::ShowMessage;
+    }
+    if (v >= 105) {
+        h.FontSize = r.ReadRawNumber(4);
+    }
+    if (v >= 106) {
+        h.AutoConnect = r.ReadRaw(3);
+    }
+}
+
+void ParseLaterHeader(RecordReader& r, DataFileHeader& h, long v)
+{
+    if (v < 110) {
+        r.ReadRecord();
+    }
+    h.AppVersion = r.ReadRecord();
+    h.ApplicationPassword = r.ReadRecord();
+    h.SecondsToShutApplication = ParseDecimal(r.ReadRecord());
+    h.SecondsToErasePassword = ParseDecimal(r.ReadRecord());
+    if (v >= 103) {
+        h.PrinterPaperId = ParseDecimal(r.ReadRecord());
+    }
+    if (v >= 104) {
+        h.ShowErasedMessage = r.ReadRecord() == Markers::ShowMessage;
+    }
+    if (v >= 105) {
+        h.FontSize = ParseDecimal(r.ReadRecord());
+    }
+    if (v >= 106) {
+        h.AutoConnect = r.ReadRecord();
+        if (!r.End) {
+            h.SecondsShutoffLag = ParseDecimal(r.ReadRecord());
+        }
+    }
+    if (v >= 111) {
+        h.PreferredLastUpdate = r.ReadRecord();
+    }
+    if (v >= 109 && !r.End) {
+        h.HasLoginIds = true;
+        const wxString count = r.ReadRaw(4);
+        if (!r.Damaged && !IsFourDigits(count)) {
+            r.Damage("the login id count is not a number");
+        }
+        const long n = ParseDecimal(count);
+        for (long i = 0; i < n && !r.End; ++i) {
+            h.LoginIds.push_back(r.ReadRecord());
+        }
+    }
+}
+
+void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString& defaultTimeStamp,
+                std::vector<SiteRecord>& sites)
+{
+    const wxString& version = h.LoadedFileVersion;
+    SiteRecord site;  // a value that is not read keeps its previous content
+    while (r.More()) {
+        for (wxString* field : {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword}) {
+            if (!r.End) {
+                *field = r.ReadRecord();
+            }
+        }
+        if (version.empty() || version == "FV1.00") {
+            site.TimeStamp = defaultTimeStamp;
+            site.AdditionalData = Markers::EmptyData;
+        } else if (version == "FV1.01") {
+            site.TimeStamp = defaultTimeStamp;
+            if (!r.End) {
+                site.AdditionalData = r.ReadRecord();
+            }
+        } else {
+            if (!r.End) {
+                site.TimeStamp = r.ReadRecord();
+            }
+            if (!r.End && site.TimeStamp == Markers::EmptyData) {
+                site.AdditionalData = Markers::EmptyData;
+                site.TimeStamp = r.ReadRecord();
+            } else if (!r.End) {
+                site.AdditionalData = r.ReadRecord();
+            }
+            site.AccessCount = 0;
+            if (v >= 110 && !r.End) {
+                site.AccessCount = ParseDecimal(r.ReadRecord());
+            }
+        }
+        sites.push_back(site);
+    }
+}
+
+}  // namespace
+
+ParsedDataFile ParseDataFileText(const DataFileText& text, const wxString& defaultTimeStamp)
+{
+    ParsedDataFile result;
+    if (text.Length < 1) {
+        result.Verdict = DataFileVerdict::Empty;
+        result.Reason = "the file is empty or cannot be read";
+        return result;
+    }
+    RecordReader reader(text);
+    DataFileHeader& header = result.Header;
+    long v = 0;
+    const wxString start = text.Text.Left(4);
+    if (IsFourDigits(start) && ParseDecimal(start) == 22) {
+        ParseOldestHeader(reader, header);
+    } else {
+        header.LoadedFileVersion = reader.ReadRecord();
+        if (reader.Damaged || !IsVersionText(header.LoadedFileVersion)) {
+            result.Verdict = DataFileVerdict::Damaged;
+            result.Reason = "the header does not name a file version";
+            return result;
+        }
+        v = FileVersionNumber(header.LoadedFileVersion);
+        if (header.LoadedFileVersion < "FV1.08") {
+            ParseEarlyHeader(reader, header, v);
+        } else {
+            ParseLaterHeader(reader, header, v);
+        }
+    }
+    ParseSites(reader, header, v, defaultTimeStamp, result.Sites);
+
+    if (reader.Damaged) {
+        result.Verdict = DataFileVerdict::Damaged;
+        result.Reason = reader.Reason;
+    } else if (header.LoadedFileVersion == Markers::CurrentFileVersion && !reader.SawEndMarker) {
+        result.Verdict = DataFileVerdict::Damaged;
+        result.Reason = "the end marker is missing";
+    }
+    return result;
+}
+
+ParsedDataFile ReadDataFile(const wxString& path, const BlowfishContext& context)
+{
+    return ParseDataFileText(ReadDataFileText(path, context));
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Blowfish.h"
+#include "Records.h"
+
+#include <wx/string.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A data file that cannot be written. The message never quotes record content.
+class DataFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The largest content of one record and the largest number of login ids.
+constexpr std::size_t MaxRecordLength = 9999;
+constexpr std::size_t MaxLoginIds = 9999;
+
+// "%04d%s", the count being the number of characters.
+wxString FormatRecord(const wxString& content);
+
+// Why a text cannot be stored in a data file, if it cannot.
+enum class StorableProblem { None, Unencodable, TooLong, Reserved };
+struct Storability {
+    StorableProblem Problem = StorableProblem::None;
+    wxUniChar Character;  // the first unencodable character
+};
+Storability CheckStorable(const wxString& text);
+
+// Padding and record text, encoded, ready to be enciphered. Throws DataFileError.
+std::string BuildPlaintext(const DataFileSnapshot& snapshot);
+
+// The whole file: the plaintext enciphered block by block.
+std::string EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context);
+
+// Writes bytes to path so that the file is either replaced whole or left as it
+// was: a private temporary file in the same folder, synced, then renamed.
+// Throws DataFileError.
+void WriteFileAtomically(const wxString& path, const std::string& bytes);
+
+// The deciphered, decoded text of a file and its untrimmed length.
+struct DataFileText {
+    wxString Text;       // padding removed
+    std::size_t Length;  // counts the padding; 0 for an empty or unreadable file
+};
+DataFileText ReadDataFileText(const wxString& path, const BlowfishContext& context);
+DataFileText DecipherDataFile(std::string bytes, const BlowfishContext& context);
+
+// Header values; those the file's layout lacks stay empty.
+struct DataFileHeader {
+    wxString LoadedFileVersion;  // empty for the oldest layout
+    wxString AppVersion;
+    wxString ApplicationPassword;
+    long SecondsToShutApplication = 0;
+    long SecondsToErasePassword = 0;
+    std::optional<long> PrinterPaperId;
+    std::optional<bool> ShowErasedMessage;
+    std::optional<long> FontSize;
+    std::optional<wxString> AutoConnect;
+    std::optional<long> SecondsShutoffLag;
+    std::optional<wxString> PreferredLastUpdate;
+    bool HasLoginIds = false;
+    std::vector<wxString> LoginIds;  // in file order, duplicates kept
+};
+
+enum class DataFileVerdict { Ok, Empty, Damaged };
+
+struct ParsedDataFile {
+    DataFileVerdict Verdict = DataFileVerdict::Ok;
+    wxString Reason;  // why it is empty or damaged; never quotes content
+    DataFileHeader Header;
+    std::vector<SiteRecord> Sites;  // in file order, nameless ones included
+};
+
+ParsedDataFile ParseDataFileText(const DataFileText& text,
+                                 const wxString& defaultTimeStamp = Markers::DefaultTimeStamp);
+ParsedDataFile ReadDataFile(const wxString& path, const BlowfishContext& context);
+
+// The version number of a version text: the characters after "FV" without dots.
+long FileVersionNumber(const wxString& version);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Blowfish.h"
+#include "DataFile.h"
+#include "WorkingDatabase.h"
+
+#include <wx/thread.h>
+
+// What a save needs from its owner. The worker reads it while the owner waits.
+struct SaveRequest {
+    bool SaveAllowed = false;
+    bool HasApplicationPassword = false;
+    WorkingDatabase* Database = nullptr;
+    const BlowfishContext* Cipher = nullptr;
+    wxString DataFilePath;
+};
+
+struct SaveOutcome {
+    enum class Result { Written, NotAllowed, Failed };
+    Result Status = Result::NotAllowed;
+    wxString Reason;  // for Failed; names no secret
+    bool Written() const { return Status == Result::Written; }
+    bool Failed() const { return Status == Result::Failed; }
+};
+
+// Writes the whole working database to the data file on a joinable worker.
+class SaveLocalAppDataThread : public wxThread {
+public:
+    explicit SaveLocalAppDataThread(const SaveRequest& request);
+    const SaveOutcome& Outcome() const { return Result; }
+
+protected:
+    ExitCode Entry() override;
+    virtual wxString FormatRecord(const wxString& content);
+
+private:
+    SaveRequest Request;
+    SaveOutcome Result;
+};
+
+// The writer itself, on the calling thread.
+SaveOutcome WriteDataFile(const SaveRequest& request);
+
+// Runs a save worker and waits for it without processing events. A failure is
+// also reported through the toolkit's error log.
+SaveOutcome SaveLocalAppData(const SaveRequest& request);

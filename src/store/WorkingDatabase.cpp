@@ -1,0 +1,355 @@
+#include "WorkingDatabase.h"
+
+namespace {
+
+// The runs of blanks are kept as the statements have always had them.
+const char* const kCreateStatements[] = {
+    "CREATE TABLE Parameters (FileVersion TEXT, AppVersion TEXT,                               "
+    "ApplicationPassword TEXT, SecondsToShutApplication TEXT,                               "
+    "SecondsToErasePassword TEXT, PrinterPaperId TEXT,                               "
+    "DisplayPasswordMessage TEXT, FontSize TEXT, AutoConnect TEXT,                               "
+    "SecondsShutoffLag TEXT, PreferredLastUpdate TEXT DEFAULT '0000-00-00 00:00')",
+    "CREATE TABLE LoginIds (LoginId TEXT PRIMARY KEY)",
+    "CREATE TABLE Sites (WebSite TEXT PRIMARY KEY, SiteUrl TEXT, UserId TEXT,                      "
+    "         "
+    "UserPassword TEXT, TimeStamp TEXT, AdditionalData TEXT, AccessCount INT DEFAULT '0')",
+};
+
+// Binds each value, as text, to the parameters ?1, ?2, ... in order.
+wxSQLite3Statement Prepare(wxSQLite3Database& db, const char* sql,
+                           std::initializer_list<wxString> values)
+{
+    wxSQLite3Statement statement = db.PrepareStatement(sql);
+    int index = 1;
+    for (const auto& value : values) {
+        statement.Bind(index++, value);
+    }
+    return statement;
+}
+
+int Update(wxSQLite3Database& db, const char* sql, std::initializer_list<wxString> values)
+{
+    return Prepare(db, sql, values).ExecuteUpdate();
+}
+
+wxString Text(long value)
+{
+    return wxString::Format("%ld", value);
+}
+
+SiteRecord SiteFrom(wxSQLite3ResultSet& rows)
+{
+    SiteRecord site;
+    site.WebSite = rows.GetAsString("WebSite");
+    site.SiteUrl = rows.GetAsString("SiteUrl");
+    site.UserId = rows.GetAsString("UserId");
+    site.UserPassword = rows.GetAsString("UserPassword");
+    site.TimeStamp = rows.GetAsString("TimeStamp");
+    site.AdditionalData = rows.GetAsString("AdditionalData");
+    site.AccessCount = ParseDecimal(rows.GetAsString("AccessCount"));
+    return site;
+}
+
+std::vector<SiteRecord> AllSites(wxSQLite3Database& db, const char* sql)
+{
+    std::vector<SiteRecord> sites;
+    auto rows = db.ExecuteQuery(sql);
+    while (rows.NextRow()) {
+        sites.push_back(SiteFrom(rows));
+    }
+    return sites;
+}
+
+}  // namespace
+
+WorkingDatabase::~WorkingDatabase()
+{
+    Close();
+}
+
+void WorkingDatabase::Open()
+{
+    Db.Open(":memory:");
+    for (const char* statement : kCreateStatements) {
+        Db.ExecuteUpdate(statement);
+    }
+}
+
+bool WorkingDatabase::IsOpen() const
+{
+    return Db.IsOpen();
+}
+
+void WorkingDatabase::Close()
+{
+    if (Db.IsOpen()) {
+        Db.Close();
+    }
+}
+
+void WorkingDatabase::InsertParameters(const ParametersText& p)
+{
+    Update(Db,
+           "INSERT INTO Parameters (FileVersion, AppVersion, ApplicationPassword, "
+           "SecondsToShutApplication, SecondsToErasePassword, PrinterPaperId, "
+           "DisplayPasswordMessage, FontSize, AutoConnect, SecondsShutoffLag, PreferredLastUpdate) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+           {p.FileVersion, p.AppVersion, p.ApplicationPassword, p.SecondsToShutApplication,
+            p.SecondsToErasePassword, p.PrinterPaperId, p.DisplayPasswordMessage, p.FontSize,
+            p.AutoConnect, p.SecondsShutoffLag, p.PreferredLastUpdate});
+}
+
+std::optional<ParametersText> WorkingDatabase::ReadParameters()
+{
+    auto rows = Db.ExecuteQuery("SELECT * FROM Parameters");
+    if (!rows.NextRow()) {
+        return std::nullopt;
+    }
+    ParametersText p;
+    p.FileVersion = rows.GetAsString("FileVersion");
+    p.AppVersion = rows.GetAsString("AppVersion");
+    p.ApplicationPassword = rows.GetAsString("ApplicationPassword");
+    p.SecondsToShutApplication = rows.GetAsString("SecondsToShutApplication");
+    p.SecondsToErasePassword = rows.GetAsString("SecondsToErasePassword");
+    p.PrinterPaperId = rows.GetAsString("PrinterPaperId");
+    p.DisplayPasswordMessage = rows.GetAsString("DisplayPasswordMessage");
+    p.FontSize = rows.GetAsString("FontSize");
+    p.AutoConnect = rows.GetAsString("AutoConnect");
+    p.SecondsShutoffLag = rows.GetAsString("SecondsShutoffLag");
+    p.PreferredLastUpdate = rows.GetAsString("PreferredLastUpdate");
+    return p;
+}
+
+void WorkingDatabase::SetApplicationPassword(const wxString& password)
+{
+    Update(Db, "UPDATE Parameters SET ApplicationPassword = ?1", {password});
+}
+
+void WorkingDatabase::SetParameter(Parameter column, const wxString& value)
+{
+    // The column comes from this fixed set, never from input.
+    const char* sql = nullptr;
+    switch (column) {
+        case Parameter::DisplayPasswordMessage:
+            sql = "UPDATE Parameters SET DisplayPasswordMessage = ?1";
+            break;
+        case Parameter::FontSize:
+            sql = "UPDATE Parameters SET FontSize = ?1";
+            break;
+        case Parameter::AutoConnect:
+            sql = "UPDATE Parameters SET AutoConnect = ?1";
+            break;
+        case Parameter::PrinterPaperId:
+            sql = "UPDATE Parameters SET PrinterPaperId = ?1";
+            break;
+    }
+    Update(Db, sql, {value});
+}
+
+void WorkingDatabase::SetDelays(long secondsToShut, long secondsToErase, long secondsShutoffLag,
+                                const wxString& displayPasswordMessage)
+{
+    Update(Db,
+           "UPDATE Parameters SET SecondsToShutApplication = ?1, SecondsToErasePassword = ?2, "
+           "SecondsShutoffLag = ?3, DisplayPasswordMessage = ?4",
+           {Text(secondsToShut), Text(secondsToErase), Text(secondsShutoffLag),
+            displayPasswordMessage});
+}
+
+std::vector<wxString> WorkingDatabase::LoginIds()
+{
+    std::vector<wxString> ids;
+    auto rows = Db.ExecuteQuery("SELECT * FROM LoginIds ORDER BY LoginId");
+    while (rows.NextRow()) {
+        ids.push_back(rows.GetAsString(0));
+    }
+    return ids;
+}
+
+void WorkingDatabase::AddLoginId(const wxString& id)
+{
+    Update(Db, "INSERT INTO LoginIds (LoginId) VALUES (?1)", {id});
+}
+
+void WorkingDatabase::RenameLoginId(const wxString& from, const wxString& to)
+{
+    Update(Db, "UPDATE LoginIds SET LoginId = ?1 WHERE LoginId = ?2", {to, from});
+}
+
+void WorkingDatabase::DeleteLoginId(const wxString& id)
+{
+    Update(Db, "DELETE FROM LoginIds WHERE LoginId = ?1", {id});
+}
+
+void WorkingDatabase::DeleteAllLoginIds()
+{
+    Db.ExecuteUpdate("DELETE FROM LoginIds");
+}
+
+std::vector<SiteRecord> WorkingDatabase::SitesForSaving()
+{
+    return AllSites(Db, "SELECT * FROM Sites ORDER BY WebSite");
+}
+
+std::vector<std::pair<wxString, long>> WorkingDatabase::SitesForList()
+{
+    std::vector<std::pair<wxString, long>> sites;
+    auto rows = Db.ExecuteQuery(
+        "SELECT WebSite,AccessCount FROM Sites ORDER BY AccessCount DESC,WebSite ASC");
+    while (rows.NextRow()) {
+        sites.emplace_back(rows.GetAsString(0), ParseDecimal(rows.GetAsString(1)));
+    }
+    return sites;
+}
+
+std::vector<std::pair<wxString, wxString>> WorkingDatabase::SitesForComparison()
+{
+    std::vector<std::pair<wxString, wxString>> sites;
+    auto rows = Db.ExecuteQuery("SELECT WebSite,TimeStamp FROM Sites ORDER BY WebSite");
+    while (rows.NextRow()) {
+        sites.emplace_back(rows.GetAsString(0), rows.GetAsString(1));
+    }
+    return sites;
+}
+
+std::vector<SiteRecord> WorkingDatabase::SitesForPrinting()
+{
+    return AllSites(Db, "SELECT * FROM Sites");
+}
+
+std::optional<SiteRecord> WorkingDatabase::ReadSite(const wxString& name)
+{
+    auto rows = Prepare(Db, "SELECT * FROM Sites WHERE WebSite = ?1", {name}).ExecuteQuery();
+    if (!rows.NextRow()) {
+        return std::nullopt;
+    }
+    return SiteFrom(rows);
+}
+
+std::optional<WorkingDatabase::Selection> WorkingDatabase::ReadSiteForSelection(
+    const wxString& name)
+{
+    auto rows = Prepare(Db,
+                        "SELECT SiteUrl, UserId, UserPassword, AccessCount FROM Sites "
+                        "WHERE WebSite = ?1",
+                        {name})
+                    .ExecuteQuery();
+    if (!rows.NextRow()) {
+        return std::nullopt;
+    }
+    return Selection{rows.GetAsString(0), rows.GetAsString(1), rows.GetAsString(2),
+                     ParseDecimal(rows.GetAsString(3))};
+}
+
+std::optional<wxString> WorkingDatabase::ReadPassword(const wxString& name)
+{
+    auto rows =
+        Prepare(Db, "SELECT UserPassword FROM Sites WHERE WebSite = ?1", {name}).ExecuteQuery();
+    if (!rows.NextRow()) {
+        return std::nullopt;
+    }
+    return rows.GetAsString(0);
+}
+
+void WorkingDatabase::CountUse(const wxString& name, long accessCount, const wxString& timeStamp)
+{
+    Update(Db, "UPDATE Sites SET AccessCount = ?1, TimeStamp = ?2 WHERE WebSite = ?3",
+           {Text(accessCount), timeStamp, name});
+}
+
+void WorkingDatabase::InsertSite(const SiteRecord& s)
+{
+    Update(Db,
+           "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
+           "AccessCount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+           {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData,
+            Text(s.AccessCount)});
+}
+
+void WorkingDatabase::InsertNewSite(const SiteRecord& s)
+{
+    Update(Db,
+           "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+           {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData});
+}
+
+void WorkingDatabase::OverwriteSite(const SiteRecord& s)
+{
+    Update(Db,
+           "UPDATE Sites SET SiteUrl = ?1, UserId = ?2, UserPassword = ?3, TimeStamp = ?4, "
+           "AdditionalData = ?5 WHERE WebSite = ?6",
+           {s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData, s.WebSite});
+}
+
+void WorkingDatabase::ModifyAndRenameSite(const wxString& oldName, const SiteRecord& s)
+{
+    Update(
+        Db,
+        "UPDATE Sites SET WebSite = ?1, SiteUrl = ?2, UserId = ?3, UserPassword = ?4, "
+        "TimeStamp = ?5, AdditionalData = ?6 WHERE WebSite = ?7",
+        {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData, oldName});
+}
+
+void WorkingDatabase::RemoveSite(const wxString& name)
+{
+    Update(Db, "DELETE FROM Sites WHERE WebSite = ?1", {name});
+}
+
+void WorkingDatabase::DropNamelessSites()
+{
+    Db.ExecuteUpdate("DELETE FROM Sites WHERE WebSite=''");
+}
+
+long WorkingDatabase::SiteCount()
+{
+    return Db.ExecuteScalar("SELECT COUNT(*) FROM Sites");
+}
+
+DataFileSnapshot WorkingDatabase::Snapshot()
+{
+    DataFileSnapshot s;
+    if (auto p = ReadParameters()) {
+        s.Parameters = std::move(*p);
+    }
+    s.LoginIds = LoginIds();
+    s.Sites = SitesForSaving();
+    return s;
+}
+
+void WorkingDatabase::Begin()
+{
+    Db.ExecuteUpdate("begin transaction");
+}
+
+void WorkingDatabase::Commit()
+{
+    Db.ExecuteUpdate("commit transaction");
+}
+
+void WorkingDatabase::Rollback()
+{
+    Db.ExecuteUpdate("rollback transaction");
+}
+
+Transaction::Transaction(WorkingDatabase& db) : Db(db)
+{
+    Db.Begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!Done) {
+        try {
+            Db.Rollback();
+        } catch (const wxSQLite3Exception&) {
+            // Nothing left to undo.
+        }
+    }
+}
+
+void Transaction::Commit()
+{
+    Db.Commit();
+    Done = true;
+}

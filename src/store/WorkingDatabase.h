@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Records.h"
+
+#include <wx/wxsqlite3.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The in-memory database that holds every record during a run. Each value
+// reaches a statement as a bound parameter. A failing statement throws
+// wxSQLite3Exception.
+class WorkingDatabase {
+public:
+    WorkingDatabase() = default;
+    WorkingDatabase(const WorkingDatabase&) = delete;
+    WorkingDatabase& operator=(const WorkingDatabase&) = delete;
+    ~WorkingDatabase();
+
+    // Opens ":memory:" and creates the three tables.
+    void Open();
+    bool IsOpen() const;
+    void Close();
+
+    // Parameters
+    void InsertParameters(const ParametersText& row);
+    std::optional<ParametersText> ReadParameters();
+    void SetApplicationPassword(const wxString& password);
+    enum class Parameter { DisplayPasswordMessage, FontSize, AutoConnect, PrinterPaperId };
+    void SetParameter(Parameter column, const wxString& value);
+    void SetDelays(long secondsToShut, long secondsToErase, long secondsShutoffLag,
+                   const wxString& displayPasswordMessage);
+
+    // LoginIds
+    std::vector<wxString> LoginIds();
+    void AddLoginId(const wxString& id);
+    void RenameLoginId(const wxString& from, const wxString& to);
+    void DeleteLoginId(const wxString& id);
+    void DeleteAllLoginIds();
+
+    // Sites
+    std::vector<SiteRecord> SitesForSaving();
+    std::vector<std::pair<wxString, long>> SitesForList();  // by AccessCount desc, name asc
+    std::vector<std::pair<wxString, wxString>> SitesForComparison();  // name, time stamp
+    std::vector<SiteRecord> SitesForPrinting();
+    std::optional<SiteRecord> ReadSite(const wxString& name);
+    struct Selection {
+        wxString SiteUrl;
+        wxString UserId;
+        wxString UserPassword;
+        long AccessCount = 0;
+    };
+    std::optional<Selection> ReadSiteForSelection(const wxString& name);
+    std::optional<wxString> ReadPassword(const wxString& name);
+    void CountUse(const wxString& name, long accessCount, const wxString& timeStamp);
+    void InsertSite(const SiteRecord& site);     // all seven columns
+    void InsertNewSite(const SiteRecord& site);  // AccessCount takes its default
+    void OverwriteSite(const SiteRecord& site);
+    void ModifyAndRenameSite(const wxString& oldName, const SiteRecord& site);
+    void RemoveSite(const wxString& name);
+    void DropNamelessSites();
+    long SiteCount();
+
+    // Everything the data file holds, ordered as it is written.
+    DataFileSnapshot Snapshot();
+
+    void Begin();
+    void Commit();
+    void Rollback();
+
+    wxSQLite3Database& Connection() { return Db; }
+
+private:
+    wxSQLite3Database Db;
+};
+
+// Begins a transaction; rolls it back unless Commit was called.
+class Transaction {
+public:
+    explicit Transaction(WorkingDatabase& db);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+    void Commit();
+
+private:
+    WorkingDatabase& Db;
+    bool Done = false;
+};

@@ -1,0 +1,390 @@
+#include "Blowfish.h"
+#include "Cp1252.h"
+#include "DataFile.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Files are composed here by hand, record by record, not with the writer.
+std::string Rec(const std::string& content)
+{
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%04zu", content.size());
+    return prefix + content;
+}
+
+std::string Enciphered(std::string text)
+{
+    text.insert(0, 8 - text.size() % 8, ' ');
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(text.data()), text.size());
+    return text;
+}
+
+ParsedDataFile Parse(const std::string& recordText)
+{
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    return ParseDataFileText(DecipherDataFile(Enciphered(recordText), context));
+}
+
+DataFileSnapshot WorkedExample()
+{
+    DataFileSnapshot s;
+    s.Parameters = {
+        "",  "1.634 2026-03-14 21:30", "abc", "120", "15", "3", "OuiAfficher", "11", "NON", "10",
+        "03"};
+    s.LoginIds = {"me"};
+    s.Sites = {{"Shop", "", "me", "xyz", "2026-03-14T21:30:00", "EmptyData", 2}};
+    return s;
+}
+
+const std::string kWorkedExample =
+    "0006FV1.1100221.634 2026-03-14 21:300003abc0003120000215000130011OuiAfficher0002110003NON"
+    "00021000020300010002me0004Shop00000002me0003xyz00192026-03-14T21:30:000009EmptyData000120011"
+    "LAST_RECORD";
+
+TEST(DataFileWriter, ProducesTheWorkedExampleByteForByte)
+{
+    const std::string plain = BuildPlaintext(WorkedExample());
+    ASSERT_EQ(plain.size(), 200u);
+    EXPECT_EQ(plain, "        " + kWorkedExample);
+
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    std::string file = EncipherDataFile(WorkedExample(), context);
+    EXPECT_EQ(file, Enciphered(kWorkedExample));
+}
+
+TEST(DataFileWriter, PadsToABlockAndCountsEmptyLists)
+{
+    DataFileSnapshot s = WorkedExample();
+    s.LoginIds.clear();
+    s.Sites.clear();
+    const std::string plain = BuildPlaintext(s);
+    EXPECT_EQ(plain.size() % 8, 0u);
+    const auto text = plain.substr(plain.find_first_not_of(' '));
+    EXPECT_EQ(text.substr(0, 4), "0006");
+    EXPECT_NE(text.find("00020300000011LAST_RECORD"), std::string::npos);
+}
+
+TEST(DataFileWriter, RefusesWhatTheFileCannotHold)
+{
+    const auto refused = [](auto change) {
+        DataFileSnapshot s = WorkedExample();
+        change(s);
+        EXPECT_THROW(BuildPlaintext(s), DataFileError);
+    };
+    refused([](DataFileSnapshot& s) { s.Sites[0].UserPassword = wxString::FromUTF8("日本"); });
+    refused([](DataFileSnapshot& s) { s.Sites[0].AdditionalData = wxString('x', 10000); });
+    refused([](DataFileSnapshot& s) { s.Sites[0].SiteUrl = "https://x/LAST_RECORD"; });
+    refused([](DataFileSnapshot& s) { s.LoginIds.assign(10000, "id"); });
+
+    DataFileSnapshot fits = WorkedExample();
+    fits.Sites[0].AdditionalData = wxString('x', 9999);
+    EXPECT_NO_THROW(BuildPlaintext(fits));
+}
+
+TEST(DataFileWriter, ErrorsNameNoSecret)
+{
+    DataFileSnapshot s = WorkedExample();
+    s.Sites[0].UserPassword = wxString::FromUTF8("secretΩ");
+    try {
+        BuildPlaintext(s);
+        FAIL();
+    } catch (const DataFileError& e) {
+        EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos);
+    }
+}
+
+TEST(DataFileRoundTrip, KeepsEveryWindows1252Character)
+{
+    std::string all;
+    for (int b = 0x20; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+    }
+    DataFileSnapshot s = WorkedExample();
+    s.Sites[0].AdditionalData = Cp1252::Decode(all);
+    s.Sites[0].UserPassword = wxString::FromUTF8("€‚’ quote's");
+    s.Sites.push_back({"Zed", "https://z", "", "", "2026-01-01T00:00:00", "EmptyData", 0});
+
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    const ParsedDataFile parsed =
+        ParseDataFileText(DecipherDataFile(EncipherDataFile(s, context), context));
+    ASSERT_EQ(parsed.Verdict, DataFileVerdict::Ok) << parsed.Reason;
+    EXPECT_EQ(parsed.Header.LoadedFileVersion, "FV1.11");
+    EXPECT_EQ(parsed.Header.ApplicationPassword, "abc");
+    EXPECT_EQ(parsed.Header.PreferredLastUpdate, wxString("03"));
+    EXPECT_EQ(parsed.Header.LoginIds, std::vector<wxString>{"me"});
+    ASSERT_EQ(parsed.Sites.size(), 3u);  // the last is the end marker's empty name
+    EXPECT_EQ(parsed.Sites[0].AdditionalData, s.Sites[0].AdditionalData);
+    EXPECT_EQ(parsed.Sites[0].UserPassword, s.Sites[0].UserPassword);
+    EXPECT_EQ(parsed.Sites[0].AccessCount, 2);
+    EXPECT_EQ(parsed.Sites[1].SiteUrl, "https://z");
+    EXPECT_EQ(parsed.Sites[1].UserId, "");
+    EXPECT_TRUE(parsed.Sites[2].WebSite.empty());
+}
+
+TEST(Cp1252, MapsAll256BytesOneToOne)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+    }
+    const wxString text = Cp1252::Decode(all);
+    ASSERT_EQ(text.length(), 256u);
+    EXPECT_EQ(text[0x80], wxUniChar(0x20AC));
+    EXPECT_EQ(text[0x81], wxUniChar(0x81));
+    EXPECT_EQ(text[0x9D], wxUniChar(0x9D));
+    std::string back;
+    EXPECT_FALSE(Cp1252::Encode(text, back).has_value());
+    EXPECT_EQ(back, all);
+    EXPECT_EQ(*Cp1252::FirstUnencodable(wxString::FromUTF8("aéΩb")), wxUniChar(0x3A9));
+}
+
+struct LayoutCase {
+    const char* Name;
+    std::string Text;
+    const char* Version;
+    const char* Password;
+    long Shut;
+    long Erase;
+    std::optional<long> FontSize;
+    std::optional<wxString> AutoConnect;
+    std::optional<long> Lag;
+    std::vector<wxString> LoginIds;
+    std::vector<SiteRecord> Sites;  // named ones, in file order
+};
+
+const SiteRecord kA{"Alpha", "https://a", "ann", "pa", "1000-01-01 00:00:00", "EmptyData", 0};
+
+std::vector<LayoutCase> LayoutCases()
+{
+    const std::string end = Rec("LAST_RECORD");
+    const std::string four = Rec("Alpha") + Rec("https://a") + Rec("ann") + Rec("pa");
+    const std::string ts = "2020-05-06T07:08:09";
+    SiteRecord stamped = kA;
+    stamped.TimeStamp = ts;
+    stamped.AdditionalData = "note";
+    SiteRecord counted = stamped;
+    counted.AccessCount = 7;
+    SiteRecord noted = kA;
+    noted.AdditionalData = "note";
+    SiteRecord swapped = kA;
+    swapped.TimeStamp = ts;
+    return {
+        {"Oldest",
+         std::string("0022"
+                     "1.000 2009-01-01 10:00"
+                     "0120"
+                     "0015") +
+             Rec("pw") + four + end,
+         "",
+         "pw",
+         120,
+         15,
+         {},
+         {},
+         {},
+         {},
+         {kA}},
+        {"FV100",
+         Rec("FV1.00") + Rec("1.00") + Rec("pw") +
+             "0090"
+             "0020" +
+             four + end,
+         "FV1.00",
+         "pw",
+         90,
+         20,
+         {},
+         {},
+         {},
+         {},
+         {kA}},
+        {"FV101",
+         Rec("FV1.01") + Rec("1.01") + Rec("pw") +
+             "0090"
+             "0020" +
+             four + Rec("note") + end,
+         "FV1.01",
+         "pw",
+         90,
+         20,
+         {},
+         {},
+         {},
+         {},
+         {noted}},
+        {"FV107",
+         Rec("FV1.07") + Rec("1.07") + Rec("pw") +
+             "0090"
+             "0020"
+             "0009"
+             "NonAfficher"
+             "0014"
+             "OUI" +
+             four + Rec(ts) + Rec("note") + end,
+         "FV1.07",
+         "pw",
+         90,
+         20,
+         14,
+         wxString("OUI"),
+         {},
+         {},
+         {stamped}},
+        {"FV108",
+         Rec("FV1.08") + Rec("x") + Rec("1.08") + Rec("pw") + Rec("90") + Rec("20") + Rec("9") +
+             Rec("NonAfficher") + Rec("14") + Rec("OUI") + Rec("5") + four + Rec("EmptyData") +
+             Rec(ts) + four + Rec(ts) + Rec("note") + end,
+         "FV1.08",
+         "pw",
+         90,
+         20,
+         14,
+         wxString("OUI"),
+         5,
+         {},
+         {swapped, stamped}},
+        {"FV109",
+         Rec("FV1.09") + Rec("x") + Rec("1.09") + Rec("pw") + Rec("90") + Rec("20") + Rec("9") +
+             Rec("OuiAfficher") + Rec("14") + Rec("NON") + Rec("5") + "0002" + Rec("me") +
+             Rec("me") + four + Rec(ts) + Rec("note") + end,
+         "FV1.09",
+         "pw",
+         90,
+         20,
+         14,
+         wxString("NON"),
+         5,
+         {"me", "me"},
+         {stamped}},
+        {"FV110",
+         Rec("FV1.10") + Rec("1.10") + Rec("pw") + Rec("90") + Rec("20") + Rec("9") +
+             Rec("OuiAfficher") + Rec("14") + Rec("NON") + Rec("5") + "0000" + four + Rec(ts) +
+             Rec("note") + Rec("7") + end,
+         "FV1.10",
+         "pw",
+         90,
+         20,
+         14,
+         wxString("NON"),
+         5,
+         {},
+         {counted}},
+    };
+}
+
+class OlderLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(OlderLayouts, ReadExactly)
+{
+    const LayoutCase& c = GetParam();
+    const ParsedDataFile parsed = Parse(c.Text);
+    ASSERT_EQ(parsed.Verdict, DataFileVerdict::Ok) << parsed.Reason;
+    const DataFileHeader& h = parsed.Header;
+    EXPECT_EQ(h.LoadedFileVersion, c.Version);
+    EXPECT_EQ(h.ApplicationPassword, c.Password);
+    EXPECT_EQ(h.SecondsToShutApplication, c.Shut);
+    EXPECT_EQ(h.SecondsToErasePassword, c.Erase);
+    EXPECT_EQ(h.FontSize, c.FontSize);
+    EXPECT_EQ(h.AutoConnect, c.AutoConnect);
+    EXPECT_EQ(h.SecondsShutoffLag, c.Lag);
+    EXPECT_EQ(h.LoginIds, c.LoginIds);
+    std::vector<SiteRecord> named;
+    for (const auto& site : parsed.Sites) {
+        if (!site.WebSite.empty()) {
+            named.push_back(site);
+        }
+    }
+    ASSERT_EQ(named.size(), c.Sites.size());
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(named[i].WebSite, c.Sites[i].WebSite);
+        EXPECT_EQ(named[i].SiteUrl, c.Sites[i].SiteUrl);
+        EXPECT_EQ(named[i].UserId, c.Sites[i].UserId);
+        EXPECT_EQ(named[i].UserPassword, c.Sites[i].UserPassword);
+        EXPECT_EQ(named[i].TimeStamp, c.Sites[i].TimeStamp);
+        EXPECT_EQ(named[i].AdditionalData, c.Sites[i].AdditionalData);
+        EXPECT_EQ(named[i].AccessCount, c.Sites[i].AccessCount);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OlderLayouts, ::testing::ValuesIn(LayoutCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(DataFileReader, ClassifiesDamagedAndEmptyFiles)
+{
+    const std::string good = kWorkedExample;
+    struct Case {
+        const char* What;
+        std::string Text;
+    } cases[] = {
+        {"no version", Rec("hello") + good.substr(10)},
+        {"prefix not digits", good.substr(0, 40) + "00x3" + good.substr(44)},
+        {"record past the end", good.substr(0, good.size() - 15) + "0099LAST"},
+        {"no end marker", good.substr(0, good.size() - 15)},
+        {"count not digits", good.substr(0, 92) + "00a1" + good.substr(96)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Parse(c.Text).Verdict, DataFileVerdict::Damaged) << c.What;
+    }
+    EXPECT_EQ(Parse(good).Verdict, DataFileVerdict::Ok);
+
+    BlowfishContext other;
+    BlowfishInit(other, 0, 0, "another!");
+    EXPECT_EQ(ParseDataFileText(DecipherDataFile(Enciphered(good), other)).Verdict,
+              DataFileVerdict::Damaged);
+    EXPECT_EQ(ParseDataFileText(DecipherDataFile("", other)).Verdict, DataFileVerdict::Empty);
+}
+
+TEST(DataFileReader, LeavesATrailingPartialBlockAndStillReads)
+{
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    const ParsedDataFile parsed =
+        ParseDataFileText(DecipherDataFile(Enciphered(kWorkedExample) + "abc", context));
+    EXPECT_EQ(parsed.Verdict, DataFileVerdict::Ok);
+    EXPECT_EQ(parsed.Sites.front().WebSite, "Shop");
+}
+
+TEST(ParseDecimalText, ReadsAsTheDatabaseDoes)
+{
+    EXPECT_EQ(ParseDecimal("0120"), 120);
+    EXPECT_EQ(ParseDecimal("12a"), 12);
+    EXPECT_EQ(ParseDecimal("abc"), 0);
+    EXPECT_EQ(ParseDecimal(""), 0);
+    EXPECT_EQ(FileVersionNumber("FV1.08"), 108);
+}
+
+class AtomicWrite : public TempFolderTest {};
+
+TEST_F(AtomicWrite, ReplacesTheFileWholeWithPrivatePermissions)
+{
+    const wxString path = File("Clavorium.ini");
+    WriteFileAtomically(path, "old");
+    WriteFileAtomically(path, "new contents");
+    EXPECT_EQ(ReadBytes(path), "new contents");
+    struct stat info {};
+    ASSERT_EQ(stat(path.fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(Entries(), 1u);  // no temporary left
+}
+
+TEST_F(AtomicWrite, AFailureLeavesNothingBehind)
+{
+    const wxString blocked = File("Clavorium.ini");
+    ASSERT_TRUE(wxMkdir(blocked));  // a folder where the file should go
+    EXPECT_THROW(WriteFileAtomically(blocked, "data"), DataFileError);
+    EXPECT_THROW(WriteFileAtomically(File("missing/Clavorium.ini"), "data"), DataFileError);
+    EXPECT_EQ(Entries(), 1u);
+}
+
+}  // namespace
