@@ -1,0 +1,55 @@
+#include "UiHelpers.h"
+
+#include "DataFile.h"
+
+#include <wx/datetime.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/window.h>
+
+void ApplyFontRecursively(wxWindow* window, const wxFont& font)
+{
+    if (window->GetFont() != font) {
+        window->SetFont(font);
+    }
+    for (wxWindow* child : window->GetChildren()) {
+        ApplyFontRecursively(child, font);
+    }
+    window->Fit();
+    window->Layout();
+    window->Refresh(true);
+}
+
+void ShowMessage(wxWindow* parent, const wxString& text)
+{
+    wxMessageDialog dialog(parent, text, "Message", wxOK | wxCENTRE);
+    dialog.ShowModal();
+}
+
+bool AskYesNo(wxWindow* parent, const wxString& question)
+{
+    wxMessageDialog dialog(parent, question, "Message", wxYES_NO | wxICON_QUESTION | wxCENTRE);
+    return dialog.ShowModal() == wxID_YES;
+}
+
+wxString StorableProblemMessage(const wxString& text)
+{
+    const Storability check = CheckStorable(text);
+    switch (check.Problem) {
+        case StorableProblem::None:
+            return wxString();
+        case StorableProblem::Unencodable:
+            return wxString::Format(_("Character '%s' cannot be stored."),
+                                    wxString(check.Character));
+        case StorableProblem::TooLong:
+            return _("This text is too long.");
+        case StorableProblem::Reserved:
+            return _("The text LAST_RECORD is reserved.");
+    }
+    return wxString();
+}
+
+wxString CurrentTimeStamp()
+{
+    return wxDateTime::Now().Format("%Y-%m-%dT%H:%M:%S");
+}

@@ -1,0 +1,3 @@
+#include "ClavoriumApp.h"
+
+wxIMPLEMENT_APP(ClavoriumApp);

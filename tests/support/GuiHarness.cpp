@@ -1,0 +1,147 @@
+#include "GuiHarness.h"
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/hyperlink.h>
+#include <wx/listbox.h>
+#include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+
+namespace gui {
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    wxStopWatch watch;
+    while (!done()) {
+        if (watch.Time() > timeoutMs) {
+            return done();
+        }
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+void Pump(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
+
+void Click(wxWindow* control)
+{
+    if (auto* check = dynamic_cast<wxCheckBox*>(control)) {
+        check->SetValue(!check->GetValue());
+        wxCommandEvent event(wxEVT_CHECKBOX, check->GetId());
+        event.SetEventObject(check);
+        event.SetInt(check->GetValue() ? 1 : 0);
+        check->GetEventHandler()->ProcessEvent(event);
+        return;
+    }
+    if (auto* link = dynamic_cast<wxHyperlinkCtrl*>(control)) {
+        wxHyperlinkEvent event(link, link->GetId(), link->GetURL());
+        link->GetEventHandler()->ProcessEvent(event);
+        return;
+    }
+    wxCommandEvent event(wxEVT_BUTTON, control->GetId());
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+void Type(wxTextCtrl* field, const wxString& text)
+{
+    field->SetValue(text);  // sends wxEVT_TEXT
+}
+
+void Select(wxWindow* control, int line)
+{
+    auto* list = dynamic_cast<wxListBox*>(control);
+    list->SetSelection(line);
+    wxCommandEvent event(wxEVT_LISTBOX, list->GetId());
+    event.SetEventObject(list);
+    event.SetInt(line);
+    if (line >= 0) {
+        event.SetString(list->GetString(line));
+    }
+    list->GetEventHandler()->ProcessEvent(event);
+}
+
+ModalScript::ModalScript()
+{
+    Register();
+}
+
+ModalScript::~ModalScript()
+{
+    Unregister();
+}
+
+ModalScript& ModalScript::Answer(int answer)
+{
+    Steps.push_back({true, answer, {}});
+    return *this;
+}
+
+ModalScript& ModalScript::Then(Action action)
+{
+    Steps.push_back({false, wxID_NONE, std::move(action)});
+    return *this;
+}
+
+int ModalScript::Enter(wxDialog* dialog)
+{
+    if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+        Seen.push_back({message->GetCaption(), message->GetMessage()});
+        if (!Steps.empty() && Steps.front().IsAnswer) {
+            const int answer = Steps.front().Answer;
+            Steps.pop_front();
+            return answer;
+        }
+        ++Surprises;
+        return (message->GetMessageDialogStyle() & wxYES_NO) ? wxID_NO : wxID_OK;
+    }
+    DialogTitles.push_back(dialog->GetTitle());
+    Action action;
+    if (!Steps.empty() && !Steps.front().IsAnswer) {
+        action = std::move(Steps.front().Run);
+        Steps.pop_front();
+    } else {
+        ++Surprises;
+        action = [](wxDialog* d) { d->EndModal(wxID_CANCEL); };
+    }
+    // Runs once the dialog's own modal loop is going.
+    Live.insert(dialog);
+    wxTheApp->CallAfter([this, dialog, action] {
+        WaitUntil([&] { return !Live.count(dialog) || (dialog->IsShown() && dialog->IsModal()); },
+                  2000);
+        if (Live.count(dialog)) {
+            action(dialog);
+        }
+    });
+    return wxID_NONE;
+}
+
+void ModalScript::Exit(wxDialog* dialog)
+{
+    Live.erase(dialog);
+}
+
+void Screenshot(const std::string& name)
+{
+    const char* folder = std::getenv("CLAVORIUM_SCREENSHOTS");
+    if (folder == nullptr) {
+        return;
+    }
+    Pump(300);
+    const std::string command =
+        "import -window root '" + std::string(folder) + "/" + name + ".png'";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "screenshot failed: " << name;
+    }
+}
+
+}  // namespace gui

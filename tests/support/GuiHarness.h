@@ -1,0 +1,88 @@
+#pragma once
+
+// Drives real windows under a display (Xvfb in CI) from inside a test.
+//
+// Modal dialogs block the code that opens them, so a test queues what should
+// happen to each dialog before it triggers it. Message boxes are answered
+// without being shown; other dialogs are shown, and their action runs inside
+// their modal loop once they are on screen.
+
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+class wxWindow;
+class wxTextCtrl;
+
+namespace gui {
+
+// Processes events until done() holds or timeoutMs passes. Returns done().
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Processes events for ms milliseconds.
+void Pump(int ms);
+
+// Finds a descendant (or the window itself) by id.
+template <typename T>
+T* Find(wxWindow* parent, int id)
+{
+    return dynamic_cast<T*>(wxWindow::FindWindowById(id, parent));
+}
+
+// Sends the events a user's action sends.
+void Click(wxWindow* button);                        // button, check box (toggles), hyperlink
+void Type(wxTextCtrl* field, const wxString& text);  // replaces the text, sends wxEVT_TEXT
+void Select(wxWindow* listBox, int line);            // selects and sends wxEVT_LISTBOX
+
+struct SeenMessage {
+    wxString Caption;
+    wxString Text;
+};
+
+class ModalScript : public wxModalDialogHook {
+public:
+    using Action = std::function<void(wxDialog*)>;
+
+    ModalScript();
+    ~ModalScript() override;
+
+    // Answers the next message box with answer (wxID_OK, wxID_YES, ...).
+    ModalScript& Answer(int answer);
+    // Runs action on the next other dialog once it is shown. The action ends
+    // the dialog itself (by clicking, or EndModal).
+    ModalScript& Then(Action action);
+
+    const std::vector<SeenMessage>& Messages() const { return Seen; }
+    std::vector<wxString> Titles() const { return DialogTitles; }
+    bool Done() const { return Steps.empty(); }
+    // Dialogs that came with no step queued; they were cancelled.
+    int Unexpected() const { return Surprises; }
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+private:
+    struct Step {
+        bool IsAnswer;
+        int Answer;
+        Action Run;
+    };
+    std::deque<Step> Steps;
+    std::vector<SeenMessage> Seen;
+    std::vector<wxString> DialogTitles;
+    int Surprises = 0;
+    std::set<wxDialog*> Live;
+};
+
+// Saves a picture of the whole screen, for looking at by hand.
+void Screenshot(const std::string& name);
+
+}  // namespace gui
