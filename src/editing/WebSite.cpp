@@ -1,0 +1,496 @@
+#include "WebSite.h"
+
+#include "PasswordGenerator.h"
+#include "UiHelpers.h"
+#include "WorkingDatabase.h"
+
+#include <wx/button.h>
+#include <wx/gbsizer.h>
+#include <wx/hyperlink.h>
+#include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+const wxColour EntryColour(254, 222, 245);
+const wxColour PasswordColour(202, 255, 149);
+const wxColour CounterColour(235, 235, 235);
+
+// Fills the '*' and '?' of a message in one pass, so a character that is
+// itself '*' or '?' is not taken for a placeholder.
+wxString FillPlaceholders(const wxString& pattern, const wxString& star,
+                          const wxString& question = wxString())
+{
+    wxString text;
+    for (const wxUniChar c : pattern) {
+        if (c == '*') {
+            text += star;
+        } else if (c == '?' && !question.empty()) {
+            text += question;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+wxString RefusedCharacterMessage(wxUniChar character, const wxString& where)
+{
+    return FillPlaceholders(_("Character '*' is not accepted in a ?."), wxString(character), where);
+}
+
+wxFont DialogFont()
+{
+    return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma");
+}
+
+}  // namespace
+
+std::optional<wxUniChar> FirstRefusedCharacter(const wxString& text, const wxString& accepted)
+{
+    for (const wxUniChar c : text) {
+        if (accepted.Find(c) == wxNOT_FOUND) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+wxString CapitalizeFirst(const wxString& text)
+{
+    if (text.empty()) {
+        return text;
+    }
+    wxString result = text;
+    result[0] = wxToupper(static_cast<wxChar>(result[0]));
+    return result;
+}
+
+wxString NameProblem(const wxString& name)
+{
+    if (const auto refused = FirstRefusedCharacter(name, WebsiteNameCharacters)) {
+        return RefusedCharacterMessage(*refused, _("website name"));
+    }
+    return StorableProblemMessage(name);
+}
+
+wxString UrlProblem(const wxString& url, const wxString& urlCharacters)
+{
+    if (const auto refused = FirstRefusedCharacter(url, urlCharacters)) {
+        return RefusedCharacterMessage(*refused, "Url");
+    }
+    return StorableProblemMessage(url);
+}
+
+wxString NameInUseMessage(const wxString& name)
+{
+    return FillPlaceholders(_("'*' is already in use. Please change"), name);
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(WebSite, wxDialog)
+    EVT_TEXT(ID_WEBSITE_NAME, WebSite::OnWebsiteNameText)
+    EVT_TEXT(ID_WEBSITE_URL, WebSite::OnUrlText)
+    EVT_HYPERLINK(ID_WEBSITE_TEST_URL, WebSite::OnTestUrlClick)
+    EVT_TEXT(ID_WEBSITE_LOGIN_ID, WebSite::OnLoginIdText)
+    EVT_LISTBOX(ID_WEBSITE_AVAILABLE_IDS, WebSite::OnAvailableIdSelected)
+    EVT_TEXT(ID_WEBSITE_PASSWORD, WebSite::OnPasswordText)
+    EVT_BUTTON(ID_WEBSITE_GENERATE, WebSite::OnGenerateClick)
+    EVT_TEXT(ID_WEBSITE_ADDITIONAL_DATA, WebSite::OnLoginIdText)
+    EVT_BUTTON(wxID_OK, WebSite::OnOkClick)
+    EVT_TIMER(ID_WEBSITE_TIMER, WebSite::OnCopyNoticeTimer)
+wxEND_EVENT_TABLE()
+
+WebSite::WebSite() = default;
+// clang-format on
+
+WebSite::WebSite(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                 const wxSize& size, long style)
+{
+    Create(parent, id, caption, pos, size, style);
+}
+
+bool WebSite::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                     const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style)) {
+        return false;
+    }
+    SetFont(DialogFont());
+    CreateControls();
+    GetSizer()->SetSizeHints(this);
+    Centre();
+    SetFont(DialogFont());
+    return true;
+}
+
+void WebSite::CreateControls()
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+    auto* grid = new wxGridBagSizer(0, 0);
+    top->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    const int label = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL;
+    const int field = wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL;
+    const auto cell = [](int row, int column) { return wxGBPosition(row, column); };
+
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("Website name (ie: Le Monde)")), cell(0, 0),
+              wxDefaultSpan, label, 5);
+    NameField =
+        new wxTextCtrl(this, ID_WEBSITE_NAME, wxString(), wxDefaultPosition, wxSize(200, -1));
+    NameField->SetBackgroundColour(EntryColour);
+    grid->Add(NameField, cell(0, 1), wxDefaultSpan, field, 5);
+
+    grid->Add(new wxStaticText(this, wxID_STATIC,
+                               _("Website Internet address (URL)\n(Copy from browser and paste)")),
+              cell(1, 0), wxDefaultSpan, label, 5);
+    UrlField = new wxTextCtrl(this, ID_WEBSITE_URL, wxString(), wxDefaultPosition, wxSize(400, -1));
+    grid->Add(UrlField, cell(1, 1), wxDefaultSpan, field, 5);
+    TestUrlLink = new wxHyperlinkCtrl(this, ID_WEBSITE_TEST_URL, _("Test URL"), wxString());
+    grid->Add(TestUrlLink, cell(1, 2), wxDefaultSpan, field | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
+    TestUrlLink->Hide();
+
+    grid->Add(
+        new wxStaticText(this, wxID_STATIC, _("Login Id (ie: ") + "jane.doe@example.com" + ")"),
+        cell(2, 0), wxDefaultSpan, label, 5);
+    LoginIdField =
+        new wxTextCtrl(this, ID_WEBSITE_LOGIN_ID, wxString(), wxDefaultPosition, wxSize(400, -1));
+    LoginIdField->SetBackgroundColour(EntryColour);
+    grid->Add(LoginIdField, cell(2, 1), wxDefaultSpan, field, 5);
+
+    auto* idsBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Available Ids"));
+    AvailableIdsList = new wxListBox(idsBox->GetStaticBox(), ID_WEBSITE_AVAILABLE_IDS,
+                                     wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
+    idsBox->Add(AvailableIdsList, 1, wxEXPAND | wxALL, 5);
+    grid->Add(idsBox, cell(2, 2), wxGBSpan(4, 1), wxALL, 5);
+
+    auto* labelPanel = new wxPanel(this, ID_WEBSITE_PASSWORD_LABEL, wxDefaultPosition,
+                                   wxDefaultSize, wxNO_BORDER | wxTAB_TRAVERSAL);
+    labelPanel->SetBackgroundColour(PasswordColour);
+    auto* labelSizer = new wxBoxSizer(wxVERTICAL);
+    labelPanel->SetSizer(labelSizer);
+    labelSizer->Add(new wxStaticText(labelPanel, wxID_STATIC, _("Password")), 0, wxALIGN_CENTER, 0);
+    grid->Add(labelPanel, cell(3, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
+
+    auto* passwordPanel = new wxPanel(this, ID_WEBSITE_PASSWORD_PANEL, wxDefaultPosition,
+                                      wxDefaultSize, wxNO_BORDER | wxTAB_TRAVERSAL);
+    passwordPanel->SetBackgroundColour(PasswordColour);
+    auto* panelGrid = new wxGridBagSizer(0, 0);
+    passwordPanel->SetSizer(panelGrid);
+    auto* groups = new wxBoxSizer(wxVERTICAL);
+    panelGrid->Add(groups, cell(0, 1), wxDefaultSpan, wxALL, 5);
+
+    auto* manual = new wxStaticBoxSizer(wxHORIZONTAL, passwordPanel, _("Manual"));
+    groups->Add(manual, 0, wxEXPAND | wxALL, 5);
+    PasswordField = new wxTextCtrl(manual->GetStaticBox(), ID_WEBSITE_PASSWORD, wxString(),
+                                   wxDefaultPosition, wxSize(320, -1));
+    PasswordField->SetBackgroundColour(EntryColour);
+    manual->Add(PasswordField, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    PasswordCountField =
+        new wxTextCtrl(manual->GetStaticBox(), ID_WEBSITE_PASSWORD_COUNT, wxString(),
+                       wxDefaultPosition, wxSize(35, -1), wxTE_READONLY | wxTE_CENTER);
+    PasswordCountField->SetBackgroundColour(CounterColour);
+    manual->Add(PasswordCountField, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    auto* generated = new wxStaticBoxSizer(wxHORIZONTAL, passwordPanel, _("Computer-generated"));
+    groups->Add(generated, 0, wxEXPAND | wxALL, 5);
+    Length20Radio =
+        new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_20, _("20 characters"),
+                          wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    Length20Radio->SetValue(true);
+    generated->Add(Length20Radio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    Length36Radio =
+        new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_36, _("36 characters"));
+    Length36Radio->SetValue(false);
+    generated->Add(Length36Radio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    generated->Add(new wxButton(generated->GetStaticBox(), ID_WEBSITE_GENERATE, _("Generate")), 0,
+                   wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid->Add(passwordPanel, cell(3, 1), wxDefaultSpan, field, 5);
+
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("Additional data (optional)")), cell(4, 0),
+              wxDefaultSpan, label, 5);
+    AdditionalDataField = new wxTextCtrl(this, ID_WEBSITE_ADDITIONAL_DATA, wxString(),
+                                         wxDefaultPosition, wxSize(218, 80), wxTE_MULTILINE);
+    grid->Add(AdditionalDataField, cell(4, 1), wxDefaultSpan, field, 5);
+
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("Last modification date")), cell(6, 0),
+              wxDefaultSpan, label, 5);
+    TimeStampField = new wxTextCtrl(this, ID_WEBSITE_TIME_STAMP, wxString(), wxDefaultPosition,
+                                    wxSize(200, -1), wxTE_READONLY);
+    grid->Add(TimeStampField, cell(6, 1), wxDefaultSpan, field, 5);
+
+    auto* buttons = new wxStdDialogButtonSizer;
+    OkButton = new wxButton(this, wxID_OK, _("OK"));
+    buttons->AddButton(OkButton);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
+    buttons->Realize();
+    top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    OkButton->Disable();
+
+    // Mouse events do not travel to the parent, so this one is bound on the field.
+    NameField->Bind(wxEVT_LEAVE_WINDOW, &WebSite::OnWebsiteNameLeave, this);
+}
+
+bool WebSite::TransferDataToWindow()
+{
+    Database = Data.Database;
+    UrlCharacters = LettersAndDigits + UrlExtraCharacters;
+
+    AvailableIdsList->Clear();
+    if (Data.KnownLoginIds != nullptr && !Data.KnownLoginIds->empty()) {
+        for (const wxString& id : *Data.KnownLoginIds) {
+            AvailableIdsList->Append(id);
+        }
+    }
+
+    if (Data.Mode != WebSiteNewMode) {
+        LoadedName = Data.SiteName;
+        NameField->ChangeValue(Data.SiteName);
+        wxString timeStamp;
+        if (const auto site = Database->ReadSite(Data.SiteName)) {
+            UrlField->ChangeValue(site->SiteUrl);
+            LoginIdField->ChangeValue(site->UserId);
+            PasswordField->ChangeValue(site->UserPassword);
+            if (site->AdditionalData != Data.EmptyDataMarker) {
+                AdditionalDataField->ChangeValue(site->AdditionalData);
+            }
+            timeStamp = site->TimeStamp;
+        }
+        TimeStampField->ChangeValue(timeStamp.empty() ? CurrentTimeStamp() : timeStamp);
+    } else {
+        LoadedName.clear();
+    }
+
+    SetTitle(Data.Title);
+    Layout();
+    Fit();
+    Move(std::max(0, Data.OwnerX - GetSize().GetWidth() - 25), GetPosition().y);
+
+    CopyNoticeTimer.StartOnce(100);
+    return wxDialog::TransferDataToWindow();
+}
+
+wxString WebSite::InputProblem() const
+{
+    for (const wxString& problem :
+         {NameProblem(NameField->GetValue()), UrlProblem(UrlField->GetValue(), UrlCharacters),
+          StorableProblemMessage(LoginIdField->GetValue()),
+          StorableProblemMessage(PasswordField->GetValue()),
+          StorableProblemMessage(AdditionalDataField->GetValue())}) {
+        if (!problem.empty()) {
+            return problem;
+        }
+    }
+    return wxString();
+}
+
+void WebSite::UpdateOkButton()
+{
+    const wxString name = NameField->GetValue();
+    if (name.empty() || LoginIdField->IsEmpty() || PasswordField->IsEmpty()) {
+        OkButton->Disable();
+        return;
+    }
+    // A refused text stays refused whichever field changes next.
+    const bool storable = InputProblem().empty();
+    if (!Data.IsCopy) {
+        OkButton->Enable(storable);
+    } else {
+        OkButton->Enable(storable && name != LoadedName);
+    }
+}
+
+bool WebSite::NameTaken(const wxString& name) const
+{
+    // The site being modified may keep its own name.
+    if (!Data.IsCopy && !LoadedName.empty() && name == LoadedName) {
+        return false;
+    }
+    return Database->ReadSite(name).has_value();
+}
+
+bool WebSite::KnowsLoginId(const wxString& id) const
+{
+    return Data.KnownLoginIds != nullptr &&
+           std::find(Data.KnownLoginIds->begin(), Data.KnownLoginIds->end(), id) !=
+               Data.KnownLoginIds->end();
+}
+
+void WebSite::OnWebsiteNameText(wxCommandEvent& WXUNUSED(event))
+{
+    NameEdited = true;
+    const wxString name = NameField->GetValue();
+    if (const wxString problem = NameProblem(name); !problem.empty()) {
+        ShowMessage(nullptr, problem);
+        OkButton->Disable();
+        return;
+    }
+    NameField->ChangeValue(CapitalizeFirst(name));
+    NameField->SetInsertionPointEnd();
+    Refresh();
+    UpdateOkButton();
+}
+
+void WebSite::OnWebsiteNameLeave(wxMouseEvent& event)
+{
+    event.Skip();
+    const wxString name = NameField->GetValue();
+    if (!NameEdited || name.empty()) {
+        OkButton->Disable();
+        return;
+    }
+    if (NameTaken(name)) {
+        ShowMessage(nullptr, NameInUseMessage(name));
+        OkButton->Disable();
+        return;
+    }
+    UpdateOkButton();
+}
+
+void WebSite::OnUrlText(wxCommandEvent& WXUNUSED(event))
+{
+    const wxString url = UrlField->GetValue();
+    if (url.empty()) {
+        TestUrlLink->Hide();
+    }
+    if (const wxString problem = UrlProblem(url, UrlCharacters); !problem.empty()) {
+        ShowMessage(nullptr, problem);
+        Refresh();
+        OkButton->Disable();
+        return;
+    }
+    if (!url.empty()) {
+        TestUrlLink->SetURL(url);
+        TestUrlLink->Show();
+    }
+    UpdateOkButton();
+}
+
+void WebSite::OnTestUrlClick(wxHyperlinkEvent& event)
+{
+    // The link's own handling opens the address in the browser.
+    event.Skip();
+}
+
+void WebSite::OnLoginIdText(wxCommandEvent& event)
+{
+    const auto* field =
+        event.GetId() == ID_WEBSITE_ADDITIONAL_DATA ? AdditionalDataField : LoginIdField;
+    if (const wxString problem = StorableProblemMessage(field->GetValue()); !problem.empty()) {
+        ShowMessage(nullptr, problem);
+    }
+    UpdateOkButton();
+}
+
+void WebSite::OnAvailableIdSelected(wxCommandEvent& WXUNUSED(event))
+{
+    const int line = AvailableIdsList->GetSelection();
+    if (line == wxNOT_FOUND) {
+        return;
+    }
+    LoginIdField->Clear();
+    LoginIdField->SetValue(AvailableIdsList->GetString(line));
+}
+
+void WebSite::OnPasswordText(wxCommandEvent& WXUNUSED(event))
+{
+    const wxString password = PasswordField->GetValue();
+    PasswordCountField->ChangeValue(wxString::Format("%d", static_cast<int>(password.length())));
+    if (const wxString problem = StorableProblemMessage(password); !problem.empty()) {
+        ShowMessage(nullptr, problem);
+    }
+    UpdateOkButton();
+}
+
+void WebSite::OnGenerateClick(wxCommandEvent& WXUNUSED(event))
+{
+    const std::size_t length = Length20Radio->GetValue() ? ShortPasswordLength : LongPasswordLength;
+    PasswordField->SetValue(wxString::FromAscii(GeneratePassword(length).c_str()));
+}
+
+void WebSite::OnCopyNoticeTimer(wxTimerEvent& WXUNUSED(event))
+{
+    if (Data.IsCopy) {
+        ShowMessage(nullptr, _("To record the modified version, 'Website name' must be changed."));
+    }
+}
+
+void WebSite::OnOkClick(wxCommandEvent& WXUNUSED(event))
+{
+    const wxString name = NameField->GetValue();
+    if (LoadedName.empty() && Database->ReadSite(name)) {
+        ShowMessage(nullptr,
+                    _("A website with this name exists already. Please give a different name."));
+        return;
+    }
+    if (Data.IsCopy && name == LoadedName) {
+        ShowMessage(nullptr, _("Website name should not remain the same. Please correct."));
+        return;
+    }
+    const wxString loginId = LoginIdField->GetValue();
+    const bool newLoginId = !KnowsLoginId(loginId);
+    if (!SaveSite(loginId, newLoginId)) {
+        return;
+    }
+    Data.SiteName = name;
+    if (newLoginId && Data.KnownLoginIds != nullptr) {
+        Data.KnownLoginIds->push_back(loginId);
+    }
+    EndModal(wxID_OK);
+}
+
+bool WebSite::SaveSite(const wxString& loginId, bool newLoginId)
+{
+    SiteRecord site;
+    site.WebSite = NameField->GetValue();
+    site.SiteUrl = UrlField->GetValue();
+    site.UserId = loginId;
+    site.UserPassword = PasswordField->GetValue();
+    site.TimeStamp = CurrentTimeStamp();
+    site.AdditionalData =
+        AdditionalDataField->IsEmpty() ? Data.EmptyDataMarker : AdditionalDataField->GetValue();
+
+    bool missing = false;
+    try {
+        Transaction transaction(*Database);
+        if (newLoginId) {
+            // The table may hold an id the list lost track of.
+            const auto stored = Database->LoginIds();
+            if (std::find(stored.begin(), stored.end(), loginId) == stored.end()) {
+                Database->AddLoginId(loginId);
+            }
+        }
+        if (Data.Mode == WebSiteNewMode || Data.IsCopy) {
+            Database->InsertNewSite(site);
+        } else if (!Database->ReadSite(LoadedName)) {
+            // An update of no row would pass for a save.
+            missing = true;
+        } else {
+            Database->ModifyAndRenameSite(LoadedName, site);
+        }
+        if (!missing) {
+            transaction.Commit();
+        }
+    } catch (const wxSQLite3Exception& failure) {
+        ShowMessage(nullptr, failure.GetErrorCode() == SQLITE_CONSTRAINT
+                                 ? NameInUseMessage(site.WebSite)
+                                 : _("Update failed. Nothing was changed."));
+        return false;
+    }
+    if (missing) {
+        ShowMessage(nullptr, _("Update failed. Nothing was changed."));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "Records.h"
+
+#include <wx/dialog.h>
+#include <wx/intl.h>
+#include <wx/timer.h>
+
+#include <optional>
+#include <vector>
+
+class WorkingDatabase;
+class wxButton;
+class wxHyperlinkCtrl;
+class wxHyperlinkEvent;
+class wxListBox;
+class wxRadioButton;
+class wxTextCtrl;
+
+// Window ids of the website dialog.
+enum WebSiteId {
+    ID_WEBSITE = 10075,
+    ID_WEBSITE_NAME = 10076,
+    ID_WEBSITE_URL = 10077,
+    ID_WEBSITE_TEST_URL = 10078,
+    ID_WEBSITE_LOGIN_ID = 10079,
+    ID_WEBSITE_AVAILABLE_IDS = 10080,
+    ID_WEBSITE_PASSWORD_LABEL = 10081,
+    ID_WEBSITE_PASSWORD_PANEL = 10082,
+    ID_WEBSITE_PASSWORD = 10083,
+    ID_WEBSITE_PASSWORD_COUNT = 10084,
+    ID_WEBSITE_LENGTH_20 = 10085,
+    ID_WEBSITE_LENGTH_36 = 10086,
+    ID_WEBSITE_GENERATE = 10087,
+    ID_WEBSITE_ADDITIONAL_DATA = 10088,
+    ID_WEBSITE_TIME_STAMP = 10089,
+    ID_WEBSITE_TIMER = 10090,
+};
+
+// Values of WebSiteDTX::Mode.
+inline const wxString WebSiteNewMode = "New";
+inline const wxString WebSiteModifyMode = "Modify";
+
+// Characters accepted in a website name and in an address.
+inline const wxString LettersAndDigits =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+inline const wxString WebsiteNameCharacters = LettersAndDigits + " '";
+inline const wxString UrlExtraCharacters = "=_- %&#/.:?$+!*";
+
+// The first character of text that accepted does not hold (exact,
+// case-sensitive), if any.
+std::optional<wxUniChar> FirstRefusedCharacter(const wxString& text, const wxString& accepted);
+
+// text with its first character upper-cased.
+wxString CapitalizeFirst(const wxString& text);
+
+// Why a website name or an address is refused, translated; empty when it is
+// accepted. Covers the accepted characters and what the data file can hold.
+wxString NameProblem(const wxString& name);
+wxString UrlProblem(const wxString& url, const wxString& urlCharacters);
+
+// "'*' is already in use. Please change" for name.
+wxString NameInUseMessage(const wxString& name);
+
+// What the main window hands to the website dialog and reads back after
+// wxID_OK. The database and the list of login ids are borrowed.
+class WebSiteDTX : public wxObject {
+public:
+    wxString EmptyDataMarker = Markers::EmptyData;
+    WorkingDatabase* Database = nullptr;
+    bool IsCopy = false;
+    // Read for "Available Ids"; a new login id is appended on save.
+    std::vector<wxString>* KnownLoginIds = nullptr;
+    int OwnerX = 0;
+    int OwnerY = 0;
+    wxString Mode = WebSiteNewMode;
+    wxString Title;
+    // In: the site to modify or copy. Out: the name it was saved under.
+    wxString SiteName;
+};
+
+// Creates or changes one row of Sites. Ends with wxID_OK once the row is
+// written, wxID_CANCEL otherwise.
+class WebSite : public wxDialog {
+public:
+    static constexpr long DefaultStyle = wxCAPTION | wxRESIZE_BORDER | wxMINIMIZE_BOX |
+                                         wxCLOSE_BOX | wxTAB_TRAVERSAL | wxBORDER_NONE;
+
+    WebSite();
+    explicit WebSite(wxWindow* parent, wxWindowID id = ID_WEBSITE,
+                     const wxString& caption = _("Entry"), const wxPoint& pos = wxDefaultPosition,
+                     const wxSize& size = wxDefaultSize, long style = DefaultStyle);
+    bool Create(wxWindow* parent, wxWindowID id = ID_WEBSITE, const wxString& caption = _("Entry"),
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = DefaultStyle);
+
+    void SetData(const WebSiteDTX& data) { Data = data; }
+    const WebSiteDTX& GetData() const { return Data; }
+
+    bool TransferDataToWindow() override;
+
+private:
+    void CreateControls();
+    void UpdateOkButton();
+    // The first problem of any field, translated; empty when all can be saved.
+    wxString InputProblem() const;
+    bool NameTaken(const wxString& name) const;
+    bool KnowsLoginId(const wxString& id) const;
+    // Writes the site; on failure reports it and returns false with nothing
+    // written.
+    bool SaveSite(const wxString& loginId, bool newLoginId);
+
+    void OnWebsiteNameText(wxCommandEvent& event);
+    void OnWebsiteNameLeave(wxMouseEvent& event);
+    void OnUrlText(wxCommandEvent& event);
+    void OnTestUrlClick(wxHyperlinkEvent& event);
+    void OnLoginIdText(wxCommandEvent& event);
+    void OnAvailableIdSelected(wxCommandEvent& event);
+    void OnPasswordText(wxCommandEvent& event);
+    void OnGenerateClick(wxCommandEvent& event);
+    void OnCopyNoticeTimer(wxTimerEvent& event);
+    void OnOkClick(wxCommandEvent& event);
+
+    WebSiteDTX Data;
+    WorkingDatabase* Database = nullptr;
+    wxString LoadedName;
+    bool NameEdited = false;
+    wxTimer CopyNoticeTimer{this, ID_WEBSITE_TIMER};
+    wxString UrlCharacters;
+
+    wxTextCtrl* NameField = nullptr;
+    wxTextCtrl* UrlField = nullptr;
+    wxHyperlinkCtrl* TestUrlLink = nullptr;
+    wxTextCtrl* LoginIdField = nullptr;
+    wxListBox* AvailableIdsList = nullptr;
+    wxTextCtrl* PasswordField = nullptr;
+    wxTextCtrl* PasswordCountField = nullptr;
+    wxRadioButton* Length20Radio = nullptr;
+    wxRadioButton* Length36Radio = nullptr;
+    wxTextCtrl* AdditionalDataField = nullptr;
+    wxTextCtrl* TimeStampField = nullptr;
+    wxButton* OkButton = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
