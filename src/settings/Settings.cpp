@@ -1,0 +1,247 @@
+#include "Settings.h"
+
+#include "Records.h"
+#include "UiHelpers.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+wxBEGIN_EVENT_TABLE(Settings, wxDialog)
+    EVT_TEXT(ID_SETTINGS_SHUTDOWN, Settings::OnShutdownSecondsText)
+        EVT_TEXT(ID_SETTINGS_ERASE, Settings::OnEraseSecondsText)
+            EVT_BUTTON(wxID_OK, Settings::OnSettingsOk) wxEND_EVENT_TABLE()
+
+                wxString DelayText(long seconds)
+{
+    return wxString::Format("%4ld", seconds);
+}
+
+ParsedSeconds ParseSeconds(const wxString& text)
+{
+    // Same reading as the rest of the program gives these numbers.
+    ParsedSeconds parsed;
+    parsed.Value = ParseDecimal(text);
+
+    std::size_t at = 0;
+    while (at < text.length() && (text[at] == ' ' || text[at] == '\t')) {
+        ++at;
+    }
+    if (at < text.length() && (text[at] == '-' || text[at] == '+')) {
+        ++at;
+    }
+    const std::size_t digitsStart = at;
+    while (at < text.length() && text[at] >= '0' && text[at] <= '9') {
+        ++at;
+    }
+    parsed.IsNumber = at > digitsStart && at == text.length();
+    return parsed;
+}
+
+wxString ShutdownFieldProblem(const ParsedSeconds& shutdown, long eraseSeconds)
+{
+    if (!shutdown.IsNumber) {
+        return _("Numbers only");
+    }
+    if (shutdown.Value < eraseSeconds) {
+        return _("Application shutoff time cannot be shorter than Password erase time");
+    }
+    return wxString();
+}
+
+wxString EraseFieldProblem(long shutdownSeconds, const ParsedSeconds& erase)
+{
+    if (!erase.IsNumber) {
+        return _("Numbers only");
+    }
+    if (shutdownSeconds < erase.Value) {
+        return _("Password erase time cannot be longer than Application shutoff time");
+    }
+    return wxString();
+}
+
+wxString DelaysProblem(const wxString& eraseText, const wxString& shutdownText,
+                       const wxString& lagText)
+{
+    const ParsedSeconds delays[] = {ParseSeconds(eraseText), ParseSeconds(shutdownText),
+                                    ParseSeconds(lagText)};
+    for (const auto& delay : delays) {
+        if (!delay.IsNumber) {
+            return _("Contents must be a number");
+        }
+    }
+    for (const auto& delay : delays) {
+        if (delay.Value < MinDelaySeconds || delay.Value > MaxDelaySeconds) {
+            return _("The number of seconds should be between 2 and 999");
+        }
+    }
+    return wxString();
+}
+
+Settings::Settings(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                   const wxSize& size, long style)
+{
+    Create(parent, id, caption, pos, size, style);
+}
+
+bool Settings::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                      const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style)) {
+        return false;
+    }
+    CreateControls();
+    GetSizer()->Fit(this);
+    GetSizer()->SetSizeHints(this);
+    Centre();
+    SetFont(
+        wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
+    return true;
+}
+
+void Settings::CreateControls()
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+
+    top->Add(new wxStaticText(this, wxID_STATIC, _("Time in seconds before:")), 0,
+             wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    auto* grid = new wxFlexGridSizer(0, 2, 10, 20);
+    grid->AddGrowableRow(1);
+    grid->AddGrowableCol(1);
+    top->Add(grid, 0, wxALIGN_RIGHT | wxALL, 5);
+
+    const auto addLabel = [this, grid](const wxString& text) {
+        grid->Add(new wxStaticText(this, wxID_STATIC, text), 0,
+                  wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    };
+    const auto addField = [this, grid](int id) {
+        auto* field =
+            new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_CENTRE);
+        grid->Add(field, 0, wxALIGN_CENTER | wxALL, 5);
+        return field;
+    };
+
+    addLabel(_("Application shuts down"));
+    ShutdownField = addField(ID_SETTINGS_SHUTDOWN);
+    ShutdownField->SetBackgroundColour(wxColour(255, 0, 0));
+
+    addLabel(_("Password becomes unavailable for pasting"));
+    EraseField = addField(ID_SETTINGS_ERASE);
+    EraseField->SetBackgroundColour(wxColour(202, 255, 149));
+
+    addLabel(_("Application remains active after password is erased"));
+    LagField = addField(ID_SETTINGS_LAG);
+
+    addLabel(_("Do not display 'Password not available'"));
+    HideMessageCheck = new wxCheckBox(this, ID_SETTINGS_HIDE_MESSAGE, wxEmptyString);
+    grid->Add(HideMessageCheck, 0, wxALIGN_CENTER | wxALL, 5);
+
+    auto* buttons = new wxStdDialogButtonSizer;
+    OkButton = new wxButton(this, wxID_OK, _("OK"));
+    buttons->AddButton(OkButton);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
+    buttons->Realize();
+    top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+}
+
+bool Settings::TransferDataToWindow()
+{
+    if (Data.DisplayFont.IsOk()) {
+        ApplyFontRecursively(this, Data.DisplayFont);
+    }
+    ShutdownField->ChangeValue(Data.ShutdownSecondsText);
+    EraseField->ChangeValue(Data.EraseSecondsText);
+    LagField->ChangeValue(Data.ShutoffLagText);
+    EraseSeconds = ParseSeconds(Data.EraseSecondsText).Value;
+    ShutdownSeconds = ParseSeconds(Data.ShutdownSecondsText).Value;
+    ShutoffLagSeconds = ParseSeconds(Data.ShutoffLagText).Value;
+    HideMessageCheck->SetValue(Data.HidePasswordMessage);
+    FitToFont();
+    // GTK measures a new font only after its next layout pass: fit again then.
+    Bind(wxEVT_IDLE, &Settings::OnFirstIdle, this);
+    return wxDialog::TransferDataToWindow();
+}
+
+void Settings::FitToFont()
+{
+    for (wxWindow* child : GetChildren()) {
+        child->InvalidateBestSize();
+    }
+    // Wide enough for "%4ld" in the current font, never narrower than 50.
+    for (wxTextCtrl* field : {ShutdownField, EraseField, LagField}) {
+        const int textWidth = field->GetTextExtent("0000").x;
+        field->SetMinSize(wxSize(std::max(50, field->GetSizeFromTextSize(textWidth).x), -1));
+    }
+    Layout();
+    Fit();
+    // Right edge against the main window's left edge.
+    SetPosition(wxPoint(Data.OwnerX - GetSize().x, GetPosition().y));
+}
+
+void Settings::OnFirstIdle(wxIdleEvent& event)
+{
+    Unbind(wxEVT_IDLE, &Settings::OnFirstIdle, this);
+    FitToFont();
+    event.Skip();
+}
+
+void Settings::ShowProblem(const wxString& problem)
+{
+    if (problem.empty()) {
+        OkButton->Enable();
+    } else {
+        ShowMessage(this, problem);
+        OkButton->Disable();
+    }
+}
+
+void Settings::OnShutdownSecondsText(wxCommandEvent& WXUNUSED(event))
+{
+    const ParsedSeconds shutdown = ParseSeconds(ShutdownField->GetValue());
+    ShutdownSeconds = shutdown.Value;
+    ShowProblem(ShutdownFieldProblem(shutdown, EraseSeconds));
+}
+
+void Settings::OnEraseSecondsText(wxCommandEvent& WXUNUSED(event))
+{
+    const ParsedSeconds erase = ParseSeconds(EraseField->GetValue());
+    EraseSeconds = erase.Value;
+    ShowProblem(EraseFieldProblem(ShutdownSeconds, erase));
+}
+
+void Settings::OnSettingsOk(wxCommandEvent& WXUNUSED(event))
+{
+    const wxString eraseText = EraseField->GetValue();
+    const wxString shutdownText = ShutdownField->GetValue();
+    const wxString lagText = LagField->GetValue();
+    const wxString problem = DelaysProblem(eraseText, shutdownText, lagText);
+    if (!problem.empty()) {
+        ShowMessage(this, problem);
+        return;
+    }
+
+    const bool hide = HideMessageCheck->GetValue();
+    try {
+        Data.Database->SetDelays(ParseSeconds(shutdownText).Value, ParseSeconds(eraseText).Value,
+                                 ParseSeconds(lagText).Value,
+                                 hide ? Markers::HideMessage : Markers::ShowMessage);
+    } catch (const wxSQLite3Exception&) {
+        // The caller takes the values into use only after OK, so they stay as
+        // they were; the fields keep what was typed.
+        ShowMessage(this, _("Update failed. Nothing was changed."));
+        return;
+    }
+
+    Data.EraseSecondsText = eraseText;
+    Data.ShutdownSecondsText = shutdownText;
+    Data.ShutoffLagText = lagText;
+    Data.HidePasswordMessage = hide;
+    EndModal(wxID_OK);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "WorkingDatabase.h"
+
+#include <wx/dialog.h>
+#include <wx/font.h>
+#include <wx/intl.h>
+#include <wx/object.h>
+#include <wx/string.h>
+
+class wxButton;
+class wxCheckBox;
+class wxCommandEvent;
+class wxIdleEvent;
+class wxTextCtrl;
+
+enum SettingsWindowId {
+    ID_SETTINGS_DIALOG = 10061,
+    ID_SETTINGS_SHUTDOWN = 10062,
+    ID_SETTINGS_ERASE = 10063,
+    ID_SETTINGS_HIDE_MESSAGE = 10064,
+    ID_SETTINGS_LAG = 10065,
+};
+
+// The accepted range of every delay, in seconds.
+constexpr long MinDelaySeconds = 2;
+constexpr long MaxDelaySeconds = 999;
+
+// A delay as its field shows it: "%4ld".
+wxString DelayText(long seconds);
+
+// A delay field read as a decimal number. Leading blanks and a sign are
+// allowed, nothing may follow the digits. Value holds the leading number part
+// even when the text is not a number (0 when there is none).
+struct ParsedSeconds {
+    bool IsNumber = false;
+    long Value = 0;
+};
+ParsedSeconds ParseSeconds(const wxString& text);
+
+// The message shown while typing in the shutdown or the erase field, or an
+// empty text when the field is acceptable.
+wxString ShutdownFieldProblem(const ParsedSeconds& shutdown, long eraseSeconds);
+wxString EraseFieldProblem(long shutdownSeconds, const ParsedSeconds& erase);
+
+// Why OK cannot store the three delays, or an empty text.
+wxString DelaysProblem(const wxString& eraseText, const wxString& shutdownText,
+                       const wxString& lagText);
+
+// What the settings dialog gets from and gives back to the main window.
+class SettingsDTX : public wxObject {
+public:
+    bool HidePasswordMessage = false;
+    wxString EraseSecondsText;
+    int OwnerX = 0;
+    wxString ShutoffLagText;
+    wxString ShutdownSecondsText;
+    wxFont DisplayFont;
+    WorkingDatabase* Database = nullptr;
+};
+
+// The three delays and the erase notice. OK writes the Parameters row.
+class Settings : public wxDialog {
+public:
+    Settings() = default;
+    explicit Settings(wxWindow* parent, wxWindowID id = ID_SETTINGS_DIALOG,
+                      const wxString& caption = _("Settings"),
+                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                      long style = wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    bool Create(wxWindow* parent, wxWindowID id = ID_SETTINGS_DIALOG,
+                const wxString& caption = _("Settings"), const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxSize(400, 300),
+                long style = wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+
+    void SetDTX(const SettingsDTX& dtx) { Data = dtx; }
+    const SettingsDTX& GetDTX() const { return Data; }
+
+    bool TransferDataToWindow() override;
+
+private:
+    void CreateControls();
+    void FitToFont();
+    void OnFirstIdle(wxIdleEvent& event);
+    void ShowProblem(const wxString& problem);
+
+    void OnShutdownSecondsText(wxCommandEvent& event);
+    void OnEraseSecondsText(wxCommandEvent& event);
+    void OnSettingsOk(wxCommandEvent& event);
+
+    SettingsDTX Data;
+    long ShutdownSeconds = 0;
+    long EraseSeconds = 0;
+    long ShutoffLagSeconds = 0;
+
+    wxTextCtrl* ShutdownField = nullptr;
+    wxTextCtrl* EraseField = nullptr;
+    wxTextCtrl* LagField = nullptr;
+    wxCheckBox* HideMessageCheck = nullptr;
+    wxButton* OkButton = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
