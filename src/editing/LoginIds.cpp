@@ -10,30 +10,33 @@
 
 #include <algorithm>
 
-wxBEGIN_EVENT_TABLE(LoginIds, wxDialog) EVT_TEXT(ID_LOGINIDS_FIELD, LoginIds::OnIdText)
+// clang-format off
+wxBEGIN_EVENT_TABLE(LoginIds, wxDialog)
+    EVT_TEXT(ID_LOGINIDS_FIELD, LoginIds::OnIdText)
     EVT_LISTBOX(ID_LOGINIDS_LIST, LoginIds::OnIdSelected)
-        EVT_BUTTON(ID_LOGINIDS_ADD, LoginIds::OnAddClick)
-            EVT_BUTTON(ID_LOGINIDS_MODIFY, LoginIds::OnModifyClick)
-                EVT_BUTTON(ID_LOGINIDS_DELETE, LoginIds::OnDeleteIdClick)
-                    EVT_BUTTON(wxID_OK, LoginIds::OnIdsOkClick) wxEND_EVENT_TABLE()
+    EVT_BUTTON(ID_LOGINIDS_ADD, LoginIds::OnAddClick)
+    EVT_BUTTON(ID_LOGINIDS_MODIFY, LoginIds::OnModifyClick)
+    EVT_BUTTON(ID_LOGINIDS_DELETE, LoginIds::OnDeleteIdClick)
+    EVT_BUTTON(wxID_OK, LoginIds::OnIdsOkClick)
+wxEND_EVENT_TABLE();
+// clang-format on
 
-                        namespace
+namespace {
+bool Contains(const std::vector<wxString>& ids, const wxString& id)
 {
-    bool Contains(const std::vector<wxString>& ids, const wxString& id)
-    {
-        return std::find(ids.begin(), ids.end(), id) != ids.end();
-    }
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
-    // Plain character-code order: capitals before small letters.
-    void SortLoginIds(std::vector<wxString> & ids)
-    {
-        std::sort(ids.begin(), ids.end());
-    }
+// Plain character-code order: capitals before small letters.
+void SortLoginIds(std::vector<wxString>& ids)
+{
+    std::sort(ids.begin(), ids.end());
+}
 
-    wxString UpdateFailed()
-    {
-        return _("Update failed. Nothing was changed.");
-    }
+wxString UpdateFailed()
+{
+    return _("Update failed. Nothing was changed.");
+}
 
 }  // namespace
 

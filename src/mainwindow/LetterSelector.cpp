@@ -95,9 +95,14 @@ wxPoint LetterPickerPosition(const wxWindow* frame, const wxWindow* siteList)
     return wxPoint(frameOnScreen.x + listInClient.x, frameOnScreen.y);
 }
 
-wxBEGIN_EVENT_TABLE(Lettres, wxDialog) EVT_CLOSE(Lettres::OnLettresClose) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(Lettres, wxDialog)
+    EVT_CLOSE(Lettres::OnLettresClose)
+    EVT_CHAR_HOOK(Lettres::OnLettresKey)
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    Lettres::Lettres(wxWindow* parent, const wxPoint& position)
+Lettres::Lettres(wxWindow* parent, const wxPoint& position)
 {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, wxID_ANY, wxEmptyString, position, wxDefaultSize, wxCLOSE_BOX,
@@ -137,6 +142,17 @@ void Lettres::OnLettresClose(wxCloseEvent& WXUNUSED(event))
         EndModal(static_cast<unsigned char>(Picked));
     } else {
         Hide();
+    }
+}
+
+void Lettres::OnLettresKey(wxKeyEvent& event)
+{
+    // Without a title bar or a Cancel button, nothing else lets the keyboard
+    // dismiss the picker.
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        Close();
+    } else {
+        event.Skip();
     }
 }
 

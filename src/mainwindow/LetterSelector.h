@@ -10,6 +10,7 @@
 
 class wxCloseEvent;
 class wxDC;
+class wxKeyEvent;
 class wxMouseEvent;
 class wxPaintEvent;
 
@@ -53,6 +54,7 @@ public:
 private:
     void CreateControls();
     void OnLettresClose(wxCloseEvent& event);
+    void OnLettresKey(wxKeyEvent& event);
 
     char Picked = 0;
 

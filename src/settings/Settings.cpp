@@ -11,12 +11,15 @@
 
 #include <algorithm>
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(Settings, wxDialog)
     EVT_TEXT(ID_SETTINGS_SHUTDOWN, Settings::OnShutdownSecondsText)
-        EVT_TEXT(ID_SETTINGS_ERASE, Settings::OnEraseSecondsText)
-            EVT_BUTTON(wxID_OK, Settings::OnSettingsOk) wxEND_EVENT_TABLE()
+    EVT_TEXT(ID_SETTINGS_ERASE, Settings::OnEraseSecondsText)
+    EVT_BUTTON(wxID_OK, Settings::OnSettingsOk)
+wxEND_EVENT_TABLE();
+// clang-format on
 
-                wxString DelayText(long seconds)
+wxString DelayText(long seconds)
 {
     return wxString::Format("%4ld", seconds);
 }

@@ -76,7 +76,11 @@ TEST_F(LetterPicker, PicksNothingWhenClosedWithoutAClick)
         ReleaseLeftButton(GridPanel(picker), 185, 30);
         ReleaseLeftButton(GridPanel(picker), -3, 30);
         EXPECT_TRUE(picker->IsModal());
-        picker->Close();
+
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        escape.SetEventObject(picker);
+        picker->GetEventHandler()->ProcessEvent(escape);
     });
     EXPECT_EQ(picked, 0);
 }
