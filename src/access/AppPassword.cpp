@@ -1,0 +1,440 @@
+#include "AppPassword.h"
+
+#include "UiHelpers.h"
+#include "WorkingDatabase.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <initializer_list>
+
+wxIMPLEMENT_DYNAMIC_CLASS(AppPassword, wxDialog);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(AppPassword, wxDialog)
+    EVT_TEXT(AppPassword::ID_ROW1_MASKED, AppPassword::OnRowText)
+    EVT_TEXT(AppPassword::ID_ROW1_PLAIN, AppPassword::OnRowText)
+    EVT_TEXT(AppPassword::ID_ROW2_MASKED, AppPassword::OnRowText)
+    EVT_TEXT(AppPassword::ID_ROW2_PLAIN, AppPassword::OnRowText)
+    EVT_TEXT(AppPassword::ID_ROW3_MASKED, AppPassword::OnRowText)
+    EVT_TEXT(AppPassword::ID_ROW3_PLAIN, AppPassword::OnRowText)
+    EVT_BUTTON(AppPassword::ID_CHANGE_PASSWORD, AppPassword::OnChangePasswordClick)
+    EVT_CHECKBOX(AppPassword::ID_SHOW_CHARACTERS, AppPassword::OnShowCharactersClick)
+    EVT_BUTTON(wxID_OK, AppPassword::OnPasswordOk)
+    EVT_PAINT(AppPassword::OnPaint)
+wxEND_EVENT_TABLE();
+// clang-format on
+
+namespace {
+const wxColour MaskedBackground(202, 255, 149);
+const wxColour PlainBackground(128, 255, 255);
+
+wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, wxWindowID id, bool masked)
+{
+    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1),
+                                 masked ? wxTE_PASSWORD : 0);
+    field->SetBackgroundColour(masked ? MaskedBackground : PlainBackground);
+    field->Hide();
+    grid->Add(field, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    return field;
+}
+
+wxStaticText* AddLabel(wxWindow* parent, wxSizer* grid)
+{
+    auto* label = new wxStaticText(parent, wxID_STATIC, _("Static text"));
+    label->Hide();
+    grid->Add(label, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    return label;
+}
+
+// Shows label and field with a fresh, empty field.
+void ShowEmptyRow(wxStaticText* label, const wxString& text, wxTextCtrl* field)
+{
+    label->SetLabel(text);
+    label->Show();
+    // No text event: clearing is not typing and must not enable OK.
+    field->ChangeValue(wxEmptyString);
+    field->Show();
+}
+
+}  // namespace
+
+AppPassword::AppPassword(wxWindow* parent, wxWindowID id, const wxString& caption,
+                         const wxPoint& pos, const wxSize& size, long style)
+{
+    Create(parent, id, caption, pos, size, style);
+}
+
+bool AppPassword::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                         const wxPoint& pos, const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style)) {
+        return false;
+    }
+    CreateControls();
+    GetSizer()->SetSizeHints(this);
+    Centre();
+    return true;
+}
+
+void AppPassword::CreateControls()
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+
+    auto* grid = new wxFlexGridSizer(3, 0, 0);
+    top->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    Row1Label = AddLabel(this, grid);
+    Row1Masked = AddField(this, grid, ID_ROW1_MASKED, true);
+    Row1Plain = AddField(this, grid, ID_ROW1_PLAIN, false);
+    Row2Label = AddLabel(this, grid);
+    Row2Masked = AddField(this, grid, ID_ROW2_MASKED, true);
+    Row2Plain = AddField(this, grid, ID_ROW2_PLAIN, false);
+    Row3Label = AddLabel(this, grid);
+    Row3Masked = AddField(this, grid, ID_ROW3_MASKED, true);
+    Row3Plain = AddField(this, grid, ID_ROW3_PLAIN, false);
+
+    auto* options = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(options, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    ChangePasswordButton = new wxButton(this, ID_CHANGE_PASSWORD, _("Change password"));
+    options->Add(ChangePasswordButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    ShowCharactersBox = new wxCheckBox(this, ID_SHOW_CHARACTERS, _("Show characters"));
+    ShowCharactersBox->SetValue(false);
+    options->Add(ShowCharactersBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    auto* buttons = new wxStdDialogButtonSizer;
+    OkButton = new wxButton(this, wxID_OK, _("&OK"));
+    OkButton->SetDefault();
+    buttons->AddButton(OkButton);
+    CancelButton = new wxButton(this, wxID_CANCEL, _("Cancel"));
+    buttons->AddButton(CancelButton);
+    buttons->Realize();
+    top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    ActiveRow1 = Row1Masked;
+    ActiveRow2 = Row2Masked;
+    ActiveRow3 = Row3Masked;
+}
+
+bool AppPassword::TransferDataToWindow()
+{
+    if (Dtx.Font.IsOk()) {
+        for (wxWindow* control : std::initializer_list<wxWindow*>{
+                 Row1Label, Row1Masked, Row1Plain, Row2Label, Row2Masked, Row2Plain, Row3Label,
+                 Row3Masked, Row3Plain, ChangePasswordButton, ShowCharactersBox, OkButton,
+                 CancelButton}) {
+            control->SetFont(Dtx.Font);
+        }
+    }
+
+    SetTitle(Dtx.Title);
+    OkButton->Disable();
+    CurrentMode = Dtx.Mode;
+    ActiveRow1 = Row1Masked;
+    ActiveRow2 = Row2Masked;
+    ActiveRow3 = Row3Masked;
+
+    if (CurrentMode == AppPasswordDTX::DefineMode) {
+        SetTitle(_("Define your password"));
+        Row2Label->SetLabel(_("Enter password"));
+        Row3Label->SetLabel(_("Reenter password"));
+        Row3Label->Show();
+        ActiveRow3->Show();
+        ChangePasswordButton->Hide();
+    } else {
+        Row2Label->SetLabel(_("Password"));
+    }
+    Row2Label->Show();
+    ActiveRow2->Show();
+
+    Layout();
+    FitToContent();
+    ActiveRow2->SetFocus();
+    CentreOnScreen();
+    CentreAfterRefit = true;
+    return true;
+}
+
+void AppPassword::FitToContent()
+{
+    Fit();
+    Layout();
+    RefitAfterDraw = true;
+}
+
+void AppPassword::OnPaint(wxPaintEvent& event)
+{
+    event.Skip();
+    // GTK applies a font, and the style of a control just shown, only when it next
+    // draws: sizes measured before that are stale, so measure and fit once more.
+    if (!RefitAfterDraw) {
+        return;
+    }
+    RefitAfterDraw = false;
+    CallAfter([this] {
+        for (wxWindow* child : GetChildren()) {
+            child->InvalidateBestSize();
+        }
+        Fit();
+        Layout();
+        if (CentreAfterRefit) {
+            CentreAfterRefit = false;
+            CentreOnScreen();
+        }
+    });
+}
+
+void AppPassword::OnRowText(wxCommandEvent& event)
+{
+    // A masked field is tested against the masked fields, a plain one against the plain ones.
+    const int offset = event.GetId() - ID_ROW1_MASKED;
+    const bool masked = offset % 2 == 0;
+    const wxTextCtrl* first = masked ? Row1Masked : Row1Plain;
+    const wxTextCtrl* second = masked ? Row2Masked : Row2Plain;
+    const wxTextCtrl* third = masked ? Row3Masked : Row3Plain;
+
+    switch (offset / 2) {
+        case 0:
+            if (CurrentMode == AppPasswordDTX::ChangeMode && !second->IsEmpty() &&
+                !third->IsEmpty()) {
+                OkButton->Enable();
+            }
+            CurrentText = first->GetValue();
+            break;
+        case 1:
+            OkButton->Enable();
+            NewText = second->GetValue();
+            break;
+        case 2:
+            if ((CurrentMode == AppPasswordDTX::DefineMode && !second->IsEmpty()) ||
+                (CurrentMode == AppPasswordDTX::ChangeMode && !first->IsEmpty() &&
+                 !second->IsEmpty())) {
+                OkButton->Enable();
+            }
+            RepeatText = third->GetValue();
+            break;
+        default:
+            break;
+    }
+}
+
+void AppPassword::OnChangePasswordClick(wxCommandEvent&)
+{
+    ChangePasswordButton->Disable();
+    ShowEmptyRow(Row1Label, _("Current password"), ActiveRow1);
+    CurrentText.clear();
+    ShowEmptyRow(Row2Label, _("Enter the new password"), ActiveRow2);
+    NewText.clear();
+    ShowEmptyRow(Row3Label, _("Reenter the new password"), ActiveRow3);
+    RepeatText.clear();
+    ActiveRow1->SetFocus();
+    // Two more rows are visible now: grow to hold them.
+    FitToContent();
+    CurrentMode = AppPasswordDTX::ChangeMode;
+}
+
+void AppPassword::OnShowCharactersClick(wxCommandEvent&)
+{
+    const bool shown1 = ActiveRow1->IsShown();
+    const bool shown2 = ActiveRow2->IsShown();
+    const bool shown3 = ActiveRow3->IsShown();
+    ActiveRow1->Hide();
+    ActiveRow2->Hide();
+    ActiveRow3->Hide();
+
+    // Each row keeps the text last typed in either of its fields; nothing is copied across.
+    const bool plain = ShowCharactersBox->GetValue();
+    ActiveRow1 = plain ? Row1Plain : Row1Masked;
+    ActiveRow2 = plain ? Row2Plain : Row2Masked;
+    ActiveRow3 = plain ? Row3Plain : Row3Masked;
+    ActiveRow1->Show(shown1);
+    ActiveRow2->Show(shown2);
+    ActiveRow3->Show(shown3);
+
+    switch (CurrentMode) {
+        case AppPasswordDTX::DefineMode:
+            Row2Label->SetLabel(_("Enter A password"));
+            Row3Label->SetLabel(_("Reenter the password"));
+            Row2Label->Show();
+            Row3Label->Show();
+            ActiveRow2->Show();
+            ActiveRow3->Show();
+            ChangePasswordButton->Hide();
+            ActiveRow2->SetFocus();
+            break;
+        case AppPasswordDTX::ChangeMode:
+            ActiveRow1->Show();
+            ActiveRow2->Show();
+            ActiveRow3->Show();
+            break;
+        default:
+            Row2Label->SetLabel(_("Password"));
+            Row2Label->Show();
+            ActiveRow2->Show();
+            ChangePasswordButton->Show();
+            ActiveRow2->SetFocus();
+            break;
+    }
+    FitToContent();
+}
+
+void AppPassword::OnPasswordOk(wxCommandEvent&)
+{
+    switch (CurrentMode) {
+        case AppPasswordDTX::DefineMode:
+            if (NewText != RepeatText) {
+                ShowMessage(this, _("The two passwords must be identical"));
+                ClearNewPasswords();
+                return;
+            }
+            Dtx.StoredPassword = NewText;
+            // At first start there is no Parameters row yet; the caller inserts it.
+            if (Dtx.Database != nullptr) {
+                Dtx.Database->SetApplicationPassword(NewText);
+            }
+            EndModal(wxID_OK);
+            return;
+
+        case AppPasswordDTX::ChangeMode:
+            if (CurrentText != Dtx.StoredPassword) {
+                ShowPasswordError(_("Password error"));
+                return;
+            }
+            if (NewText != RepeatText) {
+                ShowPasswordError(_("The two passwords must be identical"));
+                ClearNewPasswords();
+                return;
+            }
+            Dtx.StoredPassword = NewText;
+            Dtx.Mode = AppPasswordDTX::ChangeMode;
+            if (Dtx.Database != nullptr) {
+                Dtx.Database->SetApplicationPassword(NewText);
+            }
+            EndModal(wxID_OK);
+            return;
+
+        default:
+            if (NewText == Dtx.StoredPassword) {
+                EndModal(wxID_OK);
+                return;
+            }
+            ShowPasswordError(_("Password error"));
+            NewText.clear();
+            ActiveRow2->ChangeValue(wxEmptyString);
+            return;
+    }
+}
+
+void AppPassword::ShowPasswordError(const wxString& message)
+{
+    PasswordErrorDTX dtx;
+    dtx.Font = Dtx.Font;
+    dtx.ErrorText = message;
+    PasswordError dialog(this);
+    dialog.SetDTX(dtx);
+    dialog.ShowModal();
+}
+
+void AppPassword::ClearNewPasswords()
+{
+    NewText.clear();
+    RepeatText.clear();
+    ActiveRow2->ChangeValue(wxEmptyString);
+    ActiveRow3->ChangeValue(wxEmptyString);
+}
+
+wxIMPLEMENT_DYNAMIC_CLASS(PasswordError, wxDialog);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(PasswordError, wxDialog)
+    EVT_BUTTON(PasswordError::ID_OK_BUTTON, PasswordError::OnPasswordErrorOk)
+    EVT_CHAR_HOOK(PasswordError::OnCharHook)
+    EVT_PAINT(PasswordError::OnPaint)
+wxEND_EVENT_TABLE();
+// clang-format on
+
+PasswordError::PasswordError(wxWindow* parent, wxWindowID id, const wxString& caption,
+                             const wxPoint& pos, const wxSize& size, long style)
+{
+    Create(parent, id, caption, pos, size, style);
+}
+
+bool PasswordError::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                           const wxPoint& pos, const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style)) {
+        return false;
+    }
+    CreateControls();
+    Fit();
+    CentreOnParent();
+    return true;
+}
+
+void PasswordError::CreateControls()
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+    ErrorLabel = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+    ErrorLabel->SetForegroundColour(wxColour(255, 0, 0));
+    top->Add(ErrorLabel, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* ok = new wxButton(this, ID_OK_BUTTON, _("OK"));
+    top->Add(ok, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+}
+
+bool PasswordError::TransferDataToWindow()
+{
+    SetTitle(wxEmptyString);
+    // The text goes in before the font so that fitting accounts for it.
+    ErrorLabel->SetLabel(Dtx.ErrorText);
+    if (Dtx.Font.IsOk()) {
+        ApplyFontRecursively(this, Dtx.Font);
+    }
+    FitToContent();
+    CentreOnParent();
+    RefitAfterFont = true;
+    return true;
+}
+
+void PasswordError::FitToContent()
+{
+    Fit();
+    Layout();
+}
+
+void PasswordError::OnPaint(wxPaintEvent& event)
+{
+    event.Skip();
+    // Sizes measured before the new font is drawn are stale (see AppPassword::OnPaint).
+    if (!RefitAfterFont) {
+        return;
+    }
+    RefitAfterFont = false;
+    CallAfter([this] {
+        for (wxWindow* child : GetChildren()) {
+            child->InvalidateBestSize();
+        }
+        FitToContent();
+        CentreOnParent();
+    });
+}
+
+void PasswordError::OnPasswordErrorOk(wxCommandEvent&)
+{
+    EndModal(wxID_OK);
+}
+
+void PasswordError::OnCharHook(wxKeyEvent& event)
+{
+    // There is no Cancel button for the toolkit to press on Escape.
+    if (event.GetKeyCode() == WXK_ESCAPE && IsModal()) {
+        EndModal(wxID_CANCEL);
+        return;
+    }
+    event.Skip();
+}

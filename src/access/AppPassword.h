@@ -1,0 +1,154 @@
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/font.h>
+#include <wx/intl.h>
+#include <wx/string.h>
+
+class WorkingDatabase;
+class wxButton;
+class wxCheckBox;
+class wxStaticText;
+class wxTextCtrl;
+
+// What the caller gives the password prompt and gets back from it.
+class AppPasswordDTX : public wxObject {
+public:
+    static constexpr int DefineMode = 0;
+    static constexpr int ChangeMode = 2;
+    static constexpr int ReferenceMode = 3;
+    static constexpr int StartupMode = 4;
+
+    wxFont Font;
+    WorkingDatabase* Database = nullptr;  // borrowed
+    int Mode = DefineMode;
+    // In: the password to compare with. Out: the new password.
+    wxString StoredPassword;
+    wxString Title;
+};
+
+// Defines, asks for or changes the application password.
+//
+//     AppPassword dialog(parent);
+//     dialog.SetDTX(dtx);
+//     if (dialog.ShowModal() == wxID_OK) dtx = dialog.GetDTX();
+class AppPassword : public wxDialog {
+public:
+    static constexpr wxWindowID ID = 10000;
+    static constexpr wxWindowID ID_ROW1_MASKED = 10001;
+    static constexpr wxWindowID ID_ROW1_PLAIN = 10002;
+    static constexpr wxWindowID ID_ROW2_MASKED = 10003;
+    static constexpr wxWindowID ID_ROW2_PLAIN = 10004;
+    static constexpr wxWindowID ID_ROW3_MASKED = 10005;
+    static constexpr wxWindowID ID_ROW3_PLAIN = 10006;
+    static constexpr wxWindowID ID_CHANGE_PASSWORD = 10007;
+    static constexpr wxWindowID ID_SHOW_CHARACTERS = 10008;
+    static constexpr long Style =
+        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
+
+    AppPassword() = default;
+    explicit AppPassword(wxWindow* parent, wxWindowID id = ID,
+                         const wxString& caption = _("App Password"),
+                         const wxPoint& pos = wxDefaultPosition,
+                         const wxSize& size = wxSize(400, 300), long style = Style);
+
+    bool Create(wxWindow* parent, wxWindowID id = ID, const wxString& caption = _("App Password"),
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                long style = Style);
+
+    void SetDTX(const AppPasswordDTX& dtx) { Dtx = dtx; }
+    const AppPasswordDTX& GetDTX() const { return Dtx; }
+
+    bool TransferDataToWindow() override;
+
+private:
+    void CreateControls();
+
+    void OnRowText(wxCommandEvent& event);
+    void OnChangePasswordClick(wxCommandEvent& event);
+    void OnShowCharactersClick(wxCommandEvent& event);
+    void OnPasswordOk(wxCommandEvent& event);
+
+    void OnPaint(wxPaintEvent& event);
+
+    void FitToContent();
+    void ShowPasswordError(const wxString& message);
+    void ClearNewPasswords();
+
+    bool RefitAfterDraw = false;
+    bool CentreAfterRefit = false;
+
+    AppPasswordDTX Dtx;
+    int CurrentMode = AppPasswordDTX::DefineMode;
+    wxString CurrentText;
+    wxString NewText;
+    wxString RepeatText;
+
+    wxStaticText* Row1Label = nullptr;
+    wxTextCtrl* Row1Masked = nullptr;
+    wxTextCtrl* Row1Plain = nullptr;
+    wxStaticText* Row2Label = nullptr;
+    wxTextCtrl* Row2Masked = nullptr;
+    wxTextCtrl* Row2Plain = nullptr;
+    wxStaticText* Row3Label = nullptr;
+    wxTextCtrl* Row3Masked = nullptr;
+    wxTextCtrl* Row3Plain = nullptr;
+    wxButton* ChangePasswordButton = nullptr;
+    wxCheckBox* ShowCharactersBox = nullptr;
+    wxButton* OkButton = nullptr;
+    wxButton* CancelButton = nullptr;
+
+    // The field of each row in use: masked, or plain after "Show characters".
+    wxTextCtrl* ActiveRow1 = nullptr;
+    wxTextCtrl* ActiveRow2 = nullptr;
+    wxTextCtrl* ActiveRow3 = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(AppPassword);
+    wxDECLARE_EVENT_TABLE();
+};
+
+// What the caller gives the error notice.
+class PasswordErrorDTX : public wxObject {
+public:
+    wxFont Font;
+    wxString ErrorText;
+};
+
+// Reports a wrong or mismatched password in red.
+class PasswordError : public wxDialog {
+public:
+    static constexpr wxWindowID ID = 10059;
+    static constexpr wxWindowID ID_OK_BUTTON = 10060;
+    static constexpr long Style = wxTAB_TRAVERSAL | wxRESIZE_BORDER;
+
+    PasswordError() = default;
+    explicit PasswordError(wxWindow* parent, wxWindowID id = ID,
+                           const wxString& caption = _("PasswordError"),
+                           const wxPoint& pos = wxDefaultPosition,
+                           const wxSize& size = wxSize(400, 300), long style = Style);
+
+    bool Create(wxWindow* parent, wxWindowID id = ID, const wxString& caption = _("PasswordError"),
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                long style = Style);
+
+    void SetDTX(const PasswordErrorDTX& dtx) { Dtx = dtx; }
+    const PasswordErrorDTX& GetDTX() const { return Dtx; }
+
+    bool TransferDataToWindow() override;
+
+private:
+    void CreateControls();
+
+    void OnPasswordErrorOk(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnPaint(wxPaintEvent& event);
+
+    void FitToContent();
+
+    PasswordErrorDTX Dtx;
+    bool RefitAfterFont = false;
+    wxStaticText* ErrorLabel = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(PasswordError);
+    wxDECLARE_EVENT_TABLE();
+};

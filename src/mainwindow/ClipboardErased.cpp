@@ -1,0 +1,102 @@
+#include "ClipboardErased.h"
+
+#include "UiHelpers.h"
+#include "WorkingDatabase.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(ClipboardErased, wxDialog);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(ClipboardErased, wxDialog)
+    EVT_BUTTON(ClipboardErased::ID_OK_BUTTON, ClipboardErased::OnClipboardErasedOk)
+    EVT_PAINT(ClipboardErased::OnPaint)
+wxEND_EVENT_TABLE();
+// clang-format on
+
+ClipboardErased::ClipboardErased(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                 const wxPoint& pos, const wxSize& size, long style)
+{
+    Create(parent, id, caption, pos, size, style);
+}
+
+bool ClipboardErased::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                             const wxPoint& pos, const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style)) {
+        return false;
+    }
+    CreateControls();
+    GetSizer()->SetSizeHints(this);
+    CentreOnParent();
+    return true;
+}
+
+void ClipboardErased::CreateControls()
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+
+    auto* text = new wxStaticText(
+        this, wxID_STATIC,
+        _("Password copy no longer available for pasting.\n\nReclick button 'Click here then "
+          "Paste password'\nfor a new copy"),
+        wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    top->Add(text, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    top->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    DoNotShowBox = new wxCheckBox(this, ID_DO_NOT_SHOW, _("Do not display anymore (see Settings)"));
+    DoNotShowBox->SetValue(false);
+    top->Add(DoNotShowBox, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* ok = new wxButton(this, ID_OK_BUTTON, _("Ok"));
+    top->Add(ok, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+}
+
+bool ClipboardErased::TransferDataToWindow()
+{
+    if (Dtx.Font.IsOk()) {
+        ApplyFontRecursively(this, Dtx.Font);
+    }
+    FitBesideOwner();
+    RefitAfterFont = true;
+    return true;
+}
+
+void ClipboardErased::FitBesideOwner()
+{
+    Fit();
+    Layout();
+    // Beside the main window, so the notice does not cover the site list.
+    Move(Dtx.OwnerLeft - GetSize().GetWidth(), GetPosition().y);
+}
+
+void ClipboardErased::OnPaint(wxPaintEvent& event)
+{
+    event.Skip();
+    // GTK applies a new font only when it next draws, so the sizes measured when the
+    // font was set are the old font's: measure and fit again once it has drawn.
+    if (!RefitAfterFont) {
+        return;
+    }
+    RefitAfterFont = false;
+    CallAfter([this] {
+        for (wxWindow* child : GetChildren()) {
+            child->InvalidateBestSize();
+        }
+        FitBesideOwner();
+    });
+}
+
+void ClipboardErased::OnClipboardErasedOk(wxCommandEvent&)
+{
+    Dtx.DoNotShowAgain = DoNotShowBox->GetValue();
+    if (Dtx.DoNotShowAgain && Dtx.Database != nullptr) {
+        // Anything but "OuiAfficher" turns the notice off at the next load.
+        Dtx.Database->SetParameter(WorkingDatabase::Parameter::DisplayPasswordMessage,
+                                   "NONAfficher");
+    }
+    EndModal(wxID_OK);
+}

@@ -1,0 +1,506 @@
+#include "AppPassword.h"
+#include "GuiHarness.h"
+#include "WorkingDatabase.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+constexpr int kLeftOpen = 4242;  // the user action did not end the prompt
+
+constexpr int kRow1Masked = AppPassword::ID_ROW1_MASKED;
+constexpr int kRow1Plain = AppPassword::ID_ROW1_PLAIN;
+constexpr int kRow2Masked = AppPassword::ID_ROW2_MASKED;
+constexpr int kRow2Plain = AppPassword::ID_ROW2_PLAIN;
+constexpr int kRow3Masked = AppPassword::ID_ROW3_MASKED;
+constexpr int kRow3Plain = AppPassword::ID_ROW3_PLAIN;
+
+wxTextCtrl* Field(wxWindow* dialog, int id)
+{
+    return gui::Find<wxTextCtrl>(dialog, id);
+}
+
+wxButton* ChangeButton(wxWindow* dialog)
+{
+    return gui::Find<wxButton>(dialog, AppPassword::ID_CHANGE_PASSWORD);
+}
+
+wxButton* OkButton(wxWindow* dialog)
+{
+    return gui::Find<wxButton>(dialog, wxID_OK);
+}
+
+std::vector<wxString> ShownLabels(wxWindow* dialog)
+{
+    std::vector<wxString> labels;
+    for (wxWindow* child : dialog->GetChildren()) {
+        if (dynamic_cast<wxStaticText*>(child) != nullptr && child->IsShown()) {
+            labels.push_back(child->GetLabel());
+        }
+    }
+    return labels;
+}
+
+std::vector<int> ShownFields(wxWindow* dialog)
+{
+    std::vector<int> ids;
+    for (wxWindow* child : dialog->GetChildren()) {
+        if (dynamic_cast<wxTextCtrl*>(child) != nullptr && child->IsShown()) {
+            ids.push_back(child->GetId());
+        }
+    }
+    return ids;
+}
+
+// Whether, once the dialog has been on screen for a moment, every control it shows
+// lies inside it and no label is cut (the toolkit applies a new font only when it
+// draws). Text fields are left out: their height varies with their state.
+bool ShowsEverythingWhole(wxWindow* dialog)
+{
+    gui::Pump(200);
+    const wxRect inside(dialog->GetClientSize());
+    bool whole = true;
+    for (wxWindow* child : dialog->GetChildren()) {
+        if (!child->IsShown()) {
+            continue;
+        }
+        child->InvalidateBestSize();
+        const wxSize need = child->GetBestSize();
+        const bool cut = dynamic_cast<wxTextCtrl*>(child) == nullptr &&
+                         (child->GetSize().x < need.x || child->GetSize().y < need.y);
+        if (cut || !inside.Contains(child->GetRect())) {
+            ADD_FAILURE() << "not whole: " << child->GetLabel();
+            whole = false;
+        }
+    }
+    return whole;
+}
+
+class AppPasswordPrompt : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(600, 500), wxSize(300, 200));
+        Owner->Show();
+        Db.Open();
+        ParametersText row;
+        row.ApplicationPassword = "old";
+        row.DisplayPasswordMessage = "OuiAfficher";
+        Db.InsertParameters(row);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(Script.Unexpected(), 0);
+        EXPECT_TRUE(Script.Done());
+        Owner->Destroy();
+        gui::Pump(20);
+    }
+
+    AppPasswordDTX Dtx(int mode, const wxString& stored, const wxString& title = "Clavorium")
+    {
+        AppPasswordDTX dtx;
+        dtx.Font = wxFont(wxFontInfo(13));
+        dtx.Database = &Db;
+        dtx.Mode = mode;
+        dtx.StoredPassword = stored;
+        dtx.Title = title;
+        return dtx;
+    }
+
+    // Shows the prompt and lets user act on it while it is modal.
+    int Prompt(const AppPasswordDTX& in, const std::function<void(wxDialog*)>& user)
+    {
+        Script.Then([&user](wxDialog* dialog) {
+            user(dialog);
+            if (dialog->IsModal()) {
+                dialog->EndModal(kLeftOpen);
+            }
+        });
+        AppPassword dialog(Owner);
+        dialog.SetDTX(in);
+        const int result = dialog.ShowModal();
+        Out = dialog.GetDTX();
+        return result;
+    }
+
+    // Queues the answer to the next PasswordError, keeping what it showed.
+    void CatchPasswordError()
+    {
+        Script.Then([this](wxDialog* dialog) {
+            auto* label = gui::Find<wxStaticText>(dialog, wxID_STATIC);
+            ErrorShown.push_back(label->GetLabel());
+            EXPECT_EQ(label->GetForegroundColour(), wxColour(255, 0, 0));
+            EXPECT_EQ(dialog->GetTitle(), "");
+            EXPECT_EQ(dialog->GetId(), PasswordError::ID);
+            EXPECT_TRUE(ShowsEverythingWhole(dialog));
+            gui::Click(gui::Find<wxButton>(dialog, PasswordError::ID_OK_BUTTON));
+        });
+    }
+
+    wxString StoredInDatabase() { return Db.ReadParameters()->ApplicationPassword; }
+
+    wxFrame* Owner = nullptr;
+    WorkingDatabase Db;
+    gui::ModalScript Script;
+    AppPasswordDTX Out;
+    std::vector<wxString> ErrorShown;
+};
+
+struct LayoutCase {
+    int Mode;
+    const char* Title;
+    const char* ExpectedTitle;
+    std::vector<wxString> Labels;
+    std::vector<int> Fields;
+    bool ChangeShown;
+    const char* Shot;
+};
+
+TEST_F(AppPasswordPrompt, EachModeShowsItsRowsAndTitle)
+{
+    const LayoutCase cases[] = {
+        {AppPasswordDTX::DefineMode,
+         "Clavorium - Define your password",
+         "Define your password",
+         {"Enter password", "Reenter password"},
+         {kRow2Masked, kRow3Masked},
+         false,
+         "define-mode"},
+        {AppPasswordDTX::StartupMode,
+         "Clavorium - Password",
+         "Clavorium - Password",
+         {"Password"},
+         {kRow2Masked},
+         true,
+         "startup-mode"},
+        {AppPasswordDTX::ReferenceMode,
+         "Reference folder password",
+         "Reference folder password",
+         {"Password"},
+         {kRow2Masked},
+         true,
+         "reference-mode"},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.Shot);
+        const int result = Prompt(Dtx(c.Mode, "old", c.Title), [&](wxDialog* d) {
+            EXPECT_EQ(d->GetTitle(), c.ExpectedTitle);
+            EXPECT_THAT(ShownLabels(d), ElementsAreArray(c.Labels));
+            EXPECT_THAT(ShownFields(d), ElementsAreArray(c.Fields));
+            EXPECT_EQ(ChangeButton(d)->IsShown(), c.ChangeShown);
+            EXPECT_FALSE(OkButton(d)->IsEnabled());
+            EXPECT_FALSE(gui::Find<wxCheckBox>(d, AppPassword::ID_SHOW_CHARACTERS)->GetValue());
+            EXPECT_EQ(Field(d, kRow2Masked)->GetFont().GetPointSize(), 13);
+            EXPECT_TRUE(Field(d, kRow2Masked)->HasFlag(wxTE_PASSWORD));
+            EXPECT_EQ(Field(d, kRow2Masked)->GetBackgroundColour(), wxColour(202, 255, 149));
+            EXPECT_EQ(Field(d, kRow2Plain)->GetBackgroundColour(), wxColour(128, 255, 255));
+            EXPECT_TRUE(ShowsEverythingWhole(d));
+            gui::Screenshot(c.Shot);
+            gui::Click(gui::Find<wxButton>(d, wxID_CANCEL));
+        });
+        EXPECT_EQ(result, wxID_CANCEL);
+    }
+}
+
+TEST_F(AppPasswordPrompt, TypingEnablesOkAndDeletingLeavesItEnabled)
+{
+    Prompt(Dtx(AppPasswordDTX::StartupMode, "old"), [](wxDialog* d) {
+        gui::Type(Field(d, kRow2Masked), "x");
+        EXPECT_TRUE(OkButton(d)->IsEnabled());
+        gui::Type(Field(d, kRow2Masked), "");
+        EXPECT_TRUE(OkButton(d)->IsEnabled());
+    });
+}
+
+struct DefineCase {
+    const char* Entered;
+    const char* Repeated;
+    bool Accepted;
+};
+
+TEST_F(AppPasswordPrompt, DefineAcceptsOnlyTwoEqualEntries)
+{
+    const DefineCase cases[] = {
+        {"abc", "abc", true},
+        {"abc", "abd", false},
+        {"abc", "abc ", false},
+        {"", "", true},  // an empty password is a valid choice
+    };
+    for (const DefineCase& c : cases) {
+        SCOPED_TRACE(wxString::Format("'%s' '%s'", c.Entered, c.Repeated));
+        Db.SetApplicationPassword("before");
+        const size_t messagesBefore = Script.Messages().size();
+        const int result = Prompt(Dtx(AppPasswordDTX::DefineMode, ""), [&](wxDialog* d) {
+            gui::Type(Field(d, kRow2Masked), "x");  // so that OK is enabled even for empty entries
+            gui::Type(Field(d, kRow2Masked), c.Entered);
+            gui::Type(Field(d, kRow3Masked), c.Repeated);
+            if (!c.Accepted) {
+                Script.Answer(wxID_OK);
+            }
+            gui::Click(OkButton(d));
+            if (!c.Accepted) {
+                EXPECT_TRUE(d->IsModal());
+                EXPECT_EQ(Field(d, kRow2Masked)->GetValue(), "");
+                EXPECT_EQ(Field(d, kRow3Masked)->GetValue(), "");
+            }
+        });
+        const std::vector<gui::SeenMessage> messages(Script.Messages().begin() + messagesBefore,
+                                                     Script.Messages().end());
+        if (c.Accepted) {
+            EXPECT_EQ(result, wxID_OK);
+            EXPECT_EQ(Out.StoredPassword, c.Entered);
+            EXPECT_EQ(Out.Mode, AppPasswordDTX::DefineMode);
+            EXPECT_EQ(StoredInDatabase(), c.Entered);
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(result, kLeftOpen);
+            EXPECT_EQ(StoredInDatabase(), "before");
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].Caption, "Message");
+            EXPECT_EQ(messages[0].Text, "The two passwords must be identical");
+        }
+    }
+}
+
+TEST_F(AppPasswordPrompt, DefineAtFirstStartNeedsNoParametersRow)
+{
+    WorkingDatabase empty;
+    empty.Open();
+    AppPasswordDTX in = Dtx(AppPasswordDTX::DefineMode, "");
+    in.Database = &empty;
+    const int result = Prompt(in, [](wxDialog* d) {
+        gui::Type(Field(d, kRow2Masked), "first");
+        gui::Type(Field(d, kRow3Masked), "first");
+        gui::Click(OkButton(d));
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(Out.StoredPassword, "first");
+    EXPECT_FALSE(empty.ReadParameters().has_value());
+}
+
+struct EnterCase {
+    const char* Stored;
+    const char* Typed;
+};
+
+TEST_F(AppPasswordPrompt, EnterRefusesAnyButTheExactPasswordAndStaysOpen)
+{
+    const EnterCase wrong[] = {
+        {"secret ", "secret"},
+        {"secret", "secret "},
+        {"Secret", "secret"},
+        {"secret", ""},
+    };
+    for (const int mode : {AppPasswordDTX::StartupMode, AppPasswordDTX::ReferenceMode}) {
+        for (const EnterCase& c : wrong) {
+            SCOPED_TRACE(wxString::Format("mode %d '%s' '%s'", mode, c.Stored, c.Typed));
+            ErrorShown.clear();
+            const int result = Prompt(Dtx(mode, c.Stored), [&](wxDialog* d) {
+                gui::Type(Field(d, kRow2Masked), "x");
+                gui::Type(Field(d, kRow2Masked), c.Typed);
+                CatchPasswordError();
+                gui::Click(OkButton(d));
+                EXPECT_TRUE(d->IsModal());
+                EXPECT_EQ(Field(d, kRow2Masked)->GetValue(), "");
+                EXPECT_TRUE(OkButton(d)->IsEnabled());
+
+                // Unlimited attempts: the right one still gets in.
+                gui::Type(Field(d, kRow2Masked), c.Stored);
+                gui::Click(OkButton(d));
+            });
+            EXPECT_EQ(result, wxID_OK);
+            EXPECT_THAT(ErrorShown, ElementsAre("Password error"));
+            EXPECT_EQ(Out.Mode, mode);
+            EXPECT_EQ(Out.StoredPassword, c.Stored);
+        }
+    }
+    EXPECT_EQ(StoredInDatabase(), "old");
+}
+
+TEST_F(AppPasswordPrompt, PasswordErrorLooksRightAndEscapeCancelsIt)
+{
+    Script.Then([](wxDialog* d) {
+        EXPECT_TRUE(ShowsEverythingWhole(d));
+        gui::Screenshot("password-error");
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        d->GetEventHandler()->ProcessEvent(escape);
+    });
+    PasswordErrorDTX dtx;
+    dtx.Font = wxFont(wxFontInfo(13));
+    dtx.ErrorText = "Password error";
+    PasswordError dialog(Owner);
+    dialog.SetDTX(dtx);
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_FALSE(dialog.HasFlag(wxCAPTION));
+    EXPECT_EQ(gui::Find<wxStaticText>(&dialog, wxID_STATIC)->GetFont().GetPointSize(), 13);
+}
+
+TEST_F(AppPasswordPrompt, ChangePasswordShowsThreeEmptyRows)
+{
+    Prompt(Dtx(AppPasswordDTX::StartupMode, "old"), [](wxDialog* d) {
+        gui::Type(Field(d, kRow2Masked), "typed before");
+        gui::Click(ChangeButton(d));
+        EXPECT_FALSE(ChangeButton(d)->IsEnabled());
+        EXPECT_THAT(ShownLabels(d), ElementsAre("Current password", "Enter the new password",
+                                                "Reenter the new password"));
+        EXPECT_THAT(ShownFields(d), ElementsAre(kRow1Masked, kRow2Masked, kRow3Masked));
+        EXPECT_EQ(Field(d, kRow2Masked)->GetValue(), "");
+        EXPECT_TRUE(ShowsEverythingWhole(d));
+        gui::Screenshot("change-password");
+    });
+}
+
+TEST_F(AppPasswordPrompt, ChangePasswordOkWaitsForTheNewPassword)
+{
+    Prompt(Dtx(AppPasswordDTX::StartupMode, "old"), [](wxDialog* d) {
+        gui::Click(ChangeButton(d));
+        gui::Type(Field(d, kRow1Masked), "old");
+        EXPECT_FALSE(OkButton(d)->IsEnabled());
+        gui::Type(Field(d, kRow3Masked), "new");
+        EXPECT_FALSE(OkButton(d)->IsEnabled());
+        gui::Type(Field(d, kRow2Masked), "new");
+        EXPECT_TRUE(OkButton(d)->IsEnabled());
+    });
+}
+
+struct ChangeCase {
+    const char* Current;
+    const char* New;
+    const char* Repeat;
+    const char* Error;  // nullptr: accepted
+    const char* Row1After;
+    const char* Row2After;
+    const char* Row3After;
+};
+
+TEST_F(AppPasswordPrompt, ChangePasswordChecksCurrentThenRepeat)
+{
+    const ChangeCase cases[] = {
+        {"old", "new", "new", nullptr, "", "", ""},
+        {"bad", "new", "new", "Password error", "bad", "new", "new"},
+        {"old ", "new", "new", "Password error", "old ", "new", "new"},
+        {"old", "new", "other", "The two passwords must be identical", "old", "", ""},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(wxString::Format("%s %s %s", c.Current, c.New, c.Repeat));
+        Db.SetApplicationPassword("old");
+        ErrorShown.clear();
+        const int result = Prompt(Dtx(AppPasswordDTX::StartupMode, "old"), [&](wxDialog* d) {
+            gui::Click(ChangeButton(d));
+            gui::Type(Field(d, kRow1Masked), c.Current);
+            gui::Type(Field(d, kRow2Masked), c.New);
+            gui::Type(Field(d, kRow3Masked), c.Repeat);
+            if (c.Error != nullptr) {
+                CatchPasswordError();
+            }
+            gui::Click(OkButton(d));
+            if (c.Error != nullptr) {
+                EXPECT_TRUE(d->IsModal());
+                EXPECT_EQ(Field(d, kRow1Masked)->GetValue(), c.Row1After);
+                EXPECT_EQ(Field(d, kRow2Masked)->GetValue(), c.Row2After);
+                EXPECT_EQ(Field(d, kRow3Masked)->GetValue(), c.Row3After);
+            }
+        });
+        if (c.Error == nullptr) {
+            EXPECT_EQ(result, wxID_OK);
+            EXPECT_EQ(Out.Mode, AppPasswordDTX::ChangeMode);
+            EXPECT_EQ(Out.StoredPassword, "new");
+            EXPECT_EQ(StoredInDatabase(), "new");
+            EXPECT_THAT(ErrorShown, IsEmpty());
+        } else {
+            EXPECT_EQ(result, kLeftOpen);
+            EXPECT_EQ(Out.Mode, AppPasswordDTX::StartupMode);
+            EXPECT_EQ(StoredInDatabase(), "old");
+            EXPECT_THAT(ErrorShown, ElementsAre(c.Error));
+        }
+    }
+}
+
+struct ShowCase {
+    int Mode;
+    bool ChangeFirst;
+    std::vector<wxString> Labels;
+    std::vector<int> Fields;
+    bool ChangeShown;
+    const char* Shot;
+};
+
+TEST_F(AppPasswordPrompt, ShowCharactersSwapsToEmptyPlainFields)
+{
+    const ShowCase cases[] = {
+        {AppPasswordDTX::DefineMode,
+         false,
+         {"Enter A password", "Reenter the password"},
+         {kRow2Plain, kRow3Plain},
+         false,
+         "show-define"},
+        {AppPasswordDTX::StartupMode, false, {"Password"}, {kRow2Plain}, true, "show-startup"},
+        {AppPasswordDTX::StartupMode,
+         true,
+         {"Current password", "Enter the new password", "Reenter the new password"},
+         {kRow1Plain, kRow2Plain, kRow3Plain},
+         true,
+         "show-change"},
+    };
+    for (const ShowCase& c : cases) {
+        SCOPED_TRACE(c.Shot);
+        Prompt(Dtx(c.Mode, "old"), [&](wxDialog* d) {
+            if (c.ChangeFirst) {
+                gui::Click(ChangeButton(d));
+            }
+            gui::Type(Field(d, kRow2Masked), "masked");
+            gui::Click(gui::Find<wxCheckBox>(d, AppPassword::ID_SHOW_CHARACTERS));
+            EXPECT_THAT(ShownLabels(d), ElementsAreArray(c.Labels));
+            EXPECT_THAT(ShownFields(d), ElementsAreArray(c.Fields));
+            EXPECT_EQ(Field(d, kRow2Plain)->GetValue(), "");
+            EXPECT_EQ(ChangeButton(d)->IsShown(), c.ChangeShown);
+            gui::Type(Field(d, kRow2Plain), "plain");
+            EXPECT_TRUE(ShowsEverythingWhole(d));
+            gui::Screenshot(c.Shot);
+        });
+    }
+}
+
+TEST_F(AppPasswordPrompt, RowValueIsWhatWasLastTypedInEitherField)
+{
+    // The masked text still counts after the plain field is shown empty.
+    int result = Prompt(Dtx(AppPasswordDTX::StartupMode, "secret"), [](wxDialog* d) {
+        gui::Type(Field(d, kRow2Masked), "secret");
+        gui::Click(gui::Find<wxCheckBox>(d, AppPassword::ID_SHOW_CHARACTERS));
+        gui::Click(OkButton(d));
+    });
+    EXPECT_EQ(result, wxID_OK);
+
+    // Switching back shows the masked field with its old text, but the plain text counts.
+    result = Prompt(Dtx(AppPasswordDTX::StartupMode, "secret"), [this](wxDialog* d) {
+        auto* show = gui::Find<wxCheckBox>(d, AppPassword::ID_SHOW_CHARACTERS);
+        gui::Type(Field(d, kRow2Masked), "secret");
+        gui::Click(show);
+        gui::Type(Field(d, kRow2Plain), "other");
+        gui::Click(show);
+        EXPECT_THAT(ShownFields(d), ElementsAre(kRow2Masked));
+        EXPECT_EQ(Field(d, kRow2Masked)->GetValue(), "secret");
+        CatchPasswordError();
+        gui::Click(OkButton(d));
+    });
+    EXPECT_EQ(result, kLeftOpen);
+    EXPECT_THAT(ErrorShown, ElementsAre("Password error"));
+}
+
+}  // namespace
