@@ -14,6 +14,8 @@ function(clavorium_wx_target name libs)
   foreach(flag IN LISTS cxxflags)
     if(flag MATCHES "^-I(.*)")
       list(APPEND includes "${CMAKE_MATCH_1}")
+    elseif(flag STREQUAL "-DwxUSE_GUI=0")
+      # Left to each non-GUI target, so GUI code linking the base library keeps its GUI.
     else()
       list(APPEND options "${flag}")
     endif()

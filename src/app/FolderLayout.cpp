@@ -1,8 +1,11 @@
 #include "FolderLayout.h"
 
 #include <wx/filename.h>
-#include <wx/textfile.h>
 #include <wx/tokenzr.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -98,15 +101,16 @@ wxString ChooseResourceFolder(const wxString& executableFolder, const wxString& 
 
 std::optional<wxString> MountPointOf(const wxString& path)
 {
-    wxTextFile mounts;
-    if (!wxFileName::FileExists("/proc/self/mountinfo") || !mounts.Open("/proc/self/mountinfo")) {
+    // Proc files have no length, so read line by line.
+    std::ifstream mounts("/proc/self/mountinfo");
+    if (!mounts) {
         return std::nullopt;
     }
     std::optional<wxString> best;
-    for (std::size_t i = 0; i < mounts.GetLineCount(); ++i) {
-        const wxString& line = mounts[i];
+    std::string line;
+    while (std::getline(mounts, line)) {
         // Fields: id parent major:minor root mount-point ...; blanks in paths are \040.
-        wxArrayString fields = wxStringTokenize(line, " ");
+        wxArrayString fields = wxStringTokenize(wxString::FromUTF8(line), " ");
         if (fields.size() < 5) {
             continue;
         }

@@ -5,19 +5,48 @@
 #include <wx/datetime.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
-void ApplyFontRecursively(wxWindow* window, const wxFont& font)
+namespace {
+
+void ApplyFontTree(wxWindow* window, const wxFont& font)
 {
     if (window->GetFont() != font) {
         window->SetFont(font);
     }
     for (wxWindow* child : window->GetChildren()) {
-        ApplyFontRecursively(child, font);
+        ApplyFontTree(child, font);
     }
     window->Fit();
     window->Layout();
     window->Refresh(true);
+}
+
+void InvalidateBestSizes(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        InvalidateBestSizes(child);
+    }
+    window->InvalidateBestSize();
+}
+
+}  // namespace
+
+void ApplyFontRecursively(wxWindow* window, const wxFont& font)
+{
+    ApplyFontTree(window, font);
+    // GTK measures text with a new font only once it has restyled the widgets,
+    // after this returns: fit the window again then.
+    wxWeakRef<wxWindow> top(wxGetTopLevelParent(window));
+    window->CallAfter([top] {
+        if (top) {
+            InvalidateBestSizes(top);
+            top->Layout();
+            top->Fit();
+            top->Refresh(true);
+        }
+    });
 }
 
 void ShowMessage(wxWindow* parent, const wxString& text)

@@ -1,0 +1,116 @@
+// Reading and writing a data file of 10,000 sites, against the cipher alone
+// over the same bytes.
+#include "BenchData.h"
+#include "Loader.h"
+#include "SiteListModel.h"
+#include "WorkingDatabase.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+
+namespace {
+
+constexpr int kSites = 10000;
+
+const std::string& FileBytes()
+{
+    static const std::string bytes = [] {
+        BlowfishContext context;
+        BlowfishInit(context, 0, 0);
+        return EncipherDataFile(ManySites(kSites), context);
+    }();
+    return bytes;
+}
+
+void CipherOverFile(benchmark::State& state)
+{
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    std::string bytes = FileBytes();
+    for (auto _ : state) {
+        BlowfishDecipherBuffer(context, reinterpret_cast<unsigned char*>(bytes.data()),
+                               bytes.size());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(CipherOverFile)->Unit(benchmark::kMillisecond);
+
+// Decipher, parse and fill the working database.
+void ReadFileIntoDatabase(benchmark::State& state)
+{
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    for (auto _ : state) {
+        const ParsedDataFile parsed = ParseDataFileText(DecipherDataFile(FileBytes(), context));
+        WorkingDatabase db;
+        db.Open();
+        InsertLoginIds(db, parsed.Header);
+        InsertSites(db, parsed.Sites);
+        benchmark::DoNotOptimize(db.SiteCount());
+    }
+}
+BENCHMARK(ReadFileIntoDatabase)->Unit(benchmark::kMillisecond);
+
+// The loader's work behind the password prompt: the above plus the site
+// list's content.
+void LoadBehindThePrompt(benchmark::State& state)
+{
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    for (auto _ : state) {
+        const ParsedDataFile parsed = ParseDataFileText(DecipherDataFile(FileBytes(), context));
+        WorkingDatabase db;
+        db.Open();
+        InsertLoginIds(db, parsed.Header);
+        InsertSites(db, parsed.Sites);
+        db.DropNamelessSites();
+        const SiteListContent list = BuildSiteList(db.SitesForList(), 20);
+        benchmark::DoNotOptimize(list.Lines.size());
+    }
+}
+BENCHMARK(LoadBehindThePrompt)->Unit(benchmark::kMillisecond);
+
+// Snapshot the database and encipher it (the writer without the disk).
+void WriteDatabaseToFileBytes(benchmark::State& state)
+{
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    WorkingDatabase db;
+    db.Open();
+    const ParsedDataFile parsed = ParseDataFileText(DecipherDataFile(FileBytes(), context));
+    db.InsertParameters(ManySites(0).Parameters);
+    InsertLoginIds(db, parsed.Header);
+    InsertSites(db, parsed.Sites);
+    for (auto _ : state) {
+        const std::string bytes = EncipherDataFile(db.Snapshot(), context);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(WriteDatabaseToFileBytes)->Unit(benchmark::kMillisecond);
+
+// The data work of one refill of the site list.
+void RefillData(benchmark::State& state)
+{
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    WorkingDatabase db;
+    db.Open();
+    InsertSites(db, ParseDataFileText(DecipherDataFile(FileBytes(), context)).Sites);
+    for (auto _ : state) {
+        const SiteListContent list = BuildSiteList(db.SitesForList(), 20);
+        benchmark::DoNotOptimize(list.Lines.size());
+    }
+}
+BENCHMARK(RefillData)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer initializer;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

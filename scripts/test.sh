@@ -1,0 +1,9 @@
+#!/bin/sh
+# Builds everything and runs every test; the window tests run under Xvfb.
+set -e
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAVORIUM_BUILD_BENCH=ON >/dev/null
+cmake --build build -j"$(nproc)"
+cd build
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)"

@@ -1,0 +1,273 @@
+#pragma once
+
+#include "Blowfish.h"
+#include "ClipboardOwnership.h"
+#include "DataFile.h"
+#include "FolderLayout.h"
+#include "SaveLocalAppDataThread.h"
+#include "WorkingDatabase.h"
+
+#include <wx/frame.h>
+#include <wx/intl.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class wxBitmapButton;
+class wxButton;
+class wxCheckBox;
+class wxGridBagSizer;
+class wxHtmlHelpController;
+class wxHyperlinkCtrl;
+class wxHyperlinkEvent;
+class wxListBox;
+class wxPanel;
+class wxSingleInstanceChecker;
+class wxSizer;
+class wxStaticBox;
+class wxStaticText;
+class wxTextCtrl;
+
+// Window ids of the main window.
+enum MainWindowId {
+    ID_CLAVORIUM = 10017,
+    ID_LETTERS = 10018,
+    ID_SITE_LIST = 10019,
+    ID_LOCAL_INFO = 10020,
+    ID_REFERENCE_LIST = 10021,
+    ID_REFERENCE_INFO = 10022,
+    ID_HELP = 10023,
+    ID_SETTINGS = 10024,
+    ID_PRINT = 10025,
+    ID_SYNC = 10026,
+    ID_MOBILE = 10027,
+    ID_LOGIN_ID_FIELD = 10028,
+    ID_AUTO_CONNECT = 10029,
+    ID_ACTIONS_PANEL = 10030,
+    ID_CONNECT_LINK = 10031,
+    ID_COPY_PASSWORD = 10032,
+    ID_ERASE_COUNT = 10033,
+    ID_KEEP_OPEN = 10034,
+    ID_SHUTDOWN_COUNT = 10035,
+    ID_FULL_DISPLAY = 10036,
+    ID_QUIT = 10037,
+    ID_FONT_SMALLER = 10038,
+    ID_FONT_LARGER = 10039,
+    ID_ADD = 10040,
+    ID_MODIFY = 10041,
+    ID_MODIFY_COPY = 10042,
+    ID_REMOVE = 10043,
+    ID_LOGIN_IDS = 10044,
+    ID_ERASE_TIMER = 10045,
+    ID_STARTUP_TIMER = 10046,
+    ID_SHUTDOWN_TIMER = 10047,
+    ID_UPDATE_TIMER = 10048,
+};
+
+// Font sizes the buttons and a loaded file may reach.
+constexpr long MinFontSize = 6;
+constexpr long MaxFontSize = 32;
+long ClampFontSize(long points);
+
+// How a run finds its files. The program passes its own executable path;
+// tests pass any path.
+struct StartOptions {
+    wxString ExecutablePath;  // empty: the running executable
+};
+
+// The program's only frame: the site list, the clipboard hand-over and the
+// two count-downs.
+class Clavorium : public wxFrame {
+public:
+    Clavorium(const wxString& title, const wxSize& size, const StartOptions& options = {});
+    ~Clavorium() override;
+
+    // Loader modes, shared with the password dialog.
+    static constexpr int StartupMode = 4;
+    static constexpr int ReferenceMode = 3;
+
+    // Read-only views for callers and tests.
+    const wxString& GetDataFolder() const { return DataFolder; }
+    const wxString& GetDataFilePath() const { return DataFilePath; }
+    bool IsSaveAllowed() const { return SaveAllowed; }
+    bool IsPortableCopy() const { return PortableCopy; }
+    bool StartupFinished() const { return StartupDone; }
+    WorkingDatabase& Database() { return WorkingDb; }
+    int GetVisibleLines() const { return VisibleLines; }
+    int GetShutdownCountdown() const { return ShutdownCountdown; }
+    int GetEraseCountdown() const { return EraseCountdown; }
+    const std::vector<wxString>& GetKnownLoginIds() const { return KnownLoginIds; }
+    const wxString& GetVersionText() const { return VersionText; }
+
+    // Operations shared by several handlers.
+    void MoveToAnchor();
+    void SetFullDisplay(bool full);
+    void RefillSiteList();
+    void UpdateTitle();
+    bool LoadDataFile(const wxString& title, const wxString& path, int mode);
+    void PutClipboardText(const wxString& text, bool secret = false);
+    void EmptyClipboardIfOurs();
+    wxBitmap GetBitmapResource(const wxString& name);
+
+private:
+    // Construction and start-up
+    void ChooseFolders(const StartOptions& options);
+    void SetUpLocale();
+    void RemoveLeftoverDownloads();
+    void CreateControls();
+    void ComputeVisibleLines();
+    bool CheckSingleInstance();
+    bool RunFirstStart();
+    void ApplyAutoConnectLabels();
+    void HideActionSteps();
+    wxString BuildQuickStartText() const;
+    ParametersText CurrentParameters() const;
+    void TakeParameters(const ParametersText& parameters);
+
+    // Count-downs
+    void RestartShutdownCountdown();
+    void ShowShutdownCountdown();
+    void CancelPendingCopy();
+    bool SaveData();
+    bool ModalDialogOpen() const;
+    void ShowErasedNotice();
+    void ReportUpdateFailure();
+
+    // Event handlers
+    void OnStartupTimer(wxTimerEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnIconize(wxIconizeEvent& event);
+    void OnSiteSelected(wxCommandEvent& event);
+    void OnAutoConnectClick(wxCommandEvent& event);
+    void OnConnectLinkClick(wxHyperlinkEvent& event);
+    void OnCopyPasswordClick(wxCommandEvent& event);
+    void OnShowPasswordRightClick(wxMouseEvent& event);
+    void OnKeepOpenClick(wxCommandEvent& event);
+    void OnQuitClick(wxCommandEvent& event);
+    void OnEraseTimer(wxTimerEvent& event);
+    void OnShutdownTimer(wxTimerEvent& event);
+
+    // Folders and files
+    wxString ExecutablePath;
+    wxString ProgramFolder;
+    wxString ResourceFolder;
+    wxString DataFolder;
+    wxString DataFilePath;
+    wxString LegacyDatabasePath;
+    bool PortableCopy = false;
+    std::unique_ptr<wxSingleInstanceChecker> InstanceChecker;
+
+    // Language
+    std::unique_ptr<wxLocale> Locale;
+    wxString LocaleName;
+    wxString InterfaceLanguage;
+    wxString QuickStartText;
+
+    // Program identity
+    const wxString ProductName = "Clavorium";
+    const wxString VersionText = "1.634 2026-03-14 21:30";
+    const wxString CurrentFileVersion = Markers::CurrentFileVersion;
+    const wxString EndMarker = Markers::EndMarker;
+    wxString CurrentVersion;
+    wxString CurrentVersionKey;
+
+    // Stored state
+    BlowfishContext CipherContext{};
+    WorkingDatabase WorkingDb;
+    bool SaveAllowed = false;
+    bool StartupDone = false;
+    bool DataFileRefused = false;
+    wxString Today;
+    wxString DefaultTimeStamp;
+    wxString LoadedFileVersion;
+    wxString ApplicationPassword;
+    std::vector<wxString> KnownLoginIds;
+
+    // Settings from the Parameters row
+    long SecondsToShutApplication = 120;
+    long SecondsToErasePassword = 15;
+    long SecondsShutoffLag = 10;
+    long PrinterPaperId = 3;
+    long FontSize = 11;
+    bool ShowErasedMessage = true;
+    wxString AutoConnect = Markers::AutoConnectOff;
+    wxString PreferredLastUpdate;
+    const wxString EmptyDataMarker = Markers::EmptyData;
+    wxFont WindowFont;
+
+    // Display
+    int WorkAreaWidth = 0;
+    int WorkAreaHeight = 0;
+    int VisibleLines = 0;
+
+    // Site list
+    std::vector<wxString> SiteNames;
+    std::vector<wxString> TopSites;
+    int TopSiteCount = 0;
+    wxString CurrentLoginId;
+    wxString CurrentUrl;
+    wxString PasteLabelText;
+    wxString CopyButtonText;
+
+    // Clipboard and count-downs
+    ClipboardOwnership Clipboard;
+    wxString CurrentPassword;
+    int EraseCountdown = 0;
+    int ShutdownCountdown = 0;
+    bool MinimisedFlag = false;
+    bool ClosePending = false;
+
+    // Timers
+    wxTimer EraseTimer;
+    wxTimer StartupTimer;
+    wxTimer ShutdownTimer;
+    wxTimer UpdateTimer;
+
+    // Controls
+    wxButton* LettersButton = nullptr;
+    wxStaticText* LocalLabel = nullptr;
+    wxListBox* SiteList = nullptr;
+    wxTextCtrl* LocalInfoField = nullptr;
+    wxStaticText* ReferenceLabel = nullptr;
+    wxListBox* ReferenceList = nullptr;
+    wxTextCtrl* ReferenceInfoField = nullptr;
+    wxButton* HelpButton = nullptr;
+    wxButton* SettingsButton = nullptr;
+    wxButton* PrintButton = nullptr;
+    wxButton* SyncButton = nullptr;
+    wxButton* MobileButton = nullptr;
+    wxStaticText* LoginIdLabel = nullptr;
+    wxTextCtrl* LoginIdField = nullptr;
+    wxCheckBox* AutoConnectCheck = nullptr;
+    wxStaticBox* ActionsBox = nullptr;
+    wxPanel* ActionsPanel = nullptr;
+    wxHyperlinkCtrl* ConnectLink = nullptr;
+    wxStaticText* PasteLoginIdLabel = nullptr;
+    wxButton* CopyPasswordButton = nullptr;
+    wxTextCtrl* EraseCountField = nullptr;
+    wxCheckBox* KeepOpenCheck = nullptr;
+    wxTextCtrl* ShutdownCountField = nullptr;
+    wxButton* FullDisplayButton = nullptr;
+    wxButton* QuitButton = nullptr;
+    wxBitmapButton* FontSmallerButton = nullptr;
+    wxStaticText* FontSizeLabel = nullptr;
+    wxBitmapButton* FontLargerButton = nullptr;
+    wxButton* AddButton = nullptr;
+    wxButton* ModifyButton = nullptr;
+    wxButton* ModifyCopyButton = nullptr;
+    wxButton* RemoveButton = nullptr;
+    wxButton* LoginIdsButton = nullptr;
+
+    // Layout groups shown and hidden as a whole
+    wxSizer* TopSizer = nullptr;
+    wxSizer* CommandGrid = nullptr;
+    wxSizer* LoginIdGroup = nullptr;
+    wxSizer* ActionsGroup = nullptr;
+    wxSizer* FontSizeRow = nullptr;
+    wxSizer* SiteButtonRow = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

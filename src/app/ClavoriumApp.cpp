@@ -1,0 +1,16 @@
+#include "ClavoriumApp.h"
+
+#include "Clavorium.h"
+
+#include <wx/image.h>
+
+bool ClavoriumApp::OnInit()
+{
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxGIFHandler);
+    auto* frame = new Clavorium(_("Clavorium"), wxSize(600, 500));
+    frame->Show(true);
+    return true;
+}

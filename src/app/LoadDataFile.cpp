@@ -1,0 +1,112 @@
+// Loading the data file into the working database, and saving it back.
+#include "Clavorium.h"
+
+#include "AppPassword.h"
+#include "Loader.h"
+#include "UiHelpers.h"
+
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+long ClampFontSize(long points)
+{
+    return std::clamp(points, MinFontSize, MaxFontSize);
+}
+
+void Clavorium::TakeParameters(const ParametersText& p)
+{
+    LoadedFileVersion = p.FileVersion;
+    ApplicationPassword = p.ApplicationPassword;
+    SecondsToShutApplication = ParseDecimal(p.SecondsToShutApplication);
+    SecondsToErasePassword = ParseDecimal(p.SecondsToErasePassword);
+    SecondsShutoffLag = ParseDecimal(p.SecondsShutoffLag);
+    PrinterPaperId = ParseDecimal(p.PrinterPaperId);
+    ShowErasedMessage = p.DisplayPasswordMessage == Markers::ShowMessage;
+    FontSize = ClampFontSize(ParseDecimal(p.FontSize));
+    AutoConnect = p.AutoConnect;
+}
+
+bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mode)
+{
+    const ParsedDataFile file = ReadDataFile(path, CipherContext);
+    if (file.Verdict == DataFileVerdict::Empty) {
+        ShowMessage(this, _("Clavorium.ini length error"));
+        return false;
+    }
+    if (file.Verdict == DataFileVerdict::Damaged) {
+        // Refused and never written in this run: a save would replace it.
+        DataFileRefused = true;
+        ShowMessage(this, _("Clavorium.ini is damaged or was not written by this program. It has "
+                            "not been changed."));
+        return false;
+    }
+
+    try {
+        WindowFont = GetFont();
+        const DataFileHeader& header = file.Header;
+        TakeParameters(ParametersFromHeader(header, CurrentParameters(), VersionText, Today));
+        if (header.FontSize) {
+            WindowFont.SetPointSize(FontSize);
+            ApplyFontRecursively(this, WindowFont);
+        }
+        if (header.HasLoginIds) {
+            KnownLoginIds = InsertLoginIds(WorkingDb, header);
+        }
+
+        AppPasswordDTX dtx;
+        dtx.Font = WindowFont;
+        dtx.Database = &WorkingDb;
+        dtx.Mode = mode;
+        dtx.Title = title;
+        dtx.StoredPassword = ApplicationPassword;
+        AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
+                           wxSize(400, 300));
+        dialog.SetDTX(dtx);
+        if (dialog.ShowModal() != wxID_OK) {
+            SaveAllowed = false;
+            Close(true);
+            return false;
+        }
+        const AppPasswordDTX& answer = dialog.GetDTX();
+        if (answer.Mode == AppPasswordDTX::ChangeMode &&
+            answer.StoredPassword != ApplicationPassword) {
+            ApplicationPassword = answer.StoredPassword;
+        }
+
+        WorkingDb.InsertParameters(CurrentParameters());
+        SaveAllowed = true;
+        InsertSites(WorkingDb, file.Sites);
+        RefillSiteList();
+        WorkingDb.DropNamelessSites();
+        RestartShutdownCountdown();
+        return true;
+    } catch (const wxSQLite3Exception&) {
+        ShowMessage(this, _("recording data failed"));
+        SaveAllowed = false;
+        return false;
+    }
+}
+
+bool Clavorium::SaveData()
+{
+    if (!SaveAllowed || DataFileRefused) {
+        return true;
+    }
+    SaveRequest request;
+    request.SaveAllowed = SaveAllowed;
+    request.HasApplicationPassword = !ApplicationPassword.empty();
+    request.Database = &WorkingDb;
+    request.Cipher = &CipherContext;
+    request.DataFilePath = DataFilePath;
+    if (!SaveLocalAppData(request).Failed()) {
+        return true;
+    }
+    if (AskYesNo(this, _("The data could not be saved. Close anyway and lose the changes made "
+                         "since the program started?"))) {
+        SaveAllowed = false;  // the user gave them up: no second attempt at close
+        return true;
+    }
+    ShutdownTimer.Stop();
+    return false;
+}

@@ -1,0 +1,277 @@
+// The main window's controls, sizers and event table, and the operations that
+// move or reshape it.
+#include "Clavorium.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/display.h>
+#include <wx/gbsizer.h>
+#include <wx/hyperlink.h>
+#include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "minus.xpm"
+#include "plus.xpm"
+
+#include <algorithm>
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
+    EVT_CLOSE(Clavorium::OnCloseWindow)
+    EVT_ICONIZE(Clavorium::OnIconize)
+    EVT_SIZE(Clavorium::OnSize)
+    EVT_LISTBOX(ID_SITE_LIST, Clavorium::OnSiteSelected)
+    EVT_CHECKBOX(ID_AUTO_CONNECT, Clavorium::OnAutoConnectClick)
+    EVT_HYPERLINK(ID_CONNECT_LINK, Clavorium::OnConnectLinkClick)
+    EVT_BUTTON(ID_COPY_PASSWORD, Clavorium::OnCopyPasswordClick)
+    EVT_CHECKBOX(ID_KEEP_OPEN, Clavorium::OnKeepOpenClick)
+    EVT_BUTTON(ID_QUIT, Clavorium::OnQuitClick)
+    EVT_TIMER(ID_ERASE_TIMER, Clavorium::OnEraseTimer)
+    EVT_TIMER(ID_SHUTDOWN_TIMER, Clavorium::OnShutdownTimer)
+    EVT_TIMER(ID_STARTUP_TIMER, Clavorium::OnStartupTimer)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    namespace
+{
+    wxFont Tahoma(int points, wxFontWeight weight = wxFONTWEIGHT_NORMAL)
+    {
+        return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight, false, "Tahoma");
+    }
+
+    // 24 x 24 at least; larger where the theme's padding would hide the picture.
+    wxBitmapButton* PictureButton(wxWindow * parent, int id, const wxBitmap& picture)
+    {
+        auto* button = new wxBitmapButton(parent, id, picture, wxDefaultPosition, wxDefaultSize,
+                                          wxBU_AUTODRAW);
+        const wxSize best = button->GetBestSize();
+        button->SetMinSize(wxSize(std::max(24, best.x), std::max(24, best.y)));
+        return button;
+    }
+
+    wxTextCtrl* ReadOnlyField(wxWindow * parent, int id, int width, long extraStyle = wxTE_READONLY)
+    {
+        return new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1),
+                              wxTE_CENTRE | extraStyle);
+    }
+
+}  // namespace
+
+wxBitmap Clavorium::GetBitmapResource(const wxString& name)
+{
+    if (name == "minus.xpm") {
+        return wxBitmap(minus_xpm);
+    }
+    if (name == "plus.xpm") {
+        return wxBitmap(plus_xpm);
+    }
+    return wxNullBitmap;
+}
+
+void Clavorium::CreateControls()
+{
+    TopSizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(TopSizer);
+
+    auto* mainGrid = new wxGridBagSizer(0, 0);
+    mainGrid->SetEmptyCellSize(wxSize(20, 20));
+    TopSizer->Add(mainGrid, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+
+    LettersButton = new wxButton(this, ID_LETTERS, _("ABC"));
+    LettersButton->Hide();
+    mainGrid->Add(
+        LettersButton, wxGBPosition(0, 0), wxDefaultSpan,
+        wxALIGN_CENTER_HORIZONTAL | wxTOP | wxLEFT | wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 2);
+
+    LocalLabel = new wxStaticText(this, wxID_STATIC, _("Local"));
+    LocalLabel->Hide();
+    mainGrid->Add(LocalLabel, wxGBPosition(1, 0), wxDefaultSpan, wxALIGN_CENTER_HORIZONTAL | wxALL,
+                  5);
+
+    ReferenceLabel = new wxStaticText(this, wxID_STATIC, _("Reference"));
+    ReferenceLabel->Hide();
+    mainGrid->Add(ReferenceLabel, wxGBPosition(1, 1), wxDefaultSpan,
+                  wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    SiteList = new wxListBox(this, ID_SITE_LIST, wxDefaultPosition, wxSize(-1, 350), 0, nullptr,
+                             wxLB_SINGLE);
+    SiteList->SetFont(Tahoma(10));
+    mainGrid->Add(SiteList, wxGBPosition(2, 0), wxGBSpan(4, 1), wxEXPAND | wxALL, 5);
+
+    ReferenceList = new wxListBox(this, ID_REFERENCE_LIST, wxDefaultPosition, wxSize(-1, 350), 0,
+                                  nullptr, wxLB_SINGLE);
+    ReferenceList->Hide();
+    mainGrid->Add(ReferenceList, wxGBPosition(2, 1), wxGBSpan(4, 1), wxEXPAND | wxALL, 5);
+
+    LocalInfoField = ReadOnlyField(this, ID_LOCAL_INFO, -1);
+    LocalInfoField->Hide();
+    mainGrid->Add(LocalInfoField, wxGBPosition(6, 0), wxDefaultSpan, wxALIGN_CENTER, 0);
+
+    ReferenceInfoField = ReadOnlyField(this, ID_REFERENCE_INFO, -1);
+    ReferenceInfoField->Hide();
+    mainGrid->Add(ReferenceInfoField, wxGBPosition(6, 1), wxDefaultSpan, wxALIGN_CENTER, 0);
+
+    auto* commandGrid = new wxGridBagSizer(0, 0);
+    commandGrid->SetEmptyCellSize(wxSize(10, 20));
+    CommandGrid = commandGrid;
+    mainGrid->Add(commandGrid, wxGBPosition(0, 2), wxGBSpan(3, 1),
+                  wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    HelpButton = new wxButton(this, ID_HELP, _("Help"), wxDefaultPosition, wxSize(150, -1));
+    HelpButton->SetFont(Tahoma(10));
+    commandGrid->Add(HelpButton, wxGBPosition(0, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
+    SettingsButton =
+        new wxButton(this, ID_SETTINGS, _("Settings"), wxDefaultPosition, wxSize(150, -1));
+    SettingsButton->SetFont(Tahoma(10));
+    commandGrid->Add(SettingsButton, wxGBPosition(0, 1), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
+    PrintButton = new wxButton(this, ID_PRINT, _("Print"), wxDefaultPosition, wxSize(150, -1));
+    commandGrid->Add(PrintButton, wxGBPosition(1, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
+    SyncButton = new wxButton(this, ID_SYNC, _("Sync"), wxDefaultPosition, wxSize(150, -1));
+    commandGrid->Add(SyncButton, wxGBPosition(1, 1), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
+    MobileButton = new wxButton(this, ID_MOBILE, _("Create a mobile version"));
+    commandGrid->Add(MobileButton, wxGBPosition(2, 0), wxGBSpan(1, 2), wxALIGN_CENTER | wxALL, 5);
+
+    LoginIdGroup = new wxBoxSizer(wxVERTICAL);
+    mainGrid->Add(LoginIdGroup, wxGBPosition(3, 2), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
+    auto* loginIdRow = new wxBoxSizer(wxHORIZONTAL);
+    LoginIdGroup->Add(loginIdRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    LoginIdLabel = new wxStaticText(this, wxID_STATIC, _("Login Id"), wxDefaultPosition,
+                                    wxDefaultSize, wxALIGN_CENTRE);
+    loginIdRow->Add(LoginIdLabel, 0, wxALL, 5);
+    LoginIdField = ReadOnlyField(this, ID_LOGIN_ID_FIELD, 250);
+    LoginIdField->SetFont(Tahoma(10, wxFONTWEIGHT_BOLD));
+    LoginIdField->SetForegroundColour(*wxWHITE);
+    LoginIdField->SetBackgroundColour(wxColour(192, 192, 255));
+    loginIdRow->Add(LoginIdField, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    AutoConnectCheck = new wxCheckBox(this, ID_AUTO_CONNECT, _("Connect upon selection of site"));
+    LoginIdGroup->Add(AutoConnectCheck, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    ActionsBox = new wxStaticBox(this, wxID_ANY, _("Actions"));
+    auto* actions = new wxStaticBoxSizer(ActionsBox, wxVERTICAL);
+    ActionsGroup = actions;
+    mainGrid->Add(actions, wxGBPosition(4, 2), wxDefaultSpan, wxALIGN_CENTER, 0);
+
+    ActionsPanel = new wxPanel(ActionsBox, ID_ACTIONS_PANEL, wxDefaultPosition, wxDefaultSize,
+                               wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    ActionsPanel->SetBackgroundColour(wxColour(254, 222, 245));
+    actions->Add(ActionsPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* steps = new wxBoxSizer(wxVERTICAL);
+    ActionsPanel->SetSizer(steps);
+    ConnectLink =
+        new wxHyperlinkCtrl(ActionsPanel, ID_CONNECT_LINK, _("1. Connect to website"),
+                            wxEmptyString, wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE);
+    ConnectLink->SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    steps->Add(ConnectLink, 0, wxLEFT | wxTOP | wxBOTTOM, 5);
+    PasteLoginIdLabel =
+        new wxStaticText(ActionsPanel, wxID_STATIC, _("2. Paste Login Id in website form"));
+    steps->Add(PasteLoginIdLabel, 0, wxLEFT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
+    CopyPasswordButton =
+        new wxButton(ActionsPanel, ID_COPY_PASSWORD, _("3. Click here then Paste password"),
+                     wxDefaultPosition, wxDefaultSize, wxBU_LEFT);
+    CopyPasswordButton->SetFont(Tahoma(10));
+    CopyPasswordButton->SetForegroundColour(*wxBLACK);
+    CopyPasswordButton->SetBackgroundColour(wxColour(202, 255, 149));
+    steps->Add(CopyPasswordButton, 0, wxBOTTOM | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
+
+    auto* countColumn = new wxBoxSizer(wxVERTICAL);
+    actions->Add(countColumn, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* countRow = new wxBoxSizer(wxHORIZONTAL);
+    countColumn->Add(countRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    EraseCountField = ReadOnlyField(ActionsBox, ID_ERASE_COUNT, 60);
+    EraseCountField->SetFont(Tahoma(10));
+    EraseCountField->SetForegroundColour(*wxBLACK);
+    EraseCountField->SetBackgroundColour(wxColour(202, 255, 149));
+    countRow->Add(EraseCountField, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT | wxRIGHT, 5);
+    KeepOpenCheck = new wxCheckBox(ActionsBox, ID_KEEP_OPEN, _("Keep open"));
+    KeepOpenCheck->SetFont(Tahoma(8, wxFONTWEIGHT_BOLD));
+    countRow->Add(KeepOpenCheck, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT, 2);
+    ShutdownCountField = ReadOnlyField(ActionsBox, ID_SHUTDOWN_COUNT, 60, 0);
+    ShutdownCountField->SetFont(Tahoma(10));
+    ShutdownCountField->SetForegroundColour(*wxBLACK);
+    ShutdownCountField->SetBackgroundColour(wxColour(255, 0, 0));
+    countRow->Add(ShutdownCountField, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT | wxRIGHT, 5);
+
+    auto* closeRow = new wxBoxSizer(wxHORIZONTAL);
+    actions->Add(closeRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    FullDisplayButton = new wxButton(ActionsBox, ID_FULL_DISPLAY, _("Full display"));
+    FullDisplayButton->SetFont(Tahoma(10));
+    FullDisplayButton->Hide();
+    closeRow->Add(FullDisplayButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    QuitButton = new wxButton(ActionsBox, ID_QUIT, _("Quit"));
+    QuitButton->SetFont(Tahoma(10));
+    closeRow->Add(QuitButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    FontSizeRow = new wxBoxSizer(wxHORIZONTAL);
+    mainGrid->Add(FontSizeRow, wxGBPosition(6, 2), wxDefaultSpan, wxALIGN_CENTER, 0);
+    FontSmallerButton = PictureButton(this, ID_FONT_SMALLER, GetBitmapResource("minus.xpm"));
+    FontSizeRow->Add(FontSmallerButton, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT,
+                     2);
+    FontSizeLabel = new wxStaticText(this, wxID_STATIC, _("Font size"));
+    FontSizeRow->Add(FontSizeLabel, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT, 2);
+    FontLargerButton = PictureButton(this, ID_FONT_LARGER, GetBitmapResource("plus.xpm"));
+    FontSizeRow->Add(FontLargerButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
+
+    mainGrid->AddGrowableRow(1, 0);
+    mainGrid->AddGrowableCol(1, 0);
+
+    SiteButtonRow = new wxBoxSizer(wxHORIZONTAL);
+    TopSizer->Add(SiteButtonRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    AddButton = new wxButton(this, ID_ADD, _("Add"));
+    AddButton->SetFont(Tahoma(10));
+    ModifyButton = new wxButton(this, ID_MODIFY, _("Modify"));
+    ModifyButton->SetFont(Tahoma(10));
+    ModifyButton->Disable();
+    ModifyCopyButton = new wxButton(this, ID_MODIFY_COPY, _("Modify a copy"));
+    ModifyCopyButton->Disable();
+    RemoveButton = new wxButton(this, ID_REMOVE, _("Remove"));
+    RemoveButton->SetFont(Tahoma(10));
+    RemoveButton->Disable();
+    LoginIdsButton = new wxButton(this, ID_LOGIN_IDS, _("Login ids"));
+    for (wxWindow* button :
+         {static_cast<wxWindow*>(AddButton), static_cast<wxWindow*>(ModifyButton),
+          static_cast<wxWindow*>(ModifyCopyButton), static_cast<wxWindow*>(RemoveButton),
+          static_cast<wxWindow*>(LoginIdsButton)}) {
+        SiteButtonRow->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    }
+
+    TopSizer->Fit(this);
+    Layout();
+}
+
+void Clavorium::SetFullDisplay(bool full)
+{
+    for (wxSizer* group : {CommandGrid, FontSizeRow, SiteButtonRow}) {
+        TopSizer->Show(group, full, true);
+    }
+    TopSizer->Show(SiteList, full, true);
+    TopSizer->Show(LettersButton, full, true);
+    FullDisplayButton->Show(!full);
+    TopSizer->Fit(this);
+    Layout();
+}
+
+void Clavorium::MoveToAnchor()
+{
+    const wxSize size = GetSize();
+    Move(WorkAreaWidth - size.x, WorkAreaHeight - size.y);
+}
+
+// GTK gives controls their natural size only once the window is mapped, which
+// can grow the frame after it was placed: keep it on its anchor.
+void Clavorium::OnSize(wxSizeEvent& event)
+{
+    if (WorkAreaWidth > 0) {
+        MoveToAnchor();
+    }
+    event.Skip();
+}
+
+void Clavorium::ComputeVisibleLines()
+{
+    const int lineHeight = GetTextExtent("ABC").y;
+    VisibleLines = lineHeight > 0 ? SiteList->GetSize().y / lineHeight : 0;
+}

@@ -1,0 +1,127 @@
+// The site list: filling it, selecting a site and the connect options.
+#include "Clavorium.h"
+
+#include "SiteListModel.h"
+#include "UiHelpers.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/hyperlink.h>
+#include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+void Clavorium::RefillSiteList()
+{
+    SiteListContent content = BuildSiteList(WorkingDb.SitesForList(), VisibleLines);
+    SiteList->Clear();
+    if (content.ShowLetters) {
+        LettersButton->Show();
+    }
+    wxArrayString lines;
+    lines.reserve(content.Lines.size());
+    for (auto& line : content.Lines) {
+        lines.push_back(std::move(line));
+    }
+    SiteList->Set(lines);
+    SiteNames = std::move(content.SiteNames);
+    TopSites = std::move(content.TopSites);
+    TopSiteCount = content.TopSiteCount;
+    SiteList->SetSelection(wxNOT_FOUND);
+    Refresh();
+    Update();
+}
+
+void Clavorium::UpdateTitle()
+{
+    SetTitle(SiteListTitle(VersionText, SiteList->GetCount()));
+}
+
+void Clavorium::HideActionSteps()
+{
+    ConnectLink->Hide();
+    PasteLoginIdLabel->Hide();
+    CopyPasswordButton->Hide();
+}
+
+void Clavorium::ApplyAutoConnectLabels()
+{
+    if (AutoConnect != Markers::AutoConnectOn) {
+        ConnectLink->Show();
+        PasteLoginIdLabel->SetLabel(PasteLabelText);
+        CopyPasswordButton->SetLabel(CopyButtonText);
+    } else {
+        ConnectLink->Hide();
+        wxString paste = PasteLabelText;
+        paste.Replace("2.", "1.");
+        wxString copy = CopyButtonText;
+        copy.Replace("3.", "2.");
+        PasteLoginIdLabel->SetLabel(paste);
+        CopyPasswordButton->SetLabel(copy);
+    }
+}
+
+void Clavorium::OnSiteSelected(wxCommandEvent&)
+{
+    ModifyButton->Enable();
+    ModifyCopyButton->Enable();
+    RemoveButton->Enable();
+    EraseCountField->Clear();
+    LoginIdField->Clear();
+
+    const int line = SiteList->GetSelection();
+    const wxString name = line == wxNOT_FOUND ? wxString() : SiteList->GetString(line);
+    try {
+        const auto site = WorkingDb.ReadSiteForSelection(name);
+        const long accessCount = site ? site->AccessCount : 0;
+        CurrentLoginId = site ? site->UserId : wxString();
+        CurrentUrl = site ? site->SiteUrl : wxString();
+        LoginIdField->SetValue(CurrentLoginId);
+        LoginIdField->SetBackgroundColour(wxColour("#0000FF"));
+        LoginIdField->SetForegroundColour(wxColour("#FFFFFF"));
+        if (AutoConnect != Markers::AutoConnectOn) {
+            ConnectLink->SetURL(CurrentUrl);
+            ConnectLink->Show();
+            ConnectLink->Enable();
+        } else if (!CurrentUrl.empty()) {
+            wxLaunchDefaultBrowser(CurrentUrl);
+        }
+        WorkingDb.CountUse(name, accessCount + 1, CurrentTimeStamp());
+    } catch (const wxSQLite3Exception&) {
+        ReportUpdateFailure();
+    }
+    PutClipboardText(CurrentLoginId);
+
+    PasteLoginIdLabel->Show();
+    CopyPasswordButton->Show();
+    Fit();
+    Layout();
+    ShutdownTimer.Stop();
+    ShutdownCountField->Clear();
+    RestartShutdownCountdown();
+}
+
+void Clavorium::OnConnectLinkClick(wxHyperlinkEvent& event)
+{
+    SetFullDisplay(false);
+    MoveToAnchor();
+    event.Skip();  // the control opens the address itself
+}
+
+void Clavorium::OnAutoConnectClick(wxCommandEvent&)
+{
+    AutoConnect = AutoConnectCheck->GetValue() ? Markers::AutoConnectOn : Markers::AutoConnectOff;
+    ApplyAutoConnectLabels();
+    ActionsPanel->Fit();
+    Fit();
+    Layout();
+    HideActionSteps();
+    try {
+        WorkingDb.SetParameter(WorkingDatabase::Parameter::AutoConnect, AutoConnect);
+    } catch (const wxSQLite3Exception&) {
+        ReportUpdateFailure();
+    }
+    MoveToAnchor();
+}

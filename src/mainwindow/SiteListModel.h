@@ -1,0 +1,25 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <utility>
+#include <vector>
+
+// What the site list shows, built from the sites in descending access order.
+struct SiteListContent {
+    std::vector<wxString> Lines;      // section, separator, then every name
+    std::vector<wxString> SiteNames;  // every listed name, ascending
+    std::vector<wxString> TopSites;   // the frequent-sites section, ascending
+    int TopSiteCount = 0;
+    bool ShowLetters = false;  // the list is longer than the window shows
+};
+
+inline const wxString SiteListSeparator = "------------------";
+constexpr std::size_t TopSiteLimit = 12;
+constexpr long TopSiteMinAccess = 10;
+
+// rows: (name, access count) by access count descending, then name ascending.
+SiteListContent BuildSiteList(const std::vector<std::pair<wxString, long>>& rows, int visibleLines);
+
+// "Clavorium <version> (<lines> Items|Item)".
+wxString SiteListTitle(const wxString& versionText, unsigned lines);

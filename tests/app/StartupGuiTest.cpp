@@ -1,0 +1,321 @@
+#include "AppPassword.h"
+#include "MainWindowFixture.h"
+
+#include <wx/display.h>
+#include <wx/process.h>
+#include <wx/utils.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+using gui::Find;
+
+// Types a password into the prompt and presses OK.
+gui::ModalScript::Action Enter(const wxString& password)
+{
+    return [password](wxDialog* d) {
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), password);
+        gui::Click(Find<wxWindow>(d, wxID_OK));
+    };
+}
+
+// Presses the red notice's OK.
+void DismissError(wxDialog* d)
+{
+    gui::Click(Find<wxWindow>(d, PasswordError::ID_OK_BUTTON));
+}
+
+class Startup : public MainWindowTest {};
+
+TEST_F(Startup, FrameSitsOnTheWorkAreaCornerAndOpensTheDatabase)
+{
+    Clavorium* frame = nullptr;
+    wxString title;
+    wxRect outer;
+    std::vector<wxString> tables;
+    gui::ModalScript script;
+    script.Answer(wxID_OK).Then([&](wxDialog* d) {
+        // The start-up sequence waits here for the password definition.
+        title = frame->GetTitle();
+        outer = frame->GetRect();
+        auto rows = frame->Database().Connection().ExecuteQuery(
+            "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+        while (rows.NextRow()) {
+            tables.push_back(rows.GetAsString(0));
+        }
+        d->EndModal(wxID_CANCEL);
+    });
+    frame = Start();
+    EXPECT_EQ(frame->GetTitle(), "Clavorium");
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    gui::Pump(100);  // the toolkit settles the size once the window is mapped
+    const wxRect first = frame->GetRect();
+    EXPECT_EQ(first.GetRight() + 1, area.width);
+    EXPECT_EQ(first.GetBottom() + 1, area.height);
+
+    EXPECT_TRUE(WaitClosed(frame));  // the cancelled definition closes it
+    EXPECT_EQ(outer.GetRight() + 1, area.width);
+    EXPECT_EQ(outer.GetBottom() + 1, area.height);
+    EXPECT_EQ(title, "Clavorium 1.634 2026-03-14 21:30");
+    EXPECT_EQ(tables, (std::vector<wxString>{"LoginIds", "Parameters", "Sites"}));
+    EXPECT_FALSE(wxFileExists(DataFile));
+}
+
+TEST_F(Startup, FirstStartShowsTheGuideThenDefinesThePassword)
+{
+    gui::ModalScript script;
+    std::vector<bool> rowsShown;
+    wxString title;
+    script.Answer(wxID_OK)
+        .Then([&](wxDialog* d) {
+            title = d->GetTitle();
+            for (int id : {AppPassword::ID_ROW1_MASKED, AppPassword::ID_ROW2_MASKED,
+                           AppPassword::ID_ROW3_MASKED, AppPassword::ID_CHANGE_PASSWORD}) {
+                rowsShown.push_back(Find<wxWindow>(d, id)->IsShown());
+            }
+            gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "first");
+            gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), "other");
+            gui::Click(Find<wxWindow>(d, wxID_OK));  // refused: they differ
+            gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "s3cret'");
+            gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), "s3cret'");
+            gui::Click(Find<wxWindow>(d, wxID_OK));
+        })
+        .Answer(wxID_OK);
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_EQ(title, "Define your password");
+    EXPECT_EQ(rowsShown, (std::vector<bool>{false, true, true, false}));
+    ASSERT_GE(script.Messages().size(), 2u);
+    EXPECT_EQ(script.Messages()[0].Caption, "Message");
+    EXPECT_TRUE(script.Messages()[0].Text.StartsWith("Quick start guide\n\n\n\nAdding sites"));
+    EXPECT_EQ(script.Messages()[1].Text, "The two passwords must be identical");
+    EXPECT_TRUE(frame->IsSaveAllowed());
+    EXPECT_FALSE(wxFileExists(DataFile));  // nothing is written before closing
+
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    const ParsedDataFile file = ReadBack();
+    ASSERT_EQ(file.Verdict, DataFileVerdict::Ok) << file.Reason;
+    EXPECT_EQ(file.Header.LoadedFileVersion, "FV1.11");
+    EXPECT_EQ(file.Header.ApplicationPassword, "s3cret'");
+    EXPECT_EQ(file.Header.SecondsToShutApplication, 120);
+    EXPECT_EQ(file.Header.SecondsToErasePassword, 15);
+    EXPECT_EQ(file.Header.FontSize, 11);
+    EXPECT_EQ(file.Header.AutoConnect, wxString("NON"));
+    EXPECT_EQ(file.Header.SecondsShutoffLag, 10);
+    EXPECT_EQ(file.Header.PreferredLastUpdate, wxString(""));
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+TEST_F(Startup, AWrongPasswordIsRefusedAndTheRightOneUnlocks)
+{
+    WriteDataFile(Snapshot("right", 3));
+    gui::ModalScript script;
+    wxString title;
+    wxString fieldAfterError;
+    script
+        .Then([&](wxDialog* d) {
+            title = d->GetTitle();
+            gui::Screenshot("password-prompt");
+            Enter("right ")(d);  // opens the red notice, dismissed below
+            fieldAfterError = Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED)->GetValue();
+            Enter("right")(d);
+        })
+        .Then(DismissError);
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_EQ(title, "Clavorium - Password");
+    EXPECT_EQ(fieldAfterError, "");
+    EXPECT_EQ(script.Titles().size(), 2u);
+    EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (3 Items)");
+    gui::Screenshot("main-unlocked");
+    EXPECT_EQ(frame->GetShutdownCountdown(), 120);
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+TEST_F(Startup, ChangingThePasswordAtThePromptStoresTheNewOne)
+{
+    WriteDataFile(Snapshot("old", 1));
+    gui::ModalScript script;
+    script.Then([](wxDialog* d) {
+        gui::Click(Find<wxWindow>(d, AppPassword::ID_CHANGE_PASSWORD));
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW1_MASKED), "old");
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "new");
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), "new");
+        gui::Click(Find<wxWindow>(d, wxID_OK));
+    });
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (1 Item)");
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_EQ(ReadBack().Header.ApplicationPassword, "new");
+}
+
+TEST_F(Startup, CancellingThePromptClosesAndLeavesTheFileAsItWas)
+{
+    WriteDataFile(Snapshot("pw", 2));
+    const std::string before = ReadBytes(DataFile);
+    gui::ModalScript script;
+    script.Then([](wxDialog* d) { gui::Click(Find<wxWindow>(d, wxID_CANCEL)); });
+    Clavorium* frame = Start();
+    EXPECT_TRUE(WaitClosed(frame, 8000));
+    EXPECT_EQ(ReadBytes(DataFile), before);
+}
+
+TEST_F(Startup, ADamagedFileIsRefusedAndNeverWritten)
+{
+    WriteBytes(DataFile, std::string(64, 'x'));
+    gui::ModalScript script;
+    script.Answer(wxID_OK);
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }));
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].Text,
+              "Clavorium.ini is damaged or was not written by this "
+              "program. It has not been changed.");
+    EXPECT_FALSE(frame->IsSaveAllowed());
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_EQ(ReadBytes(DataFile), std::string(64, 'x'));
+}
+
+TEST_F(Startup, ClosingBeforeTheDatabaseIsOpenIsClean)
+{
+    Clavorium* frame = Start();
+    frame->Close();
+    EXPECT_TRUE(WaitClosed(frame));
+    EXPECT_FALSE(wxFileExists(DataFile));
+}
+
+TEST_F(Startup, ASecondInstanceOnTheSameFolderLeavesItAlone)
+{
+    WriteDataFile(Snapshot("pw", 1));
+    gui::ModalScript script;
+    script.Then(Enter("pw"));
+    Clavorium* first = StartAndWait(script);
+    ASSERT_TRUE(first->StartupFinished());
+    const std::string before = ReadBytes(DataFile);
+
+    // The second start is a real process of the program on the same folder.
+    wxExecuteEnv env;
+    wxGetEnvMap(&env.env);
+    env.env["XDG_DATA_HOME"] = Folder;
+    bool ended = false;
+    auto* process = new wxProcess();
+    process->Bind(wxEVT_END_PROCESS, [&](wxProcessEvent&) { ended = true; });
+    const long pid = wxExecute(CLAVORIUM_PROGRAM, wxEXEC_ASYNC, process, &env);
+    ASSERT_GT(pid, 0);
+
+    // The message box is the process's window without a title.
+    const wxString messageBox =
+        wxString::Format("xdotool search --onlyvisible --pid %ld --name \"^$\"", pid);
+    wxArrayString found;
+    const auto messageShown = [&] {
+        found.clear();
+        wxExecute(messageBox, found, wxEXEC_SYNC | wxEXEC_NODISABLE);
+        return !found.empty();
+    };
+    ASSERT_TRUE(gui::WaitUntil(messageShown, 8000));
+    gui::Screenshot("second-instance");
+    // Dismiss it as a user would: the program then ends by itself.
+    for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+        if (messageShown()) {
+            wxExecute("xdotool mousemove --window " + found[0] + " 20 20 sleep 0.2 key Return",
+                      wxEXEC_SYNC | wxEXEC_NODISABLE);
+        }
+        gui::WaitUntil([&] { return ended; }, 1500);
+    }
+    EXPECT_TRUE(ended);
+    if (!ended) {
+        wxProcess::Kill(static_cast<int>(pid), wxSIGKILL);
+        gui::WaitUntil([&] { return ended; }, 2000);
+    }
+    EXPECT_EQ(ReadBytes(DataFile), before);
+    EXPECT_TRUE(Alive(first));
+}
+
+TEST_F(Startup, TheRedBoxSavesAndClosesByItself)
+{
+    WriteDataFile(Snapshot("pw", 1, 2));
+    gui::ModalScript script;
+    script.Then(Enter("pw"));
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    frame->Database().InsertNewSite({"Added", "", "", "x", "2026-01-01T00:00:00", "EmptyData", 0});
+    EXPECT_TRUE(WaitClosed(frame, 6000));
+    const ParsedDataFile file = ReadBack();
+    ASSERT_EQ(file.Verdict, DataFileVerdict::Ok);
+    EXPECT_EQ(file.Sites.front().WebSite, "Added");
+}
+
+}  // namespace
+
+namespace {
+
+std::string Rec(const std::string& content)
+{
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%04zu", content.size());
+    return prefix + content;
+}
+
+struct OldFile {
+    const char* Name;
+    std::string Text;
+    long ExpectedFontSize;
+    const char* ExpectedAutoConnect;
+};
+
+class Migration : public MainWindowTest, public ::testing::WithParamInterface<OldFile> {};
+
+TEST_P(Migration, OldLayoutsLoadAndAreSavedInTheCurrentOne)
+{
+    std::string text = GetParam().Text;
+    text.insert(0, 8 - text.size() % 8, ' ');
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(text.data()), text.size());
+    WriteBytes(DataFile, text);
+
+    gui::ModalScript script;
+    script.Then(Enter("pw"));
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+
+    const ParsedDataFile file = ReadBack();
+    ASSERT_EQ(file.Verdict, DataFileVerdict::Ok) << file.Reason;
+    EXPECT_EQ(file.Header.LoadedFileVersion, "FV1.11");
+    EXPECT_EQ(file.Header.ApplicationPassword, "pw");
+    EXPECT_EQ(file.Header.SecondsToShutApplication, 90);
+    EXPECT_EQ(file.Header.FontSize, GetParam().ExpectedFontSize);
+    EXPECT_EQ(file.Header.AutoConnect, wxString(GetParam().ExpectedAutoConnect));
+    EXPECT_EQ(file.Header.SecondsShutoffLag, 10);
+    ASSERT_EQ(file.Sites.size(), 2u);  // the site and the end marker
+    EXPECT_EQ(file.Sites[0].WebSite, "Shop");
+    EXPECT_EQ(file.Sites[0].UserPassword, "sp");
+    EXPECT_EQ(file.Sites[0].AdditionalData, "EmptyData");
+    EXPECT_EQ(file.Sites[0].AccessCount, 0);
+}
+
+const std::string kSite = Rec("Shop") + Rec("https://shop") + Rec("me") + Rec("sp");
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, Migration,
+    ::testing::Values(OldFile{"FV100",
+                              Rec("FV1.00") + Rec("1.00") + Rec("pw") +
+                                  "0090"
+                                  "0015" +
+                                  kSite + Rec("LAST_RECORD"),
+                              11, "NON"},
+                      OldFile{"FV108",
+                              Rec("FV1.08") + Rec("x") + Rec("1.08") + Rec("pw") + Rec("90") +
+                                  Rec("15") + Rec("3") + Rec("OuiAfficher") + Rec("14") +
+                                  Rec("OUI") + Rec("10") + kSite + Rec("EmptyData") +
+                                  Rec("2020-01-01T00:00:00") + Rec("LAST_RECORD"),
+                              14, "OUI"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Clavorium.h"
+#include "DataFile.h"
+#include "GuiHarness.h"
+#include "TempFolder.h"
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+// A main window on a temporary data folder, as the installed program would
+// run it.
+class MainWindowTest : public TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        wxSetEnv("XDG_DATA_HOME", Folder);
+        DataFolder = Folder + "/ClavoriumData";
+        wxMkdir(DataFolder);
+        DataFile = DataFolder + "/Clavorium.ini";
+    }
+
+    void TearDown() override
+    {
+        for (Clavorium* frame : Started) {
+            if (Alive(frame)) {
+                frame->Destroy();
+            }
+        }
+        gui::Pump(50);
+        TempFolderTest::TearDown();
+    }
+
+    // Starts the program; its start-up sequence runs 200 ms later.
+    Clavorium* Start()
+    {
+        auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {"/usr/bin/clavorium"});
+        Started.push_back(frame);
+        return frame;
+    }
+
+    // Starts and waits until the start-up sequence has ended, one way or another.
+    Clavorium* StartAndWait(gui::ModalScript& script)
+    {
+        Clavorium* frame = Start();
+        EXPECT_TRUE(gui::WaitUntil(
+            [&] {
+                return !Alive(frame) || frame->StartupFinished() ||
+                       (script.Done() && StartupGaveUp(frame));
+            },
+            8000));
+        return frame;
+    }
+
+    static bool StartupGaveUp(Clavorium* frame)
+    {
+        return frame->Database().IsOpen() && !frame->IsSaveAllowed();
+    }
+
+    static bool Alive(wxWindow* frame)
+    {
+        return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), frame) !=
+                   wxTopLevelWindows.end() &&
+               !frame->IsBeingDeleted();
+    }
+
+    bool WaitClosed(wxWindow* frame, int timeoutMs = 5000)
+    {
+        return gui::WaitUntil([&] { return !Alive(frame); }, timeoutMs);
+    }
+
+    void WriteDataFile(const DataFileSnapshot& snapshot)
+    {
+        BlowfishContext context;
+        BlowfishInit(context, 0, 0);
+        WriteBytes(DataFile, EncipherDataFile(snapshot, context));
+    }
+
+    ParsedDataFile ReadBack()
+    {
+        BlowfishContext context;
+        BlowfishInit(context, 0, 0);
+        return ReadDataFile(DataFile, context);
+    }
+
+    static DataFileSnapshot Snapshot(const wxString& password, int sites, long secondsToShut = 120)
+    {
+        DataFileSnapshot s;
+        s.Parameters = {"",
+                        "1.634 2026-03-14 21:30",
+                        password,
+                        wxString::Format("%ld", secondsToShut),
+                        "15",
+                        "3",
+                        "OuiAfficher",
+                        "11",
+                        "NON",
+                        "10",
+                        "03"};
+        s.LoginIds = {"ann"};
+        for (int i = 0; i < sites; ++i) {
+            s.Sites.push_back({wxString::Format("Site%03d", i), "https://example.org", "ann",
+                               wxString::Format("pw%d", i), "2026-01-01T10:00:00", "EmptyData", 0});
+        }
+        return s;
+    }
+
+    wxString DataFolder;
+    wxString DataFile;
+    std::vector<Clavorium*> Started;
+};
