@@ -60,6 +60,17 @@ void ShowEmptyRow(wxStaticText* label, const wxString& text, wxTextCtrl* field)
     field->Show();
 }
 
+// Measures the children of dialog again; true when it has become too small for them.
+bool OutgrownAfterRemeasure(wxWindow* dialog)
+{
+    for (wxWindow* child : dialog->GetChildren()) {
+        child->InvalidateBestSize();
+    }
+    const wxSize need = dialog->GetSizer()->GetMinSize();
+    const wxSize have = dialog->GetClientSize();
+    return need.x > have.x || need.y > have.y;
+}
+
 }  // namespace
 
 AppPassword::AppPassword(wxWindow* parent, wxWindowID id, const wxString& caption,
@@ -155,7 +166,7 @@ bool AppPassword::TransferDataToWindow()
     FitToContent();
     ActiveRow2->SetFocus();
     CentreOnScreen();
-    CentreAfterRefit = true;
+    CentreOnRefit = true;
     return true;
 }
 
@@ -163,27 +174,24 @@ void AppPassword::FitToContent()
 {
     Fit();
     Layout();
-    RefitAfterDraw = true;
 }
 
 void AppPassword::OnPaint(wxPaintEvent& event)
 {
     event.Skip();
-    // GTK applies a font, and the style of a control just shown, only when it next
-    // draws: sizes measured before that are stale, so measure and fit once more.
-    if (!RefitAfterDraw) {
+    // GTK applies a font, and the style of a control just shown, only when it draws,
+    // so sizes measured before can be too small: check again after each draw.
+    if (RemeasurePending) {
         return;
     }
-    RefitAfterDraw = false;
+    RemeasurePending = true;
     CallAfter([this] {
-        for (wxWindow* child : GetChildren()) {
-            child->InvalidateBestSize();
-        }
-        Fit();
-        Layout();
-        if (CentreAfterRefit) {
-            CentreAfterRefit = false;
-            CentreOnScreen();
+        RemeasurePending = false;
+        if (OutgrownAfterRemeasure(this)) {
+            FitToContent();
+            if (CentreOnRefit) {
+                CentreOnScreen();
+            }
         }
     });
 }
@@ -224,6 +232,7 @@ void AppPassword::OnRowText(wxCommandEvent& event)
 
 void AppPassword::OnChangePasswordClick(wxCommandEvent&)
 {
+    CentreOnRefit = false;
     ChangePasswordButton->Disable();
     ShowEmptyRow(Row1Label, _("Current password"), ActiveRow1);
     CurrentText.clear();
@@ -239,6 +248,7 @@ void AppPassword::OnChangePasswordClick(wxCommandEvent&)
 
 void AppPassword::OnShowCharactersClick(wxCommandEvent&)
 {
+    CentreOnRefit = false;
     const bool shown1 = ActiveRow1->IsShown();
     const bool shown2 = ActiveRow2->IsShown();
     const bool shown3 = ActiveRow3->IsShown();
@@ -397,7 +407,7 @@ bool PasswordError::TransferDataToWindow()
     }
     FitToContent();
     CentreOnParent();
-    RefitAfterFont = true;
+    CentredSize = GetSize();
     return true;
 }
 
@@ -410,17 +420,20 @@ void PasswordError::FitToContent()
 void PasswordError::OnPaint(wxPaintEvent& event)
 {
     event.Skip();
-    // Sizes measured before the new font is drawn are stale (see AppPassword::OnPaint).
-    if (!RefitAfterFont) {
+    // Sizes measured before a draw can be too small (see AppPassword::OnPaint).
+    if (RemeasurePending) {
         return;
     }
-    RefitAfterFont = false;
+    RemeasurePending = true;
     CallAfter([this] {
-        for (wxWindow* child : GetChildren()) {
-            child->InvalidateBestSize();
+        RemeasurePending = false;
+        if (OutgrownAfterRemeasure(this)) {
+            FitToContent();
         }
-        FitToContent();
-        CentreOnParent();
+        if (GetSize() != CentredSize) {
+            CentreOnParent();
+            CentredSize = GetSize();
+        }
     });
 }
 

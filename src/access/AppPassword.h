@@ -75,8 +75,8 @@ private:
     void ShowPasswordError(const wxString& message);
     void ClearNewPasswords();
 
-    bool RefitAfterDraw = false;
-    bool CentreAfterRefit = false;
+    bool RemeasurePending = false;
+    bool CentreOnRefit = false;  // until the user changes what is shown
 
     AppPasswordDTX Dtx;
     int CurrentMode = AppPasswordDTX::DefineMode;
@@ -146,7 +146,8 @@ private:
     void FitToContent();
 
     PasswordErrorDTX Dtx;
-    bool RefitAfterFont = false;
+    bool RemeasurePending = false;
+    wxSize CentredSize;
     wxStaticText* ErrorLabel = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(PasswordError);

@@ -61,7 +61,6 @@ bool ClipboardErased::TransferDataToWindow()
         ApplyFontRecursively(this, Dtx.Font);
     }
     FitBesideOwner();
-    RefitAfterFont = true;
     return true;
 }
 
@@ -69,24 +68,38 @@ void ClipboardErased::FitBesideOwner()
 {
     Fit();
     Layout();
+    PlaceBesideOwner();
+}
+
+void ClipboardErased::PlaceBesideOwner()
+{
     // Beside the main window, so the notice does not cover the site list.
     Move(Dtx.OwnerLeft - GetSize().GetWidth(), GetPosition().y);
+    PlacedSize = GetSize();
 }
 
 void ClipboardErased::OnPaint(wxPaintEvent& event)
 {
     event.Skip();
-    // GTK applies a new font only when it next draws, so the sizes measured when the
-    // font was set are the old font's: measure and fit again once it has drawn.
-    if (!RefitAfterFont) {
+    // GTK applies a new font only when it draws, so sizes measured before can be too
+    // small: measure again after each draw, grow if needed and keep the right edge.
+    if (RemeasurePending) {
         return;
     }
-    RefitAfterFont = false;
+    RemeasurePending = true;
     CallAfter([this] {
+        RemeasurePending = false;
         for (wxWindow* child : GetChildren()) {
             child->InvalidateBestSize();
         }
-        FitBesideOwner();
+        const wxSize need = GetSizer()->GetMinSize();
+        const wxSize have = GetClientSize();
+        if (need.x > have.x || need.y > have.y) {
+            FitBesideOwner();
+        } else if (GetSize() != PlacedSize) {
+            // Refitted elsewhere since it was placed.
+            PlaceBesideOwner();
+        }
     });
 }
 

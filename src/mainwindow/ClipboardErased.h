@@ -53,9 +53,11 @@ private:
     void OnPaint(wxPaintEvent& event);
 
     void FitBesideOwner();
+    void PlaceBesideOwner();
 
     ClipboardErasedDTX Dtx;
-    bool RefitAfterFont = false;
+    bool RemeasurePending = false;
+    wxSize PlacedSize;
     wxCheckBox* DoNotShowBox = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(ClipboardErased);
