@@ -149,6 +149,19 @@ private:
     void OnQuitClick(wxCommandEvent& event);
     void OnEraseTimer(wxTimerEvent& event);
     void OnShutdownTimer(wxTimerEvent& event);
+    void OnAddSiteClick(wxCommandEvent& event);
+    void OnModifySiteClick(wxCommandEvent& event);
+    void OnModifyCopyClick(wxCommandEvent& event);
+    void OnRemoveSiteClick(wxCommandEvent& event);
+    void OnLoginIdsClick(wxCommandEvent& event);
+    void OnLettersClick(wxCommandEvent& event);
+    void OnSettings(wxCommandEvent& event);
+    void OnFontSmallerClick(wxCommandEvent& event);
+    void OnFontLargerClick(wxCommandEvent& event);
+    void OnFullDisplayClick(wxCommandEvent& event);
+    void ModifySelectedSite(bool copy);
+    void ChangeFontSize(long change);
+    wxString SelectedLine() const;
 
     // Folders and files
     wxString ExecutablePath;

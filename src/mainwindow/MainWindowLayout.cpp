@@ -25,12 +25,22 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_CLOSE(Clavorium::OnCloseWindow)
     EVT_ICONIZE(Clavorium::OnIconize)
     EVT_SIZE(Clavorium::OnSize)
+    EVT_BUTTON(ID_LETTERS, Clavorium::OnLettersClick)
     EVT_LISTBOX(ID_SITE_LIST, Clavorium::OnSiteSelected)
+    EVT_BUTTON(ID_SETTINGS, Clavorium::OnSettings)
     EVT_CHECKBOX(ID_AUTO_CONNECT, Clavorium::OnAutoConnectClick)
     EVT_HYPERLINK(ID_CONNECT_LINK, Clavorium::OnConnectLinkClick)
     EVT_BUTTON(ID_COPY_PASSWORD, Clavorium::OnCopyPasswordClick)
     EVT_CHECKBOX(ID_KEEP_OPEN, Clavorium::OnKeepOpenClick)
+    EVT_BUTTON(ID_FULL_DISPLAY, Clavorium::OnFullDisplayClick)
     EVT_BUTTON(ID_QUIT, Clavorium::OnQuitClick)
+    EVT_BUTTON(ID_FONT_SMALLER, Clavorium::OnFontSmallerClick)
+    EVT_BUTTON(ID_FONT_LARGER, Clavorium::OnFontLargerClick)
+    EVT_BUTTON(ID_ADD, Clavorium::OnAddSiteClick)
+    EVT_BUTTON(ID_MODIFY, Clavorium::OnModifySiteClick)
+    EVT_BUTTON(ID_MODIFY_COPY, Clavorium::OnModifyCopyClick)
+    EVT_BUTTON(ID_REMOVE, Clavorium::OnRemoveSiteClick)
+    EVT_BUTTON(ID_LOGIN_IDS, Clavorium::OnLoginIdsClick)
     EVT_TIMER(ID_ERASE_TIMER, Clavorium::OnEraseTimer)
     EVT_TIMER(ID_SHUTDOWN_TIMER, Clavorium::OnShutdownTimer)
     EVT_TIMER(ID_STARTUP_TIMER, Clavorium::OnStartupTimer)
@@ -237,6 +247,8 @@ void Clavorium::CreateControls()
           static_cast<wxWindow*>(LoginIdsButton)}) {
         SiteButtonRow->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
+
+    CopyPasswordButton->Bind(wxEVT_RIGHT_UP, &Clavorium::OnShowPasswordRightClick, this);
 
     TopSizer->Fit(this);
     Layout();

@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 
 #include <wx/app.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -106,6 +107,21 @@ protected:
                                wxString::Format("pw%d", i), "2026-01-01T10:00:00", "EmptyData", 0});
         }
         return s;
+    }
+
+    // Starts on a data file and unlocks it with its password.
+    Clavorium* StartUnlocked(const DataFileSnapshot& snapshot)
+    {
+        WriteDataFile(snapshot);
+        gui::ModalScript script;
+        const wxString password = snapshot.Parameters.ApplicationPassword;
+        script.Then([password](wxDialog* d) {
+            gui::Type(gui::Find<wxTextCtrl>(d, 10003), password);
+            gui::Click(gui::Find<wxWindow>(d, wxID_OK));
+        });
+        Clavorium* frame = StartAndWait(script);
+        EXPECT_TRUE(frame->StartupFinished());
+        return frame;
     }
 
     wxString DataFolder;

@@ -1,0 +1,93 @@
+// Font size, compact display, the letter picker and the settings.
+#include "Clavorium.h"
+
+#include "LetterSelector.h"
+#include "Settings.h"
+#include "UiHelpers.h"
+
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+void Clavorium::ChangeFontSize(long change)
+{
+    const long size = FontSize + change;
+    if (size < MinFontSize || size > MaxFontSize) {
+        return;
+    }
+    FontSize = size;
+    WindowFont = GetFont();
+    WindowFont.SetPointSize(static_cast<int>(FontSize));
+    ApplyFontRecursively(this, WindowFont);
+    SiteList->Fit();
+    Fit();
+    Layout();
+    MoveToAnchor();
+    try {
+        WorkingDb.SetParameter(WorkingDatabase::Parameter::FontSize,
+                               wxString::Format("%ld", FontSize));
+    } catch (const wxSQLite3Exception&) {
+        ReportUpdateFailure();
+    }
+}
+
+void Clavorium::OnFontSmallerClick(wxCommandEvent&)
+{
+    ChangeFontSize(-1);
+}
+
+void Clavorium::OnFontLargerClick(wxCommandEvent&)
+{
+    ChangeFontSize(+1);
+}
+
+void Clavorium::OnFullDisplayClick(wxCommandEvent&)
+{
+    ShutdownCountdown = static_cast<int>(SecondsToShutApplication);
+    ShowShutdownCountdown();
+    SetFullDisplay(true);
+    AutoConnectCheck->Show();
+    MoveToAnchor();
+}
+
+void Clavorium::OnLettersClick(wxCommandEvent&)
+{
+    const char letter = Lettres::Pick(this, LetterPickerPosition(this, SiteList));
+    if (letter == 0) {
+        return;
+    }
+    const auto line = FindLetterLine(SiteList->GetStrings(), TopSiteCount, letter);
+    if (!line) {
+        wxMessageDialog box(nullptr, _("No items"), "Message",
+                            wxOK | wxICON_INFORMATION | wxCENTRE);
+        box.ShowModal();
+        return;
+    }
+    SiteList->SetFirstItem(*line);
+    SiteList->SetFocus();
+}
+
+void Clavorium::OnSettings(wxCommandEvent&)
+{
+    ShutdownTimer.Stop();
+    SettingsDTX dtx;
+    dtx.Database = &WorkingDb;
+    dtx.DisplayFont = GetFont();
+    dtx.EraseSecondsText = DelayText(SecondsToErasePassword);
+    dtx.ShutdownSecondsText = DelayText(SecondsToShutApplication);
+    dtx.ShutoffLagText = DelayText(SecondsShutoffLag);
+    dtx.OwnerX = GetPosition().x;
+    dtx.HidePasswordMessage = !ShowErasedMessage;
+    Settings dialog(this);
+    dialog.SetDTX(dtx);
+    ShutdownCountField->Clear();
+    if (dialog.ShowModal() == wxID_OK) {
+        const SettingsDTX& result = dialog.GetDTX();
+        SecondsToErasePassword = ParseDecimal(result.EraseSecondsText);
+        SecondsToShutApplication = ParseDecimal(result.ShutdownSecondsText);
+        SecondsShutoffLag = ParseDecimal(result.ShutoffLagText);
+        ShowErasedMessage = !result.HidePasswordMessage;
+    }
+    RestartShutdownCountdown();
+}

@@ -1,0 +1,162 @@
+// Adding, modifying, copying and removing sites, the login ids and the
+// password shown by a right click.
+#include "Clavorium.h"
+
+#include "LoginIds.h"
+#include "MessageDialogEx.h"
+#include "UiHelpers.h"
+#include "WebSite.h"
+
+#include <wx/button.h>
+#include <wx/hyperlink.h>
+#include <wx/listbox.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+namespace {
+
+WebSiteDTX SiteDialogData(WorkingDatabase& db, std::vector<wxString>& knownLoginIds,
+                          const wxPoint& owner)
+{
+    WebSiteDTX dtx;
+    dtx.Database = &db;
+    dtx.OwnerX = owner.x;
+    dtx.OwnerY = owner.y;
+    dtx.EmptyDataMarker = Markers::EmptyData;
+    dtx.KnownLoginIds = &knownLoginIds;
+    return dtx;
+}
+
+}  // namespace
+
+wxString Clavorium::SelectedLine() const
+{
+    const int line = SiteList->GetSelection();
+    return line == wxNOT_FOUND ? wxString() : SiteList->GetString(line);
+}
+
+void Clavorium::OnAddSiteClick(wxCommandEvent&)
+{
+    ShutdownTimer.Stop();
+    ShutdownCountField->Clear();
+
+    WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, GetPosition());
+    dtx.Title = ProductName + _(" - Add a new site");
+    dtx.Mode = WebSiteNewMode;
+    dtx.IsCopy = false;
+    WebSite dialog(this);
+    dialog.SetData(dtx);
+    if (dialog.ShowModal() == wxID_OK) {
+        SiteNames.push_back(dialog.GetData().SiteName);
+        std::sort(SiteNames.begin(), SiteNames.end());
+        wxArrayString lines;
+        lines.reserve(SiteNames.size());
+        for (const auto& name : SiteNames) {
+            lines.push_back(name);
+        }
+        SiteList->Set(lines);
+        TopSiteCount = 0;
+        Fit();
+        Layout();
+        Update();
+    }
+
+    RestartShutdownCountdown();
+    UpdateTitle();
+    MoveToAnchor();
+}
+
+void Clavorium::ModifySelectedSite(bool copy)
+{
+    ShutdownTimer.Stop();
+    ShutdownCountField->Clear();
+    CancelPendingCopy();
+
+    WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, GetPosition());
+    dtx.Title = ProductName + _(" - Modify site");
+    dtx.Mode = WebSiteModifyMode;
+    dtx.IsCopy = copy;
+    dtx.SiteName = SelectedLine();
+    WebSite dialog(this);
+    dialog.SetData(dtx);
+    if (dialog.ShowModal() == wxID_OK && dialog.GetData().SiteName != SelectedLine()) {
+        RefillSiteList();
+    }
+
+    LoginIdField->Clear();
+    SiteList->SetSelection(wxNOT_FOUND);
+    ModifyButton->Disable();
+    ModifyCopyButton->Disable();
+    RemoveButton->Disable();
+    RestartShutdownCountdown();
+}
+
+void Clavorium::OnModifySiteClick(wxCommandEvent&)
+{
+    ModifySelectedSite(false);
+}
+
+void Clavorium::OnModifyCopyClick(wxCommandEvent&)
+{
+    ModifySelectedSite(true);
+}
+
+void Clavorium::OnRemoveSiteClick(wxCommandEvent&)
+{
+    ShutdownTimer.Stop();
+    ShutdownCountField->Clear();
+    CancelPendingCopy();
+
+    const int line = SiteList->GetSelection();
+    if (line != wxNOT_FOUND) {
+        const wxString name = SiteList->GetString(line);
+        wxString text = _("Confirm removal of site '*'");
+        text.Replace("*", name, false);
+        wxMessageDialog question(nullptr, text + _("?"), _("Remove site"),
+                                 wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        if (question.ShowModal() == wxID_YES) {
+            try {
+                WorkingDb.RemoveSite(name);
+                SiteList->Delete(line);
+                const auto found = std::find(SiteNames.begin(), SiteNames.end(), name);
+                if (found != SiteNames.end()) {
+                    SiteNames.erase(found);
+                }
+                LoginIdField->Clear();
+            } catch (const wxSQLite3Exception&) {
+                ReportUpdateFailure();
+            }
+        }
+    }
+
+    ConnectLink->Disable();
+    SiteList->SetSelection(wxNOT_FOUND);
+    RestartShutdownCountdown();
+    UpdateTitle();
+}
+
+void Clavorium::OnShowPasswordRightClick(wxMouseEvent&)
+{
+    try {
+        CurrentPassword = WorkingDb.ReadPassword(SelectedLine()).value_or("");
+    } catch (const wxSQLite3Exception&) {
+        ReportUpdateFailure();
+        return;
+    }
+    wxMessageDialogEx box(CurrentPassword, _("Password"), wxOK | wxICON_INFORMATION);
+    box.ShowModal();
+    // Not skipped: the click stays away from the button.
+}
+
+void Clavorium::OnLoginIdsClick(wxCommandEvent&)
+{
+    LoginIdsDTX dtx;
+    dtx.Font = GetFont();
+    dtx.Database = &WorkingDb;
+    dtx.KnownLoginIds = &KnownLoginIds;
+    LoginIds dialog(this);
+    dialog.SetDTX(dtx);
+    dialog.ShowModal();
+}

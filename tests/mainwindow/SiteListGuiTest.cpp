@@ -1,0 +1,235 @@
+#include "ClipboardErased.h"
+#include "MainWindowFixture.h"
+#include "MessageDialogEx.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+using gui::Find;
+
+// The clipboard as another client sees it.
+wxArrayString Xclip(const wxString& arguments)
+{
+    wxArrayString output;
+    wxArrayString errors;
+    wxExecute("xclip -selection clipboard " + arguments, output, errors,
+              wxEXEC_SYNC | wxEXEC_NODISABLE);
+    return output;
+}
+
+wxString ClipboardText()
+{
+    const wxArrayString lines = Xclip("-o");
+    return lines.empty() ? wxString() : wxJoin(lines, '\n');
+}
+
+class SiteListTest : public MainWindowTest {
+protected:
+    DataFileSnapshot Sites(int count, const char* erase = "15", const char* notice = "NonAfficher")
+    {
+        DataFileSnapshot s = Snapshot("pw", count);
+        s.Parameters.SecondsToErasePassword = erase;
+        s.Parameters.DisplayPasswordMessage = notice;
+        return s;
+    }
+
+    wxListBox* List(Clavorium* frame) { return Find<wxListBox>(frame, ID_SITE_LIST); }
+    wxTextCtrl* Field(Clavorium* frame, int id) { return Find<wxTextCtrl>(frame, id); }
+
+    // Puts text on the clipboard from another client.
+    void OtherClientCopies(const std::string& text)
+    {
+        WriteBytes(File("clip.txt"), text);
+        // xclip stays behind to serve the copy: capture nothing, or we would wait for it.
+        wxExecute("xclip -selection clipboard -i " + File("clip.txt"),
+                  wxEXEC_SYNC | wxEXEC_NODISABLE);
+    }
+};
+
+TEST_F(SiteListTest, ALongListShowsTheFrequentSitesAboveASeparator)
+{
+    DataFileSnapshot s = Sites(40);
+    for (int i : {5, 9, 30}) {
+        s.Sites[i].AccessCount = 11;
+    }
+    s.Sites[7].AccessCount = 10;  // not more than ten
+    Clavorium* frame = StartUnlocked(s);
+    ASSERT_LT(frame->GetVisibleLines(), 40);
+    wxListBox* list = List(frame);
+    ASSERT_EQ(list->GetCount(), 3u + 1 + 40);
+    EXPECT_EQ(list->GetString(0), "Site005");
+    EXPECT_EQ(list->GetString(2), "Site030");
+    EXPECT_EQ(list->GetString(3), "------------------");
+    EXPECT_EQ(list->GetString(4), "Site000");
+    EXPECT_TRUE(Find<wxButton>(frame, ID_LETTERS)->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (44 Items)");
+}
+
+TEST_F(SiteListTest, AShortListHasNoSectionAndNoLetters)
+{
+    DataFileSnapshot s = Sites(2);
+    s.Sites[0].AccessCount = 50;
+    Clavorium* frame = StartUnlocked(s);
+    EXPECT_EQ(List(frame)->GetCount(), 2u);
+    EXPECT_FALSE(Find<wxButton>(frame, ID_LETTERS)->IsShown());
+}
+
+TEST_F(SiteListTest, SelectingASiteCopiesItsLoginIdAndCountsTheUse)
+{
+    Clavorium* frame = StartUnlocked(Sites(3));
+    gui::Select(List(frame), 1);
+    EXPECT_EQ(ClipboardText(), "ann");
+    EXPECT_EQ(Field(frame, ID_LOGIN_ID_FIELD)->GetValue(), "ann");
+    const auto site = frame->Database().ReadSite("Site001");
+    EXPECT_EQ(site->AccessCount, 1);
+    EXPECT_NE(site->TimeStamp, "2026-01-01T10:00:00");
+    EXPECT_EQ(site->TimeStamp.length(), 19u);
+    EXPECT_EQ(site->TimeStamp[10], 'T');
+    EXPECT_TRUE(Find<wxButton>(frame, ID_COPY_PASSWORD)->IsShown());
+    EXPECT_TRUE(Find<wxButton>(frame, ID_MODIFY)->IsEnabled());
+    gui::Screenshot("main-after-selection");
+}
+
+TEST_F(SiteListTest, SelectingTheSeparatorCopiesNothingAndChangesNoRow)
+{
+    DataFileSnapshot s = Sites(40);
+    s.Sites[3].AccessCount = 12;
+    Clavorium* frame = StartUnlocked(s);
+    const auto before = frame->Database().SitesForSaving();
+    OtherClientCopies("before");
+    gui::Select(List(frame), 1);  // the separator
+    EXPECT_EQ(ClipboardText(), "");
+    const auto after = frame->Database().SitesForSaving();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].AccessCount, before[i].AccessCount);
+        EXPECT_EQ(after[i].TimeStamp, before[i].TimeStamp);
+    }
+}
+
+TEST_F(SiteListTest, ACopiedPasswordIsErasedWhenTheGreenBoxReachesZero)
+{
+    Clavorium* frame = StartUnlocked(Sites(3, "2", "OuiAfficher"));
+    gui::Select(List(frame), 2);
+    wxRect notice;
+    gui::ModalScript script;
+    script.Then([&](wxDialog* d) {
+        notice = d->GetRect();
+        gui::Screenshot("erased-notice");
+        gui::Click(Find<wxWindow>(d, ClipboardErased::ID_OK_BUTTON));
+    });
+    gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
+    EXPECT_EQ(ClipboardText(), "pw2");
+    const wxArrayString targets = Xclip("-t TARGETS -o");
+    EXPECT_NE(targets.Index("x-kde-passwordManagerHint"), wxNOT_FOUND);
+    EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(), "2");
+    EXPECT_EQ(Field(frame, ID_SHUTDOWN_COUNT)->GetValue(), "12");
+    EXPECT_FALSE(Find<wxButton>(frame, ID_SETTINGS)->IsEnabled());
+
+    ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }, 5000));
+    EXPECT_EQ(ClipboardText(), "");
+    EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(), "");
+    EXPECT_EQ(List(frame)->GetSelection(), wxNOT_FOUND);
+    EXPECT_TRUE(Find<wxButton>(frame, ID_SETTINGS)->IsEnabled());
+    EXPECT_FALSE(Find<wxButton>(frame, ID_MODIFY)->IsEnabled());
+    EXPECT_EQ(notice.GetRight() + 1, frame->GetPosition().x);
+}
+
+TEST_F(SiteListTest, ACopyFromAnotherClientSurvivesTheErase)
+{
+    Clavorium* frame = StartUnlocked(Sites(3, "2"));
+    gui::Select(List(frame), 0);
+    gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
+    OtherClientCopies("pw0");  // the same text, but not ours
+    ASSERT_TRUE(gui::WaitUntil([&] { return frame->GetEraseCountdown() == 0; }, 5000));
+    gui::Pump(100);
+    EXPECT_EQ(ClipboardText(), "pw0");
+}
+
+TEST_F(SiteListTest, KeepOpenFreezesBothBoxesUntilCleared)
+{
+    Clavorium* frame = StartUnlocked(Sites(3, "9"));
+    gui::Select(List(frame), 0);
+    gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
+    auto* keepOpen = Find<wxCheckBox>(frame, ID_KEEP_OPEN);
+    gui::Click(keepOpen);
+    const int erase = frame->GetEraseCountdown();
+    const int shutdown = frame->GetShutdownCountdown();
+    gui::Pump(2200);
+    EXPECT_EQ(frame->GetEraseCountdown(), erase);
+    EXPECT_EQ(frame->GetShutdownCountdown(), shutdown);
+
+    gui::Click(keepOpen);
+    gui::Pump(1300);
+    EXPECT_LT(frame->GetEraseCountdown(), erase);
+    EXPECT_LT(frame->GetShutdownCountdown(), shutdown);
+
+    gui::Click(keepOpen);
+    gui::Select(List(frame), 1);  // restarts the red box although ticked
+    EXPECT_EQ(frame->GetShutdownCountdown(), 120);
+    gui::Pump(1300);
+    EXPECT_LT(frame->GetShutdownCountdown(), 120);
+}
+
+TEST_F(SiteListTest, ARightClickShowsThePasswordAndCopiesNothing)
+{
+    Clavorium* frame = StartUnlocked(Sites(3));
+    gui::Select(List(frame), 1);
+    wxString shown;
+    gui::ModalScript script;
+    script.Then([&](wxDialog* d) {
+        shown = static_cast<wxMessageDialogEx*>(d)->GetMessageText();
+        d->EndModal(wxID_OK);
+    });
+    auto* button = Find<wxButton>(frame, ID_COPY_PASSWORD);
+    wxMouseEvent release(wxEVT_RIGHT_UP);
+    release.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(release);
+    EXPECT_EQ(shown, "pw1");
+    EXPECT_EQ(ClipboardText(), "ann");
+    EXPECT_EQ(frame->GetEraseCountdown(), 0);
+}
+
+TEST_F(SiteListTest, RemoveAsksThenDeletesTheSite)
+{
+    Clavorium* frame = StartUnlocked(Sites(3));
+    gui::Select(List(frame), 1);
+    gui::ModalScript script;
+    script.Answer(wxID_NO).Answer(wxID_YES);
+    gui::Click(Find<wxButton>(frame, ID_REMOVE));
+    EXPECT_TRUE(frame->Database().ReadSite("Site001").has_value());
+    gui::Select(List(frame), 1);
+    gui::Click(Find<wxButton>(frame, ID_REMOVE));
+    ASSERT_EQ(script.Messages().size(), 2u);
+    EXPECT_EQ(script.Messages()[1].Text, "Confirm removal of site 'Site001'?");
+    EXPECT_EQ(script.Messages()[1].Caption, "Remove site");
+    EXPECT_FALSE(frame->Database().ReadSite("Site001").has_value());
+    EXPECT_EQ(List(frame)->GetCount(), 2u);
+    EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (2 Items)");
+}
+
+TEST_F(SiteListTest, TheShutdownWaitsForAnOpenDialogToEnd)
+{
+    DataFileSnapshot s = Sites(2);
+    s.Parameters.SecondsToShutApplication = "2";
+    Clavorium* frame = StartUnlocked(s);
+    bool aliveUnderDialog = false;
+    gui::ModalScript script;
+    script.Then([&](wxDialog* d) {
+        gui::Pump(3000);  // the red box reaches zero meanwhile
+        aliveUnderDialog = Alive(frame);
+        d->EndModal(wxID_OK);
+    });
+    auto* button = Find<wxButton>(frame, ID_COPY_PASSWORD);
+    wxMouseEvent release(wxEVT_RIGHT_UP);
+    release.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(release);
+    EXPECT_TRUE(aliveUnderDialog);
+    EXPECT_TRUE(WaitClosed(frame, 3000));
+    EXPECT_EQ(ReadBack().Verdict, DataFileVerdict::Ok);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "SiteListModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::pair<wxString, long>> Rows(
+    std::initializer_list<std::pair<const char*, long>> rows)
+{
+    std::vector<std::pair<wxString, long>> result;
+    for (const auto& [name, count] : rows) {
+        result.emplace_back(name, count);
+    }
+    return result;
+}
+
+TEST(SiteListModel, AShortListHasNoSection)
+{
+    const auto list = BuildSiteList(Rows({{"b", 50}, {"a", 20}, {"C", 0}}), 10);
+    EXPECT_EQ(list.Lines, (std::vector<wxString>{"C", "a", "b"}));
+    EXPECT_EQ(list.TopSiteCount, 0);
+    EXPECT_FALSE(list.ShowLetters);
+}
+
+TEST(SiteListModel, ALongListPutsSitesUsedMoreThanTenTimesOnTop)
+{
+    const auto list =
+        BuildSiteList(Rows({{"z", 11}, {"m", 11}, {"a", 10}, {"", 99}, {"LAST_RECORD", 98}}), 1);
+    EXPECT_EQ(list.Lines, (std::vector<wxString>{"m", "z", SiteListSeparator, "a", "m", "z"}));
+    EXPECT_EQ(list.TopSiteCount, 2);
+    EXPECT_TRUE(list.ShowLetters);
+}
+
+TEST(SiteListModel, TheSectionHoldsTheTwelveMostUsed)
+{
+    std::vector<std::pair<wxString, long>> rows;
+    for (int i = 0; i < 15; ++i) {
+        rows.emplace_back(wxString::Format("s%02d", i), 100 - i);  // descending, as queried
+    }
+    const auto list = BuildSiteList(rows, 5);
+    ASSERT_EQ(list.TopSites.size(), 12u);
+    EXPECT_EQ(list.TopSites.back(), "s11");
+    EXPECT_EQ(list.Lines.size(), 12u + 1 + 15);
+}
+
+TEST(SiteListModel, TitleCountsLines)
+{
+    EXPECT_EQ(SiteListTitle("1.634", 26), "Clavorium 1.634 (26 Items)");
+    EXPECT_EQ(SiteListTitle("1.634", 1), "Clavorium 1.634 (1 Item)");
+    EXPECT_EQ(SiteListTitle("1.634", 0), "Clavorium 1.634 (0 Item)");
+}
+
+}  // namespace
