@@ -220,6 +220,7 @@ private:
     std::vector<wxString> SiteNames;
     std::vector<wxString> TopSites;
     int TopSiteCount = 0;
+    bool IgnoreSelection = false;
     wxString CurrentLoginId;
     wxString CurrentUrl;
     wxString PasteLabelText;

@@ -64,8 +64,14 @@ void Clavorium::OnLettersClick(wxCommandEvent&)
         box.ShowModal();
         return;
     }
-    SiteList->SetFirstItem(*line);
+    // GTK selects the first line when an unselected list takes the focus:
+    // that must neither select a site nor move the list.
+    const int selected = SiteList->GetSelection();
+    IgnoreSelection = true;
     SiteList->SetFocus();
+    IgnoreSelection = false;
+    SiteList->SetSelection(selected);
+    SiteList->SetFirstItem(*line);
 }
 
 void Clavorium::OnSettings(wxCommandEvent&)

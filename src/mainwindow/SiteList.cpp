@@ -65,6 +65,9 @@ void Clavorium::ApplyAutoConnectLabels()
 
 void Clavorium::OnSiteSelected(wxCommandEvent&)
 {
+    if (IgnoreSelection) {
+        return;
+    }
     ModifyButton->Enable();
     ModifyCopyButton->Enable();
     RemoveButton->Enable();
