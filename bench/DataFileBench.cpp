@@ -36,6 +36,31 @@ void CipherOverFile(benchmark::State& state)
 }
 BENCHMARK(CipherOverFile)->Unit(benchmark::kMillisecond);
 
+// Decipher and parse only: the file's own share of a load.
+void ParseFile(benchmark::State& state)
+{
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    for (auto _ : state) {
+        const ParsedDataFile parsed = ParseDataFileText(DecipherDataFile(FileBytes(), context));
+        benchmark::DoNotOptimize(parsed.Sites.size());
+    }
+}
+BENCHMARK(ParseFile)->Unit(benchmark::kMillisecond);
+
+// Encode and encipher a snapshot already read: the file's own share of a save.
+void EncodeFile(benchmark::State& state)
+{
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    const DataFileSnapshot snapshot = ManySites(kSites);
+    for (auto _ : state) {
+        const std::string bytes = EncipherDataFile(snapshot, context);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(EncodeFile)->Unit(benchmark::kMillisecond);
+
 // Decipher, parse and fill the working database.
 void ReadFileIntoDatabase(benchmark::State& state)
 {

@@ -295,17 +295,20 @@ public:
             End = true;  // used up; the end marker is missing
             return wxString();
         }
-        const wxString prefix = Text.Mid(Position, 4);
-        if (!IsFourDigits(prefix)) {
-            return Damage("a length prefix is not a number");
+        std::size_t length = 0;
+        for (std::size_t i = Position; i < Position + 4; ++i) {
+            const wxUniChar c = i < Text.length() ? Text[i] : wxUniChar(' ');
+            if (c < '0' || c > '9') {
+                return Damage("a length prefix is not a number");
+            }
+            length = length * 10 + (c.GetValue() - '0');
         }
-        const std::size_t length = static_cast<std::size_t>(ParseDecimal(prefix));
         if (Position + 4 + length > Text.length()) {
             return Damage("a record runs past the end of the file");
         }
-        wxString content = Text.Mid(Position + 4, length);
+        wxString content(Text, Position + 4, length);
         Position += 4 + length;
-        if (content.Contains(Markers::EndMarker)) {
+        if (content.find(Markers::EndMarker) != wxString::npos) {
             End = true;
             SawEndMarker = true;
             return wxString();
@@ -427,6 +430,8 @@ void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString
                 std::vector<SiteRecord>& sites)
 {
     const wxString& version = h.LoadedFileVersion;
+    const bool fourFields = version.empty() || version == "FV1.00";
+    const bool fiveFields = version == "FV1.01";
     SiteRecord site;  // a value that is not read keeps its previous content
     while (r.More()) {
         for (wxString* field : {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword}) {
@@ -434,10 +439,10 @@ void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString
                 *field = r.ReadRecord();
             }
         }
-        if (version.empty() || version == "FV1.00") {
+        if (fourFields) {
             site.TimeStamp = defaultTimeStamp;
             site.AdditionalData = Markers::EmptyData;
-        } else if (version == "FV1.01") {
+        } else if (fiveFields) {
             site.TimeStamp = defaultTimeStamp;
             if (!r.End) {
                 site.AdditionalData = r.ReadRecord();

@@ -1,6 +1,7 @@
 #include "Loader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 std::vector<wxString> InsertLoginIds(WorkingDatabase& db, const DataFileHeader& header)
@@ -19,12 +20,12 @@ std::vector<wxString> InsertLoginIds(WorkingDatabase& db, const DataFileHeader& 
 
 void InsertSites(WorkingDatabase& db, const std::vector<SiteRecord>& sites)
 {
+    std::vector<SiteRecord> named;
+    named.reserve(sites.size());
+    std::copy_if(sites.begin(), sites.end(), std::back_inserter(named),
+                 [](const SiteRecord& site) { return !site.WebSite.empty(); });
     Transaction transaction(db);
-    for (const auto& site : sites) {
-        if (!site.WebSite.empty()) {
-            db.InsertSite(site);
-        }
-    }
+    db.InsertSites(named);
     transaction.Commit();
 }
 

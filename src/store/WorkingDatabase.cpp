@@ -37,16 +37,17 @@ wxString Text(long value)
     return wxString::Format("%ld", value);
 }
 
+// Rows of "SELECT * FROM Sites": the columns in table order.
 SiteRecord SiteFrom(wxSQLite3ResultSet& rows)
 {
     SiteRecord site;
-    site.WebSite = rows.GetAsString("WebSite");
-    site.SiteUrl = rows.GetAsString("SiteUrl");
-    site.UserId = rows.GetAsString("UserId");
-    site.UserPassword = rows.GetAsString("UserPassword");
-    site.TimeStamp = rows.GetAsString("TimeStamp");
-    site.AdditionalData = rows.GetAsString("AdditionalData");
-    site.AccessCount = ParseDecimal(rows.GetAsString("AccessCount"));
+    site.WebSite = rows.GetAsString(0);
+    site.SiteUrl = rows.GetAsString(1);
+    site.UserId = rows.GetAsString(2);
+    site.UserPassword = rows.GetAsString(3);
+    site.TimeStamp = rows.GetAsString(4);
+    site.AdditionalData = rows.GetAsString(5);
+    site.AccessCount = ParseDecimal(rows.GetAsString(6));
     return site;
 }
 
@@ -259,11 +260,25 @@ void WorkingDatabase::CountUse(const wxString& name, long accessCount, const wxS
 
 void WorkingDatabase::InsertSite(const SiteRecord& s)
 {
-    Update(Db,
-           "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
-           "AccessCount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-           {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData,
-            Text(s.AccessCount)});
+    InsertSites({s});
+}
+
+void WorkingDatabase::InsertSites(const std::vector<SiteRecord>& sites)
+{
+    // One statement for the whole batch: preparing it per row costs more than the insert.
+    wxSQLite3Statement statement = Db.PrepareStatement(
+        "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
+        "AccessCount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    for (const auto& s : sites) {
+        statement.Reset();
+        int index = 1;
+        for (const wxString* value : {&s.WebSite, &s.SiteUrl, &s.UserId, &s.UserPassword,
+                                      &s.TimeStamp, &s.AdditionalData}) {
+            statement.Bind(index++, *value);
+        }
+        statement.Bind(index, Text(s.AccessCount));
+        statement.ExecuteUpdate();
+    }
 }
 
 void WorkingDatabase::InsertNewSite(const SiteRecord& s)

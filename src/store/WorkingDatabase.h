@@ -54,7 +54,8 @@ public:
     std::optional<Selection> ReadSiteForSelection(const wxString& name);
     std::optional<wxString> ReadPassword(const wxString& name);
     void CountUse(const wxString& name, long accessCount, const wxString& timeStamp);
-    void InsertSite(const SiteRecord& site);     // all seven columns
+    void InsertSite(const SiteRecord& site);  // all seven columns
+    void InsertSites(const std::vector<SiteRecord>& sites);
     void InsertNewSite(const SiteRecord& site);  // AccessCount takes its default
     void OverwriteSite(const SiteRecord& site);
     void ModifyAndRenameSite(const wxString& oldName, const SiteRecord& site);
