@@ -24,7 +24,6 @@ wxBEGIN_EVENT_TABLE(AppPassword, wxDialog)
     EVT_BUTTON(AppPassword::ID_CHANGE_PASSWORD, AppPassword::OnChangePasswordClick)
     EVT_CHECKBOX(AppPassword::ID_SHOW_CHARACTERS, AppPassword::OnShowCharactersClick)
     EVT_BUTTON(wxID_OK, AppPassword::OnPasswordOk)
-    EVT_PAINT(AppPassword::OnPaint)
 wxEND_EVENT_TABLE();
 // clang-format on
 
@@ -60,17 +59,6 @@ void ShowEmptyRow(wxStaticText* label, const wxString& text, wxTextCtrl* field)
     field->Show();
 }
 
-// Measures the children of dialog again; true when it has become too small for them.
-bool OutgrownAfterRemeasure(wxWindow* dialog)
-{
-    for (wxWindow* child : dialog->GetChildren()) {
-        child->InvalidateBestSize();
-    }
-    const wxSize need = dialog->GetSizer()->GetMinSize();
-    const wxSize have = dialog->GetClientSize();
-    return need.x > have.x || need.y > have.y;
-}
-
 }  // namespace
 
 AppPassword::AppPassword(wxWindow* parent, wxWindowID id, const wxString& caption,
@@ -89,6 +77,14 @@ bool AppPassword::Create(wxWindow* parent, wxWindowID id, const wxString& captio
     CreateControls();
     GetSizer()->SetSizeHints(this);
     Centre();
+    AfterEachDraw(this, [this] {
+        if (OutgrownAfterRemeasure(this)) {
+            FitToContent();
+            if (CentreOnRefit) {
+                CentreOnScreen();
+            }
+        }
+    });
     return true;
 }
 
@@ -174,26 +170,6 @@ void AppPassword::FitToContent()
 {
     Fit();
     Layout();
-}
-
-void AppPassword::OnPaint(wxPaintEvent& event)
-{
-    event.Skip();
-    // GTK applies a font, and the style of a control just shown, only when it draws,
-    // so sizes measured before can be too small: check again after each draw.
-    if (RemeasurePending) {
-        return;
-    }
-    RemeasurePending = true;
-    CallAfter([this] {
-        RemeasurePending = false;
-        if (OutgrownAfterRemeasure(this)) {
-            FitToContent();
-            if (CentreOnRefit) {
-                CentreOnScreen();
-            }
-        }
-    });
 }
 
 void AppPassword::OnRowText(wxCommandEvent& event)
@@ -363,7 +339,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(PasswordError, wxDialog);
 wxBEGIN_EVENT_TABLE(PasswordError, wxDialog)
     EVT_BUTTON(PasswordError::ID_OK_BUTTON, PasswordError::OnPasswordErrorOk)
     EVT_CHAR_HOOK(PasswordError::OnCharHook)
-    EVT_PAINT(PasswordError::OnPaint)
 wxEND_EVENT_TABLE();
 // clang-format on
 
@@ -383,6 +358,15 @@ bool PasswordError::Create(wxWindow* parent, wxWindowID id, const wxString& capt
     CreateControls();
     Fit();
     CentreOnParent();
+    AfterEachDraw(this, [this] {
+        if (OutgrownAfterRemeasure(this)) {
+            FitToContent();
+        }
+        if (GetSize() != CentredSize) {
+            CentreOnParent();
+            CentredSize = GetSize();
+        }
+    });
     return true;
 }
 
@@ -415,26 +399,6 @@ void PasswordError::FitToContent()
 {
     Fit();
     Layout();
-}
-
-void PasswordError::OnPaint(wxPaintEvent& event)
-{
-    event.Skip();
-    // Sizes measured before a draw can be too small (see AppPassword::OnPaint).
-    if (RemeasurePending) {
-        return;
-    }
-    RemeasurePending = true;
-    CallAfter([this] {
-        RemeasurePending = false;
-        if (OutgrownAfterRemeasure(this)) {
-            FitToContent();
-        }
-        if (GetSize() != CentredSize) {
-            CentreOnParent();
-            CentredSize = GetSize();
-        }
-    });
 }
 
 void PasswordError::OnPasswordErrorOk(wxCommandEvent&)

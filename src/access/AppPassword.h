@@ -69,13 +69,10 @@ private:
     void OnShowCharactersClick(wxCommandEvent& event);
     void OnPasswordOk(wxCommandEvent& event);
 
-    void OnPaint(wxPaintEvent& event);
-
     void FitToContent();
     void ShowPasswordError(const wxString& message);
     void ClearNewPasswords();
 
-    bool RemeasurePending = false;
     bool CentreOnRefit = false;  // until the user changes what is shown
 
     AppPasswordDTX Dtx;
@@ -141,12 +138,10 @@ private:
 
     void OnPasswordErrorOk(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
-    void OnPaint(wxPaintEvent& event);
 
     void FitToContent();
 
     PasswordErrorDTX Dtx;
-    bool RemeasurePending = false;
     wxSize CentredSize;
     wxStaticText* ErrorLabel = nullptr;
 

@@ -2,9 +2,12 @@
 
 #include "DataFile.h"
 
+#include <memory>
+
 #include <wx/datetime.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -47,6 +50,32 @@ void ApplyFontRecursively(wxWindow* window, const wxFont& font)
             top->Refresh(true);
         }
     });
+}
+
+void AfterEachDraw(wxWindow* window, std::function<void()> check)
+{
+    auto pending = std::make_shared<bool>(false);
+    window->Bind(wxEVT_PAINT, [window, pending, check](wxPaintEvent& event) {
+        event.Skip();
+        if (*pending) {
+            return;
+        }
+        *pending = true;
+        window->CallAfter([pending, check] {
+            *pending = false;
+            check();
+        });
+    });
+}
+
+bool OutgrownAfterRemeasure(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        child->InvalidateBestSize();
+    }
+    const wxSize need = window->GetSizer()->GetMinSize();
+    const wxSize have = window->GetClientSize();
+    return need.x > have.x || need.y > have.y;
 }
 
 void ShowMessage(wxWindow* parent, const wxString& text)

@@ -3,11 +3,22 @@
 #include <wx/font.h>
 #include <wx/string.h>
 
+#include <functional>
+
 class wxWindow;
 
 // Gives font to window and every descendant that does not already have it,
 // then fits, lays out and repaints each of them.
 void ApplyFontRecursively(wxWindow* window, const wxFont& font);
+
+// GTK applies a font, and the style of a control just shown, only when it
+// draws, so sizes measured before can be too small. Runs check after the
+// window's draws, once per batch of them.
+void AfterEachDraw(wxWindow* window, std::function<void()> check);
+
+// Measures the children of window again; true when it has become too small
+// for them.
+bool OutgrownAfterRemeasure(wxWindow* window);
 
 // The program's simple message: caption "Message", one OK button, centred.
 void ShowMessage(wxWindow* parent, const wxString& text);

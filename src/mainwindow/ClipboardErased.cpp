@@ -13,7 +13,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(ClipboardErased, wxDialog);
 // clang-format off
 wxBEGIN_EVENT_TABLE(ClipboardErased, wxDialog)
     EVT_BUTTON(ClipboardErased::ID_OK_BUTTON, ClipboardErased::OnClipboardErasedOk)
-    EVT_PAINT(ClipboardErased::OnPaint)
 wxEND_EVENT_TABLE();
 // clang-format on
 
@@ -33,6 +32,14 @@ bool ClipboardErased::Create(wxWindow* parent, wxWindowID id, const wxString& ca
     CreateControls();
     GetSizer()->SetSizeHints(this);
     CentreOnParent();
+    // Grow when the font turns out larger once drawn, keeping the right edge.
+    AfterEachDraw(this, [this] {
+        if (OutgrownAfterRemeasure(this)) {
+            FitBesideOwner();
+        } else if (GetSize() != PlacedSize) {
+            PlaceBesideOwner();  // refitted elsewhere since it was placed
+        }
+    });
     return true;
 }
 
@@ -76,31 +83,6 @@ void ClipboardErased::PlaceBesideOwner()
     // Beside the main window, so the notice does not cover the site list.
     Move(Dtx.OwnerLeft - GetSize().GetWidth(), GetPosition().y);
     PlacedSize = GetSize();
-}
-
-void ClipboardErased::OnPaint(wxPaintEvent& event)
-{
-    event.Skip();
-    // GTK applies a new font only when it draws, so sizes measured before can be too
-    // small: measure again after each draw, grow if needed and keep the right edge.
-    if (RemeasurePending) {
-        return;
-    }
-    RemeasurePending = true;
-    CallAfter([this] {
-        RemeasurePending = false;
-        for (wxWindow* child : GetChildren()) {
-            child->InvalidateBestSize();
-        }
-        const wxSize need = GetSizer()->GetMinSize();
-        const wxSize have = GetClientSize();
-        if (need.x > have.x || need.y > have.y) {
-            FitBesideOwner();
-        } else if (GetSize() != PlacedSize) {
-            // Refitted elsewhere since it was placed.
-            PlaceBesideOwner();
-        }
-    });
 }
 
 void ClipboardErased::OnClipboardErasedOk(wxCommandEvent&)

@@ -50,13 +50,11 @@ private:
     void CreateControls();
 
     void OnClipboardErasedOk(wxCommandEvent& event);
-    void OnPaint(wxPaintEvent& event);
 
     void FitBesideOwner();
     void PlaceBesideOwner();
 
     ClipboardErasedDTX Dtx;
-    bool RemeasurePending = false;
     wxSize PlacedSize;
     wxCheckBox* DoNotShowBox = nullptr;
 
