@@ -319,3 +319,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+class FailedSave : public MainWindowTest {};
+
+TEST_F(FailedSave, AskBeforeLosingTheChangesAndKeepsTheWindowOnNo)
+{
+    gui::ModalScript script;
+    script.Then([](wxDialog* d) {
+        gui::Type(gui::Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "pw");
+        gui::Click(gui::Find<wxWindow>(d, wxID_OK));
+    });
+    WriteDataFile(Snapshot("pw", 1));
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    // A folder where the file goes: the save cannot replace it.
+    wxRemoveFile(DataFile);
+    ASSERT_TRUE(wxMkdir(DataFile));
+
+    const wxString question =
+        "The data could not be saved. Close anyway and lose the changes "
+        "made since the program started?";
+    script.Answer(wxID_NO);
+    frame->Close();
+    gui::Pump(300);
+    EXPECT_TRUE(Alive(frame));
+    const int stopped = frame->GetShutdownCountdown();
+    gui::Pump(1300);
+    EXPECT_EQ(frame->GetShutdownCountdown(), stopped);
+
+    script.Answer(wxID_YES);
+    frame->Close();
+    EXPECT_TRUE(WaitClosed(frame));
+    int asked = 0;
+    for (const auto& message : script.Messages()) {
+        asked += message.Text == question ? 1 : 0;
+        EXPECT_EQ(message.Text.find("pw"), wxString::npos);  // no secret in any message
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(wxDirExists(DataFile));
+}
+
+}  // namespace
