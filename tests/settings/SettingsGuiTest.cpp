@@ -65,15 +65,7 @@ protected:
         return result;
     }
 
-    std::vector<wxString> MessageTexts() const
-    {
-        std::vector<wxString> texts;
-        for (const auto& message : Script.Messages()) {
-            EXPECT_EQ(message.Caption, "Message");
-            texts.push_back(message.Text);
-        }
-        return texts;
-    }
+    std::vector<wxString> MessageTexts() const { return Script.MessageTexts(); }
 
     WorkingDatabase Db;
     SettingsDTX In;

@@ -92,6 +92,16 @@ ModalScript& ModalScript::Then(Action action)
     return *this;
 }
 
+std::vector<wxString> ModalScript::MessageTexts() const
+{
+    std::vector<wxString> texts;
+    for (const auto& message : Seen) {
+        EXPECT_EQ(message.Caption, "Message");
+        texts.push_back(message.Text);
+    }
+    return texts;
+}
+
 int ModalScript::Enter(wxDialog* dialog)
 {
     if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {

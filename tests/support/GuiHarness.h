@@ -60,6 +60,8 @@ public:
     ModalScript& Then(Action action);
 
     const std::vector<SeenMessage>& Messages() const { return Seen; }
+    // The texts of the message boxes seen, each expected under the caption "Message".
+    std::vector<wxString> MessageTexts() const;
     std::vector<wxString> Titles() const { return DialogTitles; }
     bool Done() const { return Steps.empty(); }
     // Dialogs that came with no step queued; they were cancelled.
