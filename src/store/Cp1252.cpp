@@ -31,13 +31,23 @@ namespace Cp1252 {
 
 wxString Decode(const std::string& bytes)
 {
-    std::wstring wide;
-    wide.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        wide.push_back(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : static_cast<wchar_t>(b));
+    return Decode(bytes.data(), bytes.size());
+}
+
+wxString Decode(const char* bytes, std::size_t size)
+{
+    wxString text;
+    {
+        // Written in place: files are large enough for a second copy to show.
+        wxStringBufferLength buffer(text, size);
+        wchar_t* out = buffer;
+        for (std::size_t i = 0; i < size; ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            out[i] = b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : static_cast<wchar_t>(b);
+        }
+        buffer.SetLength(size);
     }
-    return wxString(wide);
+    return text;
 }
 
 std::optional<wxUniChar> Encode(const wxString& text, std::string& out)

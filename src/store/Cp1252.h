@@ -10,6 +10,7 @@
 namespace Cp1252 {
 
 wxString Decode(const std::string& bytes);
+wxString Decode(const char* bytes, std::size_t size);
 
 // Appends the encoding of text to out. Returns the first character that has no
 // byte, leaving out unchanged, or nothing when the whole text was appended.

@@ -5,8 +5,10 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,16 +217,16 @@ DataFileText DecipherDataFile(std::string bytes, const BlowfishContext& context)
 {
     BlowfishDecipherBuffer(context, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
     const std::size_t length = bytes.size();
-    const auto first = bytes.find_first_not_of(" \t\n\v\f\r");
-    return {Cp1252::Decode(first == std::string::npos ? std::string() : bytes.substr(first)),
-            length};
+    const auto first = std::min(bytes.find_first_not_of(" \t\n\v\f\r"), length);
+    bytes.erase(0, first);
+    return {std::move(bytes), length};
 }
 
 DataFileText ReadDataFileText(const wxString& path, const BlowfishContext& context)
 {
     wxFFile file;
     if (!file.Open(path, "rb")) {
-        return {wxString(), 0};
+        return {std::string(), 0};
     }
     std::string bytes;
     char buffer[65536];
@@ -236,7 +238,7 @@ DataFileText ReadDataFileText(const wxString& path, const BlowfishContext& conte
         }
     }
     if (file.Error()) {
-        return {wxString(), 0};
+        return {std::string(), 0};
     }
     return DecipherDataFile(std::move(bytes), context);
 }
@@ -249,6 +251,8 @@ long FileVersionNumber(const wxString& version)
 }
 
 namespace {
+
+constexpr std::string_view kEndMarkerBytes = "LAST_RECORD";
 
 bool IsFourDigits(const wxString& text)
 {
@@ -284,7 +288,7 @@ bool IsVersionText(const wxString& text)
 // text as damaged.
 class RecordReader {
 public:
-    explicit RecordReader(const DataFileText& text) : Text(text.Text), Untrimmed(text.Length) {}
+    explicit RecordReader(const DataFileText& text) : Text(text.Bytes), Untrimmed(text.Length) {}
 
     wxString ReadRecord()
     {
@@ -297,23 +301,23 @@ public:
         }
         std::size_t length = 0;
         for (std::size_t i = Position; i < Position + 4; ++i) {
-            const wxUniChar c = i < Text.length() ? Text[i] : wxUniChar(' ');
+            const char c = i < Text.length() ? Text[i] : ' ';
             if (c < '0' || c > '9') {
                 return Damage("a length prefix is not a number");
             }
-            length = length * 10 + (c.GetValue() - '0');
+            length = length * 10 + static_cast<std::size_t>(c - '0');
         }
         if (Position + 4 + length > Text.length()) {
             return Damage("a record runs past the end of the file");
         }
-        wxString content(Text, Position + 4, length);
+        const std::string_view content = Text.substr(Position + 4, length);
         Position += 4 + length;
-        if (content.find(Markers::EndMarker) != wxString::npos) {
+        if (content.find(kEndMarkerBytes) != std::string_view::npos) {
             End = true;
             SawEndMarker = true;
             return wxString();
         }
-        return content;
+        return Cp1252::Decode(content.data(), content.size());
     }
 
     wxString ReadRaw(std::size_t width)
@@ -322,9 +326,9 @@ public:
             Damage("the header is cut short");
             return wxString();
         }
-        wxString field = Text.Mid(Position, width);
+        const std::string_view field = Text.substr(Position, width);
         Position += width;
-        return field;
+        return Cp1252::Decode(field.data(), field.size());
     }
 
     long ReadRawNumber(std::size_t width)
@@ -348,7 +352,7 @@ public:
 
     bool More() const { return !End && Position < Untrimmed; }
 
-    const wxString& Text;
+    const std::string_view Text;  // the plaintext without its padding
     const std::size_t Untrimmed;
     std::size_t Position = 0;
     bool End = false;
@@ -433,6 +437,7 @@ void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString
     const bool fourFields = version.empty() || version == "FV1.00";
     const bool fiveFields = version == "FV1.01";
     SiteRecord site;  // a value that is not read keeps its previous content
+    sites.reserve(r.Text.length() / 64);
     while (r.More()) {
         for (wxString* field : {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword}) {
             if (!r.End) {
@@ -479,7 +484,7 @@ ParsedDataFile ParseDataFileText(const DataFileText& text, const wxString& defau
     RecordReader reader(text);
     DataFileHeader& header = result.Header;
     long v = 0;
-    const wxString start = text.Text.Left(4);
+    const wxString start = Cp1252::Decode(text.Bytes.substr(0, 4));
     if (IsFourDigits(start) && ParseDecimal(start) == 22) {
         ParseOldestHeader(reader, header);
     } else {

@@ -42,9 +42,10 @@ std::string EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishCon
 // Throws DataFileError.
 void WriteFileAtomically(const wxString& path, const std::string& bytes);
 
-// The deciphered, decoded text of a file and its untrimmed length.
+// The deciphered plaintext of a file and its untrimmed length. Records are
+// decoded one by one as they are read.
 struct DataFileText {
-    wxString Text;       // padding removed
+    std::string Bytes;   // padding removed
     std::size_t Length;  // counts the padding; 0 for an empty or unreadable file
 };
 DataFileText ReadDataFileText(const wxString& path, const BlowfishContext& context);
