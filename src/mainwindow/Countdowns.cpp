@@ -35,6 +35,7 @@ void Clavorium::RestartShutdownCountdown()
 void Clavorium::CancelPendingCopy()
 {
     EraseTimer.Stop();
+    EraseCountdown = 0;  // "Keep open" must not revive a cancelled copy
     EraseCountField->Clear();
     EmptyClipboardIfOurs();
     SettingsButton->Enable();
@@ -95,7 +96,8 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
     --EraseCountdown;
     EraseCountField->SetValue(wxString::Format("%d", EraseCountdown));
     Update();
-    if (EraseCountdown != 0) {
+    // A delay of 0 or less read from a file must not keep the password forever.
+    if (EraseCountdown > 0) {
         return;
     }
     EraseTimer.Stop();

@@ -16,7 +16,8 @@ wxArrayString Xclip(const wxString& arguments)
 {
     wxArrayString output;
     wxArrayString errors;
-    wxExecute("xclip -selection clipboard " + arguments, output, errors,
+    // Bounded: a request that meets the erase halfway is never answered.
+    wxExecute("timeout 3 xclip -selection clipboard " + arguments, output, errors,
               wxEXEC_SYNC | wxEXEC_NODISABLE);
     return output;
 }
@@ -136,6 +137,31 @@ TEST_F(SiteListTest, ACopiedPasswordIsErasedWhenTheGreenBoxReachesZero)
     EXPECT_TRUE(Find<wxButton>(frame, ID_SETTINGS)->IsEnabled());
     EXPECT_FALSE(Find<wxButton>(frame, ID_MODIFY)->IsEnabled());
     EXPECT_EQ(notice.GetRight() + 1, frame->GetPosition().x);
+}
+
+TEST_F(SiteListTest, AZeroEraseDelayFromTheFileStillErases)
+{
+    Clavorium* frame = StartUnlocked(Sites(3, "0"));
+    gui::Select(List(frame), 0);
+    gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
+    EXPECT_EQ(ClipboardText(), "pw0");
+    EXPECT_TRUE(gui::WaitUntil([&] { return ClipboardText().empty(); }, 3000));
+}
+
+TEST_F(SiteListTest, ACancelledCopyStaysCancelledAfterKeepOpen)
+{
+    Clavorium* frame = StartUnlocked(Sites(3, "5"));
+    gui::Select(List(frame), 0);
+    gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
+    auto* keepOpen = Find<wxCheckBox>(frame, ID_KEEP_OPEN);
+    gui::Click(keepOpen);
+    gui::ModalScript script;
+    script.Then([](wxDialog* d) { d->EndModal(wxID_CANCEL); });  // Modify, cancelled
+    gui::Click(Find<wxButton>(frame, ID_MODIFY));
+    EXPECT_EQ(ClipboardText(), "");
+    gui::Click(keepOpen);
+    gui::Pump(1300);
+    EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(), "");
 }
 
 TEST_F(SiteListTest, ACopyFromAnotherClientSurvivesTheErase)
