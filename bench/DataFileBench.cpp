@@ -22,10 +22,25 @@ const std::string& FileBytes()
     return bytes;
 }
 
-void CipherOverFile(benchmark::State& state)
+BlowfishContext Cipher()
 {
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
+    return context;
+}
+
+// What a load does before the password prompt: decipher, parse, fill the database.
+void LoadFile(WorkingDatabase& db, const BlowfishContext& context)
+{
+    const ParsedDataFile parsed = ParseDataFileText(DecipherDataFile(FileBytes(), context));
+    db.Open();
+    InsertLoginIds(db, parsed.Header);
+    InsertSites(db, parsed.Sites);
+}
+
+void CipherOverFile(benchmark::State& state)
+{
+    const BlowfishContext context = Cipher();
     std::string bytes = FileBytes();
     for (auto _ : state) {
         BlowfishDecipherBuffer(context, reinterpret_cast<unsigned char*>(bytes.data()),
@@ -39,8 +54,7 @@ BENCHMARK(CipherOverFile)->Unit(benchmark::kMillisecond);
 // Decipher and parse only: the file's own share of a load.
 void ParseFile(benchmark::State& state)
 {
-    BlowfishContext context;
-    BlowfishInit(context, 0, 0);
+    const BlowfishContext context = Cipher();
     for (auto _ : state) {
         const ParsedDataFile parsed = ParseDataFileText(DecipherDataFile(FileBytes(), context));
         benchmark::DoNotOptimize(parsed.Sites.size());
@@ -51,8 +65,7 @@ BENCHMARK(ParseFile)->Unit(benchmark::kMillisecond);
 // Encode and encipher a snapshot already read: the file's own share of a save.
 void EncodeFile(benchmark::State& state)
 {
-    BlowfishContext context;
-    BlowfishInit(context, 0, 0);
+    const BlowfishContext context = Cipher();
     const DataFileSnapshot snapshot = ManySites(kSites);
     for (auto _ : state) {
         const std::string bytes = EncipherDataFile(snapshot, context);
@@ -64,14 +77,10 @@ BENCHMARK(EncodeFile)->Unit(benchmark::kMillisecond);
 // Decipher, parse and fill the working database.
 void ReadFileIntoDatabase(benchmark::State& state)
 {
-    BlowfishContext context;
-    BlowfishInit(context, 0, 0);
+    const BlowfishContext context = Cipher();
     for (auto _ : state) {
-        const ParsedDataFile parsed = ParseDataFileText(DecipherDataFile(FileBytes(), context));
         WorkingDatabase db;
-        db.Open();
-        InsertLoginIds(db, parsed.Header);
-        InsertSites(db, parsed.Sites);
+        LoadFile(db, context);
         benchmark::DoNotOptimize(db.SiteCount());
     }
 }
@@ -81,14 +90,10 @@ BENCHMARK(ReadFileIntoDatabase)->Unit(benchmark::kMillisecond);
 // list's content.
 void LoadBehindThePrompt(benchmark::State& state)
 {
-    BlowfishContext context;
-    BlowfishInit(context, 0, 0);
+    const BlowfishContext context = Cipher();
     for (auto _ : state) {
-        const ParsedDataFile parsed = ParseDataFileText(DecipherDataFile(FileBytes(), context));
         WorkingDatabase db;
-        db.Open();
-        InsertLoginIds(db, parsed.Header);
-        InsertSites(db, parsed.Sites);
+        LoadFile(db, context);
         db.DropNamelessSites();
         const SiteListContent list = BuildSiteList(db.SitesForList(), 20);
         benchmark::DoNotOptimize(list.Lines.size());
@@ -99,14 +104,10 @@ BENCHMARK(LoadBehindThePrompt)->Unit(benchmark::kMillisecond);
 // Snapshot the database and encipher it (the writer without the disk).
 void WriteDatabaseToFileBytes(benchmark::State& state)
 {
-    BlowfishContext context;
-    BlowfishInit(context, 0, 0);
+    const BlowfishContext context = Cipher();
     WorkingDatabase db;
-    db.Open();
-    const ParsedDataFile parsed = ParseDataFileText(DecipherDataFile(FileBytes(), context));
+    LoadFile(db, context);
     db.InsertParameters(ManySites(0).Parameters);
-    InsertLoginIds(db, parsed.Header);
-    InsertSites(db, parsed.Sites);
     for (auto _ : state) {
         const std::string bytes = EncipherDataFile(db.Snapshot(), context);
         benchmark::DoNotOptimize(bytes.data());
@@ -117,11 +118,8 @@ BENCHMARK(WriteDatabaseToFileBytes)->Unit(benchmark::kMillisecond);
 // The data work of one refill of the site list.
 void RefillData(benchmark::State& state)
 {
-    BlowfishContext context;
-    BlowfishInit(context, 0, 0);
     WorkingDatabase db;
-    db.Open();
-    InsertSites(db, ParseDataFileText(DecipherDataFile(FileBytes(), context)).Sites);
+    LoadFile(db, Cipher());
     for (auto _ : state) {
         const SiteListContent list = BuildSiteList(db.SitesForList(), 20);
         benchmark::DoNotOptimize(list.Lines.size());

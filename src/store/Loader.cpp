@@ -1,7 +1,6 @@
 #include "Loader.h"
 
 #include <algorithm>
-#include <iterator>
 #include <unordered_set>
 
 std::vector<wxString> InsertLoginIds(WorkingDatabase& db, const DataFileHeader& header)
@@ -20,12 +19,8 @@ std::vector<wxString> InsertLoginIds(WorkingDatabase& db, const DataFileHeader& 
 
 void InsertSites(WorkingDatabase& db, const std::vector<SiteRecord>& sites)
 {
-    std::vector<SiteRecord> named;
-    named.reserve(sites.size());
-    std::copy_if(sites.begin(), sites.end(), std::back_inserter(named),
-                 [](const SiteRecord& site) { return !site.WebSite.empty(); });
     Transaction transaction(db);
-    db.InsertSites(named);
+    db.InsertSites(sites);
     transaction.Commit();
 }
 

@@ -270,6 +270,9 @@ void WorkingDatabase::InsertSites(const std::vector<SiteRecord>& sites)
         "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
         "AccessCount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     for (const auto& s : sites) {
+        if (s.WebSite.empty()) {
+            continue;  // a site without a name is never kept
+        }
         statement.Reset();
         int index = 1;
         for (const wxString* value : {&s.WebSite, &s.SiteUrl, &s.UserId, &s.UserPassword,

@@ -54,9 +54,9 @@ public:
     std::optional<Selection> ReadSiteForSelection(const wxString& name);
     std::optional<wxString> ReadPassword(const wxString& name);
     void CountUse(const wxString& name, long accessCount, const wxString& timeStamp);
-    void InsertSite(const SiteRecord& site);  // all seven columns
-    void InsertSites(const std::vector<SiteRecord>& sites);
-    void InsertNewSite(const SiteRecord& site);  // AccessCount takes its default
+    void InsertSite(const SiteRecord& site);                 // all seven columns
+    void InsertSites(const std::vector<SiteRecord>& sites);  // nameless ones skipped
+    void InsertNewSite(const SiteRecord& site);              // AccessCount takes its default
     void OverwriteSite(const SiteRecord& site);
     void ModifyAndRenameSite(const wxString& oldName, const SiteRecord& site);
     void RemoveSite(const wxString& name);
