@@ -13,7 +13,6 @@
 #include <wx/fs_arc.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
-#include <wx/snglinst.h>
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
@@ -123,14 +122,9 @@ void Clavorium::SetUpLocale()
 
 bool Clavorium::CheckSingleInstance()
 {
-    // Keyed on the data folder: two runs on one file would save over each other.
-    const std::size_t key = std::hash<std::wstring>{}(DataFolder.ToStdWstring());
-    InstanceChecker = std::make_unique<wxSingleInstanceChecker>();
-    if (!InstanceChecker->Create(wxString::Format("clavorium-%zx.lock", key))) {
-        InstanceChecker.reset();
-        return true;
-    }
-    return !InstanceChecker->IsAnotherRunning();
+    // A lock inside the folder itself: every path to it, links included, meets it.
+    FolderLock = std::make_unique<DataFolderLock>(DataFolder);
+    return FolderLock->Held();
 }
 
 void Clavorium::RemoveLeftoverDownloads()
@@ -164,8 +158,16 @@ wxString Clavorium::BuildQuickStartText() const
 
 void Clavorium::OnStartupTimer(wxTimerEvent&)
 {
-    if (InstanceChecker && InstanceChecker->IsAnotherRunning()) {
-        ShowMessage(this, _("Clavorium is already running."));
+    if (!FolderLock->Held()) {
+        // Two runs on one folder would save over each other; so would a run
+        // that cannot tell whether it is alone.
+        if (FolderLock->Status() == DataFolderLock::State::HeldElsewhere) {
+            ShowMessage(this, _("Clavorium is already running."));
+        } else {
+            ShowMessage(this, wxString::Format(_("The data folder %s cannot be locked (%s), so "
+                                                 "Clavorium does not start."),
+                                               DataFolder, wxString(FolderLock->Problem())));
+        }
         Close(true);
         return;
     }

@@ -3,6 +3,7 @@
 #include "Blowfish.h"
 #include "ClipboardOwnership.h"
 #include "DataFile.h"
+#include "DataFolderLock.h"
 #include "FolderLayout.h"
 #include "SaveLocalAppDataThread.h"
 #include "WorkingDatabase.h"
@@ -24,7 +25,6 @@ class wxHyperlinkCtrl;
 class wxHyperlinkEvent;
 class wxListBox;
 class wxPanel;
-class wxSingleInstanceChecker;
 class wxSizer;
 class wxStaticBox;
 class wxStaticText;
@@ -171,7 +171,7 @@ private:
     wxString DataFilePath;
     wxString LegacyDatabasePath;
     bool PortableCopy = false;
-    std::unique_ptr<wxSingleInstanceChecker> InstanceChecker;
+    std::unique_ptr<DataFolderLock> FolderLock;  // held for the whole run
 
     // Language
     std::unique_ptr<wxLocale> Locale;

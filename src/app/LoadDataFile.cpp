@@ -30,15 +30,11 @@ void Clavorium::TakeParameters(const ParametersText& p)
 bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mode)
 {
     const ParsedDataFile file = ReadDataFile(path, CipherContext);
-    if (file.Verdict == DataFileVerdict::Empty) {
-        ShowMessage(this, _("Clavorium.ini length error"));
-        return false;
-    }
-    if (file.Verdict == DataFileVerdict::Damaged) {
+    const LoadCheck check = CheckLoad(file);
+    if (!check.Loadable()) {
         // Refused and never written in this run: a save would replace it.
         DataFileRefused = true;
-        ShowMessage(this, _("Clavorium.ini is damaged or was not written by this program. It has "
-                            "not been changed."));
+        ShowMessage(this, wxGetTranslation(LoadRefusalMessage(check.Refusal)));
         return false;
     }
 

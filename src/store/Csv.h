@@ -2,7 +2,40 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // One line of CSV with RFC 4180 quoting, without its line end.
 wxString CsvLine(std::initializer_list<wxString> fields);
+wxString CsvLine(const std::vector<wxString>& fields);
+
+// One record of a CSV text, its fields still bytes as the file holds them.
+struct CsvRecord {
+    std::size_t Row = 0;  // 1 for the first record (the header), counting blank lines
+    std::vector<std::string> Fields;
+    std::string Problem;  // set when the record breaks the quoting rules
+};
+
+// Reads RFC 4180 CSV: fields separated by commas, records by CRLF or LF (a
+// lone CR too), fields in double quotes may hold commas, line breaks and
+// doubled quotes. A leading UTF-8 byte order mark is dropped. Blank lines are
+// counted but yield no record.
+class CsvReader {
+public:
+    explicit CsvReader(std::string_view text);
+
+    // The next record; false at the end of the text or when the text ends
+    // inside a quoted field (then Unterminated() is true).
+    bool Next(CsvRecord& record);
+    bool Unterminated() const { return OpenQuoteRow != 0; }
+    std::size_t UnterminatedRow() const { return OpenQuoteRow; }
+
+private:
+    std::string_view Text;
+    std::size_t Position = 0;
+    std::size_t Row = 0;
+    std::size_t OpenQuoteRow = 0;
+};

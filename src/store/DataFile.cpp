@@ -1,8 +1,8 @@
 #include "DataFile.h"
 
 #include "Cp1252.h"
+#include "RegularFile.h"
 
-#include <wx/ffile.h>
 #include <wx/filename.h>
 
 #include <algorithm>
@@ -219,28 +219,16 @@ DataFileText DecipherDataFile(std::string bytes, const BlowfishContext& context)
     const std::size_t length = bytes.size();
     const auto first = std::min(bytes.find_first_not_of(" \t\n\v\f\r"), length);
     bytes.erase(0, first);
-    return {std::move(bytes), length};
+    return {std::move(bytes), length, std::string()};
 }
 
 DataFileText ReadDataFileText(const wxString& path, const BlowfishContext& context)
 {
-    wxFFile file;
-    if (!file.Open(path, "rb")) {
-        return {std::string(), 0};
+    FileBytes file = ReadRegularFile(path);
+    if (!file.Ok()) {
+        return {std::string(), 0, file.Problem};
     }
-    std::string bytes;
-    char buffer[65536];
-    while (true) {
-        const auto n = file.Read(buffer, sizeof buffer);
-        bytes.append(buffer, n);
-        if (n < sizeof buffer) {
-            break;
-        }
-    }
-    if (file.Error()) {
-        return {std::string(), 0};
-    }
-    return DecipherDataFile(std::move(bytes), context);
+    return DecipherDataFile(std::move(file.Bytes), context);
 }
 
 long FileVersionNumber(const wxString& version)
@@ -478,7 +466,8 @@ ParsedDataFile ParseDataFileText(const DataFileText& text, const wxString& defau
     ParsedDataFile result;
     if (text.Length < 1) {
         result.Verdict = DataFileVerdict::Empty;
-        result.Reason = "the file is empty or cannot be read";
+        result.Reason = text.Problem.empty() ? wxString("the file is empty or cannot be read")
+                                             : wxString::FromUTF8(text.Problem);
         return result;
     }
     RecordReader reader(text);

@@ -45,8 +45,9 @@ void WriteFileAtomically(const wxString& path, const std::string& bytes);
 // The deciphered plaintext of a file and its untrimmed length. Records are
 // decoded one by one as they are read.
 struct DataFileText {
-    std::string Bytes;   // padding removed
-    std::size_t Length;  // counts the padding; 0 for an empty or unreadable file
+    std::string Bytes;    // padding removed
+    std::size_t Length;   // counts the padding; 0 for an empty or unreadable file
+    std::string Problem;  // why an unreadable file could not be read
 };
 DataFileText ReadDataFileText(const wxString& path, const BlowfishContext& context);
 DataFileText DecipherDataFile(std::string bytes, const BlowfishContext& context);

@@ -1,7 +1,62 @@
 #include "Loader.h"
 
+#include <wx/intl.h>
+
 #include <algorithm>
 #include <unordered_set>
+
+LoadCheck CheckLoad(const ParsedDataFile& file)
+{
+    LoadCheck check;
+    if (file.Verdict == DataFileVerdict::Empty) {
+        check.Refusal = LoadRefusal::LengthError;
+        return check;
+    }
+    if (file.Verdict != DataFileVerdict::Ok) {
+        check.Refusal = LoadRefusal::Damaged;
+        return check;
+    }
+    if (file.Header.HasLoginIds) {
+        check.LoginIds =
+            std::unordered_set<wxString>(file.Header.LoginIds.begin(), file.Header.LoginIds.end())
+                .size();
+    }
+    // Names compared as the table's primary key compares them: exactly.
+    std::vector<const wxString*> names;
+    names.reserve(file.Sites.size());
+    for (const auto& site : file.Sites) {
+        if (!site.WebSite.empty()) {
+            names.push_back(&site.WebSite);
+        }
+    }
+    std::sort(names.begin(), names.end(),
+              [](const wxString* a, const wxString* b) { return *a < *b; });
+    const auto twice = std::adjacent_find(
+        names.begin(), names.end(), [](const wxString* a, const wxString* b) { return *a == *b; });
+    if (twice != names.end()) {
+        check.Refusal = LoadRefusal::RecordingFailed;
+        return check;
+    }
+    check.Sites = names.size();
+    return check;
+}
+
+const char* LoadRefusalMessage(LoadRefusal refusal)
+{
+    switch (refusal) {
+        case LoadRefusal::None:
+            break;
+        case LoadRefusal::LengthError:
+            return wxTRANSLATE("Clavorium.ini length error");
+        case LoadRefusal::Damaged:
+            return wxTRANSLATE(
+                "Clavorium.ini is damaged or was not written by this program. It has not been "
+                "changed.");
+        case LoadRefusal::RecordingFailed:
+            return wxTRANSLATE("recording data failed");
+    }
+    return "";
+}
 
 std::vector<wxString> InsertLoginIds(WorkingDatabase& db, const DataFileHeader& header)
 {

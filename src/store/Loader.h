@@ -3,7 +3,27 @@
 #include "DataFile.h"
 #include "WorkingDatabase.h"
 
+#include <cstddef>
 #include <vector>
+
+// Why the program refuses to load a data file it has read.
+enum class LoadRefusal { None, LengthError, Damaged, RecordingFailed };
+
+// What loading a file would give, judged before its password is asked.
+struct LoadCheck {
+    LoadRefusal Refusal = LoadRefusal::None;
+    std::size_t LoginIds = 0;  // each text once, as the login ids list keeps them
+    std::size_t Sites = 0;     // named sites, as the site list shows them
+    bool Loadable() const { return Refusal == LoadRefusal::None; }
+};
+
+// The loader's own verdict: an empty or damaged file, or two sites of one name
+// (the Sites table would refuse the second).
+LoadCheck CheckLoad(const ParsedDataFile& file);
+
+// The message the program shows for a refusal, as the untranslated English text
+// that is the key of the translation catalogue; empty for None.
+const char* LoadRefusalMessage(LoadRefusal refusal);
 
 // Inserts each login id of the header once, in file order, and returns them
 // sorted. Throws wxSQLite3Exception.

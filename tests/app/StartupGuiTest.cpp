@@ -6,6 +6,8 @@
 #include <wx/utils.h>
 #include <wx/textctrl.h>
 
+#include <unistd.h>
+
 namespace {
 
 using gui::Find;
@@ -233,6 +235,44 @@ TEST_F(Startup, ASecondInstanceOnTheSameFolderLeavesItAlone)
     }
     EXPECT_EQ(ReadBytes(DataFile), before);
     EXPECT_TRUE(Alive(first));
+}
+
+// The lock is the folder's own, so a second path to it (a link) finds it taken.
+TEST_F(Startup, ASecondPathToTheSameFolderIsCaught)
+{
+    WriteDataFile(Snapshot("pw", 1));
+    gui::ModalScript script;
+    script.Then(Enter("pw"));
+    Clavorium* first = StartAndWait(script);
+    ASSERT_TRUE(first->StartupFinished());
+    const std::string before = ReadBytes(DataFile);
+
+    const wxString link = Folder + "-link";
+    ASSERT_EQ(symlink(Folder.fn_str(), link.fn_str()), 0);
+    wxSetEnv("XDG_DATA_HOME", link);
+    script.Answer(wxID_OK);
+    Clavorium* second = Start();
+    EXPECT_TRUE(WaitClosed(second, 8000));
+    unlink(link.fn_str());
+    EXPECT_EQ(script.MessageTexts(), std::vector<wxString>{"Clavorium is already running."});
+    EXPECT_TRUE(Alive(first));
+    EXPECT_EQ(ReadBytes(DataFile), before);
+}
+
+TEST_F(Startup, AFolderThatCannotBeLockedIsSaidAndNotUsed)
+{
+    WriteDataFile(Snapshot("pw", 1));
+    const std::string before = ReadBytes(DataFile);
+    ASSERT_TRUE(wxMkdir(DataFolder + "/Clavorium.lock"));  // the lock file cannot be opened
+    gui::ModalScript script;
+    script.Answer(wxID_OK);
+    Clavorium* frame = Start();
+    EXPECT_TRUE(WaitClosed(frame, 8000));
+    ASSERT_EQ(script.MessageTexts().size(), 1u);
+    EXPECT_TRUE(script.MessageTexts()[0].StartsWith("The data folder " + DataFolder))
+        << script.MessageTexts()[0];
+    EXPECT_TRUE(script.MessageTexts()[0].EndsWith("so Clavorium does not start."));
+    EXPECT_EQ(ReadBytes(DataFile), before);
 }
 
 TEST_F(Startup, TheRedBoxSavesAndClosesByItself)

@@ -1,0 +1,55 @@
+#include "ExportCommand.h"
+
+#include "Csv.h"
+#include "formats/CsvFormat.h"
+
+#include <algorithm>
+#include <iostream>
+
+const char* ExportCommand::Description() const
+{
+    return "ask for the data file's application password, then print every site as CSV (UTF-8, "
+           "LF line ends), sorted by website name, in our layout or that of Chrome, Bitwarden or "
+           "KeePassXC";
+}
+
+const char* ExportCommand::Example() const
+{
+    return "clavorium-cli export --format chrome Clavorium.ini > passwords.csv";
+}
+
+void ExportCommand::DescribeArguments(wxCmdLineParser& parser) const
+{
+    parser.AddOption("f", "format", "clavorium (the default), chrome, bitwarden or keepassxc");
+    parser.AddParam("DATAFILE");
+}
+
+int ExportCommand::Execute(const wxCmdLineParser& arguments)
+{
+    wxString formatName = "clavorium";
+    arguments.Found("format", &formatName);
+    const CsvFormat* format = FindCsvFormat(formatName);
+    if (format == nullptr || format->Write == nullptr) {
+        Fail("unknown export format; use clavorium, chrome, bitwarden or keepassxc");
+        return Exit::Usage;
+    }
+    if (!Open(arguments.GetParam(0))) {
+        return Exit::FileProblem;
+    }
+    if (const int refused = Unlock(); refused != Exit::Success) {
+        return refused;
+    }
+    // Straight from the records read, in place: no second copy of every site.
+    std::vector<SiteRecord>& sites = File.Sites;
+    sites.erase(std::remove_if(sites.begin(), sites.end(),
+                               [](const SiteRecord& s) { return s.WebSite.empty(); }),
+                sites.end());
+    std::sort(sites.begin(), sites.end(),
+              [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+    std::cout << HeaderText(*format).utf8_str() << '\n';
+    for (const auto& site : sites) {
+        std::cout << CsvLine(format->Write(site)).utf8_str() << '\n';
+    }
+    std::cout.flush();
+    return std::cout ? Exit::Success : Exit::FileProblem;
+}

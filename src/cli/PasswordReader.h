@@ -1,0 +1,16 @@
+#pragma once
+
+#include <wx/string.h>
+
+// The application password, read once from standard input: from a terminal
+// after a prompt on stderr and without echo, otherwise as one line.
+struct PasswordInput {
+    enum class Status { Read, NotUtf8 };
+    Status Outcome = Status::Read;
+    wxString Password;
+};
+
+PasswordInput ReadPassword();
+
+// The bytes of a line, decoded; NotUtf8 when they are not valid UTF-8.
+PasswordInput DecodePassword(const std::string& line);

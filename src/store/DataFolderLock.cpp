@@ -1,0 +1,54 @@
+#include "DataFolderLock.h"
+
+#include <wx/filename.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const DataFolderLock::FileName = "Clavorium.lock";
+
+DataFolderLock::DataFolderLock(const wxString& folder)
+{
+    const wxString path = wxFileName(folder, FileName).GetFullPath();
+    // No link is followed: the lock must be the folder's own file. The
+    // descriptor is not inherited by programs started later (the installer).
+    Descriptor = open(path.fn_str(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (Descriptor < 0) {
+        Reason = std::string("cannot open the lock file: ") + std::strerror(errno);
+        return;
+    }
+    struct stat info {};
+    if (fstat(Descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        Reason = "the lock file is not a regular file";
+        close(Descriptor);
+        Descriptor = -1;
+        return;
+    }
+    int result = 0;
+    do {
+        result = flock(Descriptor, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        Outcome = State::Held;
+        return;
+    }
+    if (errno == EWOULDBLOCK) {
+        Outcome = State::HeldElsewhere;
+    } else {
+        Reason = std::string("cannot lock the data folder: ") + std::strerror(errno);
+    }
+    close(Descriptor);
+    Descriptor = -1;
+}
+
+DataFolderLock::~DataFolderLock()
+{
+    if (Descriptor >= 0) {
+        close(Descriptor);  // releases the lock; the file stays for the next run
+    }
+}

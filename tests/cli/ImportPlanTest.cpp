@@ -1,0 +1,180 @@
+#include "ImportPlan.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kOld = "2026-01-01T10:00:00";
+const char* const kNow = "2026-06-01T10:00:00";
+const char* const kNew = "2026-12-01T10:00:00";
+
+SiteRecord Kept(const char* name, const char* stamp = kNow)
+{
+    return {name, "https://kept", "ann", "kept pw", stamp, "EmptyData", 7};
+}
+
+ImportRow Row(std::size_t row, const char* name, const char* stamp, const char* password = "new")
+{
+    ImportRow r;
+    r.Row = row;
+    r.Site = {name, "https://new", "bob", password, stamp, "note", 0};
+    return r;
+}
+
+std::vector<wxString> Names(const std::vector<SiteRecord>& sites)
+{
+    std::vector<wxString> names;
+    for (const auto& s : sites) {
+        names.push_back(s.WebSite + "/" + s.UserPassword);
+    }
+    return names;
+}
+
+struct MergeCase {
+    const char* Name;
+    std::vector<ImportRow> Rows;
+    std::vector<wxString> Added;    // name/password
+    std::vector<wxString> Updated;  // name/password
+    std::vector<std::size_t> Unchanged;
+    std::vector<std::pair<std::size_t, std::size_t>> Superseded;
+};
+
+void PrintTo(const MergeCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class Merging : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(Merging, FollowsTheSynchronisationRule)
+{
+    const std::vector<SiteRecord> kept = {Kept("Shop"), Kept("Bank")};
+    const ImportPlan plan = PlanImport(kept, {"ann"}, GetParam().Rows);
+    EXPECT_EQ(Names(plan.Added), GetParam().Added);
+    EXPECT_EQ(Names(plan.Updated), GetParam().Updated);
+    EXPECT_EQ(plan.Unchanged, GetParam().Unchanged);
+    std::vector<std::pair<std::size_t, std::size_t>> superseded;
+    for (const auto& s : plan.SupersededRows) {
+        superseded.emplace_back(s.Row, s.ByRow);
+    }
+    EXPECT_EQ(superseded, GetParam().Superseded);
+    EXPECT_TRUE(plan.SkippedRows.empty());
+    for (const auto& site : plan.Updated) {
+        EXPECT_EQ(site.AccessCount, 7);  // the kept site's count stays
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, Merging,
+    ::testing::Values(
+        MergeCase{"NewNameAdded", {Row(2, "Mail", kOld)}, {"Mail/new"}, {}, {}, {}},
+        MergeCase{"OlderRowKeepsTheSite", {Row(2, "Shop", kOld)}, {}, {}, {2}, {}},
+        MergeCase{"EqualStampKeepsTheSite", {Row(2, "Shop", kNow)}, {}, {}, {2}, {}},
+        MergeCase{"LaterRowReplacesIt", {Row(2, "Shop", kNew)}, {}, {"Shop/new"}, {}, {}},
+        MergeCase{
+            "NameIgnoringCaseKeepsTheKeptName", {Row(2, "sHOP", kNew)}, {}, {"Shop/new"}, {}, {}},
+        MergeCase{"LaterRowWithTheSameContentChangesNothing",
+                  {[] {
+                      ImportRow r = Row(2, "Bank", kNew);
+                      r.Site.SiteUrl = "https://kept";
+                      r.Site.UserId = "ann";
+                      r.Site.UserPassword = "kept pw";
+                      r.Site.AdditionalData = "EmptyData";
+                      return r;
+                  }()},
+                  {},
+                  {},
+                  {2},
+                  {}},
+        MergeCase{"InOneFileTheLaterStampWins",
+                  {Row(2, "Mail", kNew, "second"), Row(3, "mail", kOld, "first"),
+                   Row(4, "MAIL", kNew, "tie")},
+                  {"Mail/second"},
+                  {},
+                  {},
+                  {{3, 2}, {4, 2}}},
+        MergeCase{"InOneFileALaterRowTakesOver",
+                  {Row(2, "Shop", kOld, "a"), Row(5, "shop", kNew, "b")},
+                  {},
+                  {"Shop/b"},
+                  {},
+                  {{2, 5}}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Merging, SkipsRowsWithAProblemAndNewLoginIdsBeyondTheLimit)
+{
+    std::vector<wxString> ids;
+    for (int i = 0; i < 9998; ++i) {
+        ids.push_back(wxString::Format("id%d", i));
+    }
+    ImportRow bad = Row(2, "Bad", kNew);
+    bad.Problem = "no password";
+    ImportRow third = Row(5, "Third", kNew);
+    third.Site.UserId = "carol";
+    ImportRow known = Row(6, "Known", kNew);
+    known.Site.UserId = "id5";
+    ImportRow other = Row(7, "Other", kNew);
+    other.NotALogin = true;
+    const ImportPlan plan = PlanImport({}, ids, {bad, Row(4, "Second", kNew), third, known, other});
+    EXPECT_EQ(Names(plan.Added), (std::vector<wxString>{"Second/new", "Known/new"}));
+    EXPECT_EQ(plan.NewLoginIds, std::vector<wxString>{"bob"});
+    ASSERT_EQ(plan.SkippedRows.size(), 2u);
+    EXPECT_EQ(plan.SkippedRows[0].Row, 2u);
+    EXPECT_EQ(plan.SkippedRows[0].Reason, "no password");
+    EXPECT_EQ(plan.SkippedRows[1].Row, 5u);
+    EXPECT_EQ(plan.SkippedRows[1].Reason, "no more login ids can be stored");
+    EXPECT_EQ(plan.NotLogins, 1u);
+}
+
+struct RowCase {
+    const char* Name;
+    FormatRow Read;
+    const char* Problem;
+    const char* SiteName;
+};
+
+void PrintTo(const RowCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class MakingRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(MakingRows, CompletesOrRefusesWithoutQuotingContent)
+{
+    const ImportRow row = MakeImportRow(9, GetParam().Read, "2026-12-15T10:00:00");
+    EXPECT_EQ(row.Row, 9u);
+    EXPECT_EQ(row.Problem, GetParam().Problem);
+    EXPECT_EQ(row.Site.WebSite, wxString::FromUTF8(GetParam().SiteName));
+    EXPECT_EQ(row.Problem.find("s3cret"), std::string::npos);
+}
+
+FormatRow Read(const char* name, const char* url, const char* login, const char* password,
+               const char* notes = "")
+{
+    return MakeFormatRow(wxString::FromUTF8(name), wxString::FromUTF8(url),
+                         wxString::FromUTF8(login), wxString::FromUTF8(password),
+                         wxString::FromUTF8(notes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MakingRows,
+    ::testing::Values(
+        RowCase{"Complete", Read("Shop", "https://s", "me", "s3cret"), "", "Shop"},
+        RowCase{"HostWhenNoTitle",
+                Read("", "https://www.shop.example:8443/login?x", "me", "s3cret"), "",
+                "shop.example"},
+        RowCase{"NoName", Read("", "", "me", "s3cret"), "no site name", ""},
+        RowCase{"NoLoginId", Read("Shop", "", "", "s3cret"), "no login id", "Shop"},
+        RowCase{"NoPassword", Read("Shop", "", "me", ""), "no password", "Shop"},
+        RowCase{"EuroAndAccentsFit", Read("Caf\xC3\xA9 \xE2\x82\xAC", "", "me", "s3cret"), "",
+                "Caf\xC3\xA9 \xE2\x82\xAC"},
+        RowCase{"CharacterOutsideTheCodePage", Read("Shop", "", "me", "s3cret\xE2\x9C\x93"),
+                "a character of the password cannot be stored", "Shop"},
+        RowCase{"ReservedText", Read("Shop", "", "me", "s3cret", "LAST_RECORD"),
+                "the note holds the reserved text LAST_RECORD", "Shop"},
+        RowCase{"TooLong", MakeFormatRow("Shop", wxString('u', 10000), "me", "s3cret", ""),
+                "the address is longer than 9999 characters", "Shop"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "Loader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SiteRecord Site(const char* name)
+{
+    return {name, "", "me", "pw", "2026-01-01T00:00:00", "EmptyData", 0};
+}
+
+struct LoadCase {
+    const char* Name;
+    ParsedDataFile File;
+    LoadRefusal Refusal;
+    std::size_t LoginIds;
+    std::size_t Sites;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+ParsedDataFile File(std::vector<SiteRecord> sites, std::vector<wxString> loginIds = {"a", "b"},
+                    DataFileVerdict verdict = DataFileVerdict::Ok)
+{
+    ParsedDataFile file;
+    file.Verdict = verdict;
+    file.Header.HasLoginIds = true;
+    file.Header.LoginIds = std::move(loginIds);
+    file.Sites = std::move(sites);
+    return file;
+}
+
+class LoadChecking : public ::testing::TestWithParam<LoadCase> {};
+
+// The program and clavorium-cli check judge a file by this one function.
+TEST_P(LoadChecking, RefusesAsTheLoaderAndCountsWhatItKeeps)
+{
+    const LoadCheck check = CheckLoad(GetParam().File);
+    EXPECT_EQ(check.Refusal, GetParam().Refusal);
+    EXPECT_EQ(check.Loadable(), GetParam().Refusal == LoadRefusal::None);
+    if (check.Loadable()) {
+        EXPECT_EQ(check.LoginIds, GetParam().LoginIds);
+        EXPECT_EQ(check.Sites, GetParam().Sites);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadChecking,
+    ::testing::Values(LoadCase{"Fine", File({Site("A"), Site("B")}), LoadRefusal::None, 2, 2},
+                      LoadCase{"NamelessSitesNotCounted", File({Site(""), Site("A"), Site("")}),
+                               LoadRefusal::None, 2, 1},
+                      LoadCase{"RepeatedLoginIdsCountedOnce",
+                               File({Site("A")}, {"a", "b", "a", "a"}), LoadRefusal::None, 2, 1},
+                      LoadCase{"NamesDifferingInCaseAreTwoSites",
+                               File({Site("Shop"), Site("shop")}), LoadRefusal::None, 2, 2},
+                      LoadCase{"SameNameTwice", File({Site("B"), Site("A"), Site("C"), Site("A")}),
+                               LoadRefusal::RecordingFailed, 0, 0},
+                      LoadCase{"Empty", File({}, {}, DataFileVerdict::Empty),
+                               LoadRefusal::LengthError, 0, 0},
+                      LoadCase{"Damaged", File({Site("A")}, {}, DataFileVerdict::Damaged),
+                               LoadRefusal::Damaged, 0, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(LoadRefusalMessages, AreTheLoadersOwnTexts)
+{
+    EXPECT_STREQ(LoadRefusalMessage(LoadRefusal::LengthError), "Clavorium.ini length error");
+    EXPECT_STREQ(LoadRefusalMessage(LoadRefusal::RecordingFailed), "recording data failed");
+    EXPECT_STREQ(LoadRefusalMessage(LoadRefusal::Damaged),
+                 "Clavorium.ini is damaged or was not written by this program. It has not been "
+                 "changed.");
+    EXPECT_STREQ(LoadRefusalMessage(LoadRefusal::None), "");
+}
+
+}  // namespace
