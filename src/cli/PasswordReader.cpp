@@ -80,9 +80,9 @@ PasswordInput ReadPassword()
 {
     std::string line;
     if (isatty(STDIN_FILENO)) {
-        std::cerr << "Password: " << std::flush;
         {
-            const EchoOff quiet;
+            const EchoOff quiet;  // before the prompt: nothing typed after it is shown
+            std::cerr << "Password: " << std::flush;
             std::getline(std::cin, line);
         }
         std::cerr << '\n';

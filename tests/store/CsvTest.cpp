@@ -12,7 +12,7 @@ struct CsvCase {
     std::string Text;
     // Each record as its row number and fields; a problem when one is expected.
     std::vector<std::pair<std::size_t, std::vector<std::string>>> Records;
-    std::vector<std::string> Problems;
+    std::vector<std::string> Problems = {};
     std::size_t UnterminatedRow = 0;
 };
 
