@@ -182,6 +182,24 @@ TEST_F(Startup, ADamagedFileIsRefusedAndNeverWritten)
     EXPECT_EQ(ReadBytes(DataFile), std::string(64, 'x'));
 }
 
+// The program and clavorium-cli check judge a file by the same check.
+TEST_F(Startup, TwoSitesOfOneNameAreRefusedAndNeverWritten)
+{
+    DataFileSnapshot snapshot = Snapshot("pw", 2);
+    snapshot.Sites.push_back(snapshot.Sites.front());
+    WriteDataFile(snapshot);
+    const std::string before = ReadBytes(DataFile);
+    gui::ModalScript script;
+    script.Answer(wxID_OK);
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }));
+    EXPECT_EQ(script.MessageTexts(), std::vector<wxString>{"recording data failed"});
+    EXPECT_FALSE(frame->IsSaveAllowed());
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_EQ(ReadBytes(DataFile), before);
+}
+
 TEST_F(Startup, ClosingBeforeTheDatabaseIsOpenIsClean)
 {
     Clavorium* frame = Start();
