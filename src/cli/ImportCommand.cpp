@@ -177,7 +177,7 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
         return Exit::FileProblem;
     }
 
-    const FileBytes csv = ReadRegularFile(csvPath);
+    FileBytes csv = ReadRegularFile(csvPath);
     if (!csv.Ok()) {
         Fail(wxString::Format("%s: %s", csvPath, csv.Problem));
         return Exit::FileProblem;
@@ -234,8 +234,9 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
         return Exit::FileProblem;
     }
 
+    std::string().swap(csv.Bytes);  // the rows hold what is needed now
     const ImportPlan plan = PlanImport(File.Sites, File.Header.LoginIds, rows);
-    rows.clear();
+    std::vector<ImportRow>().swap(rows);
     if (!dryRun && plan.ChangesSomething()) {
         const SaveOutcome outcome = WriteMerged(dataPath, File, plan);
         if (!outcome.Written()) {

@@ -4,6 +4,8 @@
 #include <wx/init.h>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,8 +58,11 @@ int main(int argc, char** argv)
         if (name != command->Name()) {
             continue;
         }
-        // The command's name stands where the parser expects the program's.
-        wxCmdLineParser parser(argc - 1, argv + 1);
+        // "clavorium-cli COMMAND" stands where the parser expects the program's name.
+        std::string usageName = std::string("clavorium-cli ") + command->Name();
+        std::vector<char*> arguments(argv + 1, argv + argc);
+        arguments.front() = usageName.data();
+        wxCmdLineParser parser(static_cast<int>(arguments.size()), arguments.data());
         parser.SetLogo(wxString("clavorium-cli ") + command->Name() + ": " +
                        command->Description() + "\n\nExample: " + command->Example() + "\n");
         parser.AddSwitch("h", "help", "print this text", wxCMD_LINE_OPTION_HELP);

@@ -549,6 +549,39 @@ TEST_F(ImportWrites, TheWrittenFileIsPrivate)
     EXPECT_EQ(ReadBack().Sites.size(), 23u);
 }
 
+TEST_F(Cli, ImportSkipsMalformedRowsAndRefusesAnUnclosedQuote)
+{
+    WriteDataFile(Sample());
+    const std::string before = ReadBytes(DataPath());
+    WriteBytes(File("sites.csv"),
+               "name,url,username,password,note\n"
+               "Short,https://s,ann,pw\n"
+               "Bytes,https://b,ann,p\xFFw,\n"
+               "Stray,https://q,ann,p\"w,\n"
+               "\n"
+               "Good,https://g,ann,pw,\n");
+    const CliRun run =
+        Invoke("import " + Quote(DataPath()) + " " + Quote(File("sites.csv")), "top secret\n");
+    EXPECT_EQ(run.Exit, 3);
+    EXPECT_NE(run.Err.find("Added: 1\n"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Skipped: 3\n"
+                           "  row 2: the row has 4 fields, the header 5\n"
+                           "  row 3: the row is not valid UTF-8\n"
+                           "  row 4: a quote appears inside a field that is not quoted\n"),
+              std::string::npos)
+        << run.Err;
+
+    const std::string written = ReadBytes(DataPath());
+    WriteBytes(File("sites.csv"), "name,url,username,password,note\nNew,u,ann,pw,\"open\n");
+    const CliRun unclosed =
+        Invoke("import " + Quote(DataPath()) + " " + Quote(File("sites.csv")), "top secret\n");
+    EXPECT_EQ(unclosed.Exit, 1);
+    EXPECT_NE(unclosed.Err.find("opened in row 2 is never closed"), std::string::npos)
+        << unclosed.Err;
+    EXPECT_EQ(ReadBytes(DataPath()), written);
+    EXPECT_NE(written, before);
+}
+
 TEST_F(Cli, ImportRefusesAnUnknownOrWrongHeaderNamingTheColumns)
 {
     WriteDataFile(Sample());
