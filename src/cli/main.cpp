@@ -58,10 +58,18 @@ int main(int argc, char** argv)
         if (name != command->Name()) {
             continue;
         }
-        // "clavorium-cli COMMAND" stands where the parser expects the program's name.
-        std::string usageName = std::string("clavorium-cli ") + command->Name();
-        std::vector<char*> arguments(argv + 1, argv + argc);
-        arguments.front() = usageName.data();
+        // Arguments are decoded as file names are encoded again when opened, so
+        // any path survives whatever the locale. "clavorium-cli COMMAND" stands
+        // where the parser expects the program's name.
+        std::vector<std::wstring> texts = {std::wstring(L"clavorium-cli ") +
+                                           wxString(command->Name()).ToStdWstring()};
+        for (int i = 2; i < argc; ++i) {
+            texts.push_back(wxString(argv[i], *wxConvFileName).ToStdWstring());
+        }
+        std::vector<wchar_t*> arguments;
+        for (auto& text : texts) {
+            arguments.push_back(text.data());
+        }
         wxCmdLineParser parser(static_cast<int>(arguments.size()), arguments.data());
         parser.SetLogo(wxString("clavorium-cli ") + command->Name() + ": " +
                        command->Description() + "\n\nExample: " + command->Example() + "\n");

@@ -157,6 +157,18 @@ TEST_F(Cli, CheckRefusesWhatTheProgramRefusesAndChangesNothing)
     EXPECT_EQ(Invoke("check " + Quote(File("absent.ini"))).Exit, 1);
 }
 
+TEST_F(Cli, PathsReachTheFileWhateverTheLocale)
+{
+    const wxString folder = File(wxString::FromUTF8("caf\xC3\xA9"));
+    ASSERT_TRUE(wxMkdir(folder));
+    WriteBytes(folder + "/Clavorium.ini", ReadBytes(WriteDataFile(Sample())));
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        const CliRun run = Invoke("check " + Quote(folder + "/Clavorium.ini"), "",
+                                  std::string("LC_ALL=") + locale + " ");
+        EXPECT_EQ(run.Exit, 0) << locale << ": " << run.Err;
+    }
+}
+
 // A FIFO would block an ordinary open forever.
 TEST_F(Cli, EveryCommandRefusesAFileThatIsNotRegular)
 {
