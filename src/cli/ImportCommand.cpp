@@ -94,6 +94,33 @@ SaveOutcome WriteMerged(const wxString& path, const ParsedDataFile& file, const 
     return WriteDataFile(request);
 }
 
+// The data rows of the CSV, each made a site or given the reason it is not.
+std::vector<ImportRow> ReadRows(CsvReader& reader, const CsvFormat& format,
+                                const wxString& importStamp)
+{
+    std::vector<ImportRow> rows;
+    CsvRecord record;
+    while (reader.Next(record)) {
+        bool valid = true;
+        const std::vector<wxString> fields = Decoded(record.Fields, valid);
+        ImportRow row;
+        row.Row = record.Row;
+        if (!record.Problem.empty()) {
+            row.Problem = record.Problem;
+        } else if (!valid) {
+            row.Problem = "the row is not valid UTF-8";
+        } else if (fields.size() != format.Columns.size()) {
+            row.Problem = wxString::Format("the row has %zu fields, the header %zu", fields.size(),
+                                           format.Columns.size())
+                              .ToStdString();
+        } else {
+            row = MakeImportRow(record.Row, format.Read(fields), importStamp);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 void PrintSummary(const CsvFormat& format, const ImportPlan& plan, bool dryRun)
 {
     std::cerr << "Format: " << format.Name << '\n'
@@ -163,7 +190,7 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     const wxString csvPath = arguments.GetParam(1);
 
     // Held until the file is written, so the program cannot start on it meanwhile.
-    wxString folder = wxFileName(dataPath).GetPath();
+    const wxString folder = wxFileName(dataPath).GetPath();
     const DataFolderLock lock(folder.empty() ? wxString(".") : folder);
     if (lock.Status() == DataFolderLock::State::HeldElsewhere) {
         Fail("Clavorium is running on this data folder; close it first.");
@@ -207,25 +234,8 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
         return refused;
     }
 
-    const wxString importStamp = FormatText::LocalStamp(std::time(nullptr));
-    std::vector<ImportRow> rows;
-    while (reader.Next(record)) {
-        const std::vector<wxString> fields = Decoded(record.Fields, valid);
-        ImportRow row;
-        row.Row = record.Row;
-        if (!record.Problem.empty()) {
-            row.Problem = record.Problem;
-        } else if (!valid) {
-            row.Problem = "the row is not valid UTF-8";
-        } else if (fields.size() != format->Columns.size()) {
-            row.Problem = wxString::Format("the row has %zu fields, the header %zu", fields.size(),
-                                           format->Columns.size())
-                              .ToStdString();
-        } else {
-            row = MakeImportRow(record.Row, format->Read(fields), importStamp);
-        }
-        rows.push_back(std::move(row));
-    }
+    std::vector<ImportRow> rows =
+        ReadRows(reader, *format, FormatText::LocalStamp(std::time(nullptr)));
     if (reader.Unterminated()) {
         Fail(
             wxString::Format("%s: a quoted field opened in row %zu is never closed; nothing was "
