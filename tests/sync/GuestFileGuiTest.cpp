@@ -35,9 +35,12 @@ protected:
         WriteBytes(WithFile + "/Clavorium.ini", "12345678");
     }
 
-    int Run(gui::ModalScript::Action action, GuestFileDTX& dtx)
+    int Run(gui::ModalScript::Action action, GuestFileDTX& dtx, int messageCount = 0)
     {
         Script.Then(std::move(action));
+        for (int i = 0; i < messageCount; ++i) {
+            Script.Answer(wxID_OK);
+        }
         GuestFile dialog(nullptr);
         dialog.SetDTX(dtx);
         const int result = dialog.ShowModal();
@@ -58,7 +61,6 @@ TEST_F(GuestFileTest, OkOnlyForAFolderHoldingTheDataFile)
     wxString pathAtStart = "x";
     bool okWith = false;
     bool okWithout = true;
-    Script.Answer(wxID_OK);
     GuestFileDTX dtx;
     const int result = Run(
         [&](wxDialog* d) {
@@ -72,7 +74,7 @@ TEST_F(GuestFileTest, OkOnlyForAFolderHoldingTheDataFile)
             Browse(d, WithFile);
             gui::Click(Find<wxWindow>(d, wxID_OK));
         },
-        dtx);
+        dtx, 1);
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(title, "Select the reference ClavoriumData folder");
     EXPECT_FALSE(okAtStart);

@@ -67,13 +67,17 @@ DataFileSnapshot Reference()
     return s;
 }
 
-// The sites of a snapshot as comparable text.
-Names Describe(const std::vector<SiteRecord>& sites)
+// The named sites as comparable text (a file read back also gives the
+// nameless record its end leaves).
+std::vector<std::string> Describe(const std::vector<SiteRecord>& sites)
 {
-    Names lines;
+    std::vector<std::string> lines;
     for (const auto& s : sites) {
-        lines.push_back(s.WebSite + "|" + s.SiteUrl + "|" + s.UserId + "|" + s.UserPassword + "|" +
-                        s.TimeStamp + "|" + wxString::Format("%ld", s.AccessCount));
+        if (!s.WebSite.empty()) {
+            lines.push_back((s.WebSite + "|" + s.SiteUrl + "|" + s.UserId + "|" + s.UserPassword +
+                             "|" + s.TimeStamp + "|" + wxString::Format("%ld", s.AccessCount))
+                                .ToStdString());
+        }
     }
     return lines;
 }
@@ -217,11 +221,12 @@ TEST_F(SyncTest, AddsModifiesAndDeletesLocalOnlySitesThenSaves)
     EXPECT_TRUE(script.MessageTexts().empty());
     ExpectNormalLayout(frame);
 
-    const Names expected = {"Keep|https://keep.example|keep-id|keep-pw|" + Jan + "|0",
-                            "MyBank|https://ref.example|ref-id|ref-pw|2026-05-01T09:00:00|7",
-                            "Newer|https://local.example|local-id|local-pw|2026-06-01T10:00:00|1",
-                            "Same|https://same.example|same-id|same-pw|" + Jan + "|2",
-                            "Shop|https://shop.example|shop-id|shop-pw|2026-04-01T10:00:00|5"};
+    const std::vector<std::string> expected = {
+        "Keep|https://keep.example|keep-id|keep-pw|2026-01-01T10:00:00|0",
+        "MyBank|https://ref.example|ref-id|ref-pw|2026-05-01T09:00:00|7",
+        "Newer|https://local.example|local-id|local-pw|2026-06-01T10:00:00|1",
+        "Same|https://same.example|same-id|same-pw|2026-01-01T10:00:00|2",
+        "Shop|https://shop.example|shop-id|shop-pw|2026-04-01T10:00:00|5"};
     EXPECT_EQ(Describe(frame->Database().SitesForSaving()), expected);
     const ParsedDataFile saved = ReadBack();
     ASSERT_EQ(saved.Verdict, DataFileVerdict::Ok);
