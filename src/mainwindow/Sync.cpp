@@ -46,12 +46,28 @@ void Clavorium::SetNormalLayout(bool show)
         TopSizer->Show(syncOnly, !show, true);
     }
     FullDisplayButton->Show(!show);
+    // Measured while hidden, under another font: measure again.
+    for (wxWindow* control : std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField,
+                                                              ReferenceInfoField, SiteList}) {
+        control->InvalidateBestSize();
+    }
     if (!show) {
         LettersShownBeforeSync = LettersButton->IsShown();
     }
     TopSizer->Show(LettersButton, show && LettersShownBeforeSync, true);
     Layout();
     Fit();
+    // GTK measures a control just shown only once it is restyled: measure
+    // and fit again then.
+    CallAfter([this] {
+        for (wxWindow* control : std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField,
+                                                                   ReferenceInfoField}) {
+            control->InvalidateBestSize();
+        }
+        Layout();
+        Fit();
+        MoveToAnchor();
+    });
 }
 
 void Clavorium::OnSync(wxCommandEvent&)
@@ -87,7 +103,9 @@ void Clavorium::OnSync(wxCommandEvent&)
     SetNormalLayout(false);
     AutoConnectCheck->Hide();
     LocalInfoField->SetValue(DataFolder);
+    LocalInfoField->SetToolTip(DataFolder);
     ReferenceInfoField->Clear();
+    ReferenceInfoField->UnsetToolTip();
     Layout();
     Fit();
     MoveToAnchor();
@@ -178,6 +196,7 @@ bool Clavorium::ChooseReferenceFile()
         return false;
     }
     ReferenceInfoField->SetValue(folder);
+    ReferenceInfoField->SetToolTip(folder);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "GuestFile.h"
 
+#include "DialogPlacement.h"
 #include "UiHelpers.h"
 
 #include <wx/button.h>
@@ -44,7 +45,18 @@ bool GuestFile::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
     }
     CreateControls();
     GetSizer()->SetSizeHints(this);
-    CentreOnParent();
+    CentreOnParentInWorkArea(this);
+    // GTK measures text only once it draws: grow then, and place again when
+    // the size changed.
+    AfterEachDraw(this, [this] {
+        if (OutgrownAfterRemeasure(this)) {
+            GetSizer()->SetSizeHints(this);
+        }
+        if (GetSize() != PlacedSize) {
+            CentreOnParentInWorkArea(this);
+            PlacedSize = GetSize();
+        }
+    });
     return true;
 }
 
@@ -78,7 +90,10 @@ bool GuestFile::TransferDataToWindow()
 {
     SetTitle(_("Select the reference ClavoriumData folder"));
     FolderPicker->GetPickerCtrl()->SetLabel(_("Browse"));
-    return wxDialog::TransferDataToWindow();
+    const bool done = wxDialog::TransferDataToWindow();
+    GetSizer()->SetSizeHints(this);
+    CentreOnParentInWorkArea(this);
+    return done;
 }
 
 void GuestFile::OnFolderChanged(wxFileDirPickerEvent&)

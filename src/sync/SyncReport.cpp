@@ -1,5 +1,6 @@
 #include "SyncReport.h"
 
+#include "DialogPlacement.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
 
@@ -54,7 +55,18 @@ bool SyncReport::Create(wxWindow* parent, wxWindowID id, const wxString& caption
     }
     CreateControls();
     GetSizer()->SetSizeHints(this);
-    CentreOnParent();
+    CentreOnParentInWorkArea(this);
+    // GTK measures text only once it draws: grow then, and place again when
+    // the size changed.
+    AfterEachDraw(this, [this] {
+        if (OutgrownAfterRemeasure(this)) {
+            GetSizer()->SetSizeHints(this);
+        }
+        if (GetSize() != PlacedSize) {
+            CentreOnParentInWorkArea(this);
+            PlacedSize = GetSize();
+        }
+    });
     return true;
 }
 
@@ -120,7 +132,7 @@ bool SyncReport::TransferDataToWindow()
         LocalOnlyList->Set(Lines(*Dtx.LocalOnlySites));
     }
     GetSizer()->SetSizeHints(this);
-    CentreOnParent();
+    CentreOnParentInWorkArea(this);
     return true;
 }
 

@@ -220,6 +220,7 @@ TEST_F(SyncTest, AddsModifiesAndDeletesLocalOnlySitesThenSaves)
     EXPECT_EQ(localOnlyAfterDelete, Names{"Keep"});
     EXPECT_TRUE(script.MessageTexts().empty());
     ExpectNormalLayout(frame);
+    gui::Screenshot("sync-after");
 
     const std::vector<std::string> expected = {
         "Keep|https://keep.example|keep-id|keep-pw|2026-01-01T10:00:00|0",
