@@ -188,6 +188,9 @@ TEST_F(SyncTest, AddsModifiesAndDeletesLocalOnlySitesThenSaves)
         .Then([&](wxDialog* d) {
             promptTitle = d->GetTitle();
             changeOffered = Find<wxWindow>(d, AppPassword::ID_CHANGE_PASSWORD)->IsShown();
+            gui::Click(Find<wxWindow>(d, AppPassword::ID_SHOW_CHARACTERS));
+            changeOffered |= Find<wxWindow>(d, AppPassword::ID_CHANGE_PASSWORD)->IsShown();
+            gui::Click(Find<wxWindow>(d, AppPassword::ID_SHOW_CHARACTERS));
             gui::Screenshot("sync-reference-password");
             // A wrong password brings nothing in.
             Enter("local-pw")(d);
