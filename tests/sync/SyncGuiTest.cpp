@@ -274,6 +274,8 @@ struct EarlyEnd {
     enum class File { Good, Garbage, NewerLayout } Reference;
     bool PickOwnFolder;
     bool ChooserCancelled;
+    bool FailingStatement;  // the insert of the reference's new site fails
+    bool Saves;             // the data file may be written, with the same sites
     Names Messages;
 };
 
@@ -304,6 +306,12 @@ TEST_P(SyncEndsEarly, LeavesEverythingAsItWas)
     // A link to the data folder is the data folder.
     const wxString ownFolder = Folder + "/own";
     ASSERT_EQ(symlink(DataFolder.fn_str(), ownFolder.fn_str()), 0);
+    if (c.FailingStatement) {
+        frame->Database().Connection().ExecuteUpdate(
+            "CREATE TRIGGER refuse BEFORE INSERT ON Sites WHEN NEW.WebSite = 'Shop' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    const std::string bytesBefore = ReadBytes(DataFile);
     const auto sitesBefore = Describe(frame->Database().SitesForSaving());
     const auto parametersBefore = frame->Database().ReadParameters();
 
@@ -314,7 +322,9 @@ TEST_P(SyncEndsEarly, LeavesEverythingAsItWas)
         script.Then(PickFolder(ownFolder));
     } else {
         script.Then(PickFolder(ReferenceFolder));
-        if (c.Reference == EarlyEnd::File::Good) {
+        if (c.FailingStatement) {
+            script.Then(Enter("ref-pw"));
+        } else if (c.Reference == EarlyEnd::File::Good) {
             script.Then(Cancel);
         }
     }
@@ -332,21 +342,35 @@ TEST_P(SyncEndsEarly, LeavesEverythingAsItWas)
     EXPECT_EQ(frame->Database().ReadParameters()->ApplicationPassword,
               parametersBefore->ApplicationPassword);
     EXPECT_EQ(frame->Database().ReadParameters()->FontSize, parametersBefore->FontSize);
-    EXPECT_EQ(Describe(ReadBack().Sites), sitesBefore);
+    if (c.Saves) {
+        EXPECT_EQ(Describe(ReadBack().Sites), sitesBefore);
+    } else {
+        EXPECT_EQ(ReadBytes(DataFile), bytesBefore);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sync, SyncEndsEarly,
     ::testing::Values(
-        EarlyEnd{"ChooserCancelled", EarlyEnd::File::Good, false, true, {}},
-        EarlyEnd{"PasswordCancelled", EarlyEnd::File::Good, false, false, {}},
-        EarlyEnd{"DamagedReference", EarlyEnd::File::Garbage, false, false, {Damaged}},
-        EarlyEnd{"NewerReference", EarlyEnd::File::NewerLayout, false, false, {Damaged}},
+        EarlyEnd{"ChooserCancelled", EarlyEnd::File::Good, false, true, false, true, {}},
+        EarlyEnd{"PasswordCancelled", EarlyEnd::File::Good, false, false, false, true, {}},
+        EarlyEnd{"DamagedReference", EarlyEnd::File::Garbage, false, false, false, true, {Damaged}},
+        EarlyEnd{
+            "NewerReference", EarlyEnd::File::NewerLayout, false, false, false, true, {Damaged}},
         EarlyEnd{"OwnDataFolder",
                  EarlyEnd::File::Good,
                  true,
                  false,
-                 {"The reference folder is this program's own data folder."}}),
+                 false,
+                 false,
+                 {"The reference folder is this program's own data folder."}},
+        EarlyEnd{"FailingStatement",
+                 EarlyEnd::File::Good,
+                 false,
+                 false,
+                 true,
+                 false,
+                 {"Sync failed with Shop"}}),
     [](const ::testing::TestParamInfo<EarlyEnd>& info) { return info.param.Name; });
 
 }  // namespace
