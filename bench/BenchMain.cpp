@@ -1,5 +1,6 @@
 // Runs the benchmarks, then prints the ratios registered between them, all
-// measured in this one run.
+// measured in this one run. Ratios use CPU time: the machines they run on are
+// shared, and waiting for a core is not the program's cost.
 #include "BenchRatios.h"
 
 #include <benchmark/benchmark.h>
@@ -16,8 +17,15 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) {
+                continue;
+            }
+            // With repetitions, the fastest: the one least disturbed by other work.
+            const std::string name = run.run_name.str();
+            const double time = run.GetAdjustedCPUTime();
+            const auto known = Times.find(name);
+            if (known == Times.end() || time < known->second) {
+                Times[name] = time;
             }
         }
     }

@@ -97,6 +97,70 @@ void Synchronise(benchmark::State& state)
 }
 BENCHMARK(Synchronise)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// The three parts on their own.
+void SyncReadReference(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    const std::string& bytes = ReferenceBytes(count);
+    for (auto _ : state) {
+        const ReferenceFile file = ParseReferenceFile(DecipherDataFile(bytes, context));
+        benchmark::DoNotOptimize(file.Lists.Size());
+    }
+}
+BENCHMARK(SyncReadReference)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void SyncPlan(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    const ReferenceFile file = ParseReferenceFile(DecipherDataFile(ReferenceBytes(count), context));
+    WorkingDatabase db;
+    db.Open();
+    InsertSites(db, ManySites(count).Sites);
+    std::vector<wxString> names;
+    std::vector<wxString> stamps;
+    for (auto& [name, stamp] : db.SitesForComparison()) {
+        names.push_back(std::move(name));
+        stamps.push_back(std::move(stamp));
+    }
+    for (auto _ : state) {
+        const MergePlan plan = PlanMerge(names, stamps, file.Lists);
+        benchmark::DoNotOptimize(plan.Steps.size());
+    }
+}
+BENCHMARK(SyncPlan)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void SyncApply(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    const ReferenceFile file = ParseReferenceFile(DecipherDataFile(ReferenceBytes(count), context));
+    const DataFileSnapshot local = ManySites(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        WorkingDatabase db;
+        db.Open();
+        InsertSites(db, local.Sites);
+        std::vector<wxString> names;
+        std::vector<wxString> stamps;
+        for (auto& [name, stamp] : db.SitesForComparison()) {
+            names.push_back(std::move(name));
+            stamps.push_back(std::move(stamp));
+        }
+        const MergePlan plan = PlanMerge(names, stamps, file.Lists);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ApplyMerge(db, file.Lists, plan).Applied);
+        state.PauseTiming();
+        db.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(SyncApply)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 const bool kRatios = AddBenchRatio("Synchronise/10000", "LoadBehindThePrompt", 2.0) &&
                      AddBenchRatio("Synchronise/20000", "Synchronise/10000", 2.3);
 
