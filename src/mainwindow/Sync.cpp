@@ -2,6 +2,7 @@
 // of the folder, the merge and its report.
 #include "Clavorium.h"
 
+#include "AccessibleName.h"
 #include "GuestFile.h"
 #include "Merge.h"
 #include "SyncReport.h"
@@ -60,8 +61,8 @@ void Clavorium::SetNormalLayout(bool show)
     // GTK measures a control just shown only once it is restyled: measure
     // and fit again then.
     CallAfter([this] {
-        for (wxWindow* control : std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField,
-                                                                   ReferenceInfoField}) {
+        for (wxWindow* control :
+             std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField, ReferenceInfoField}) {
             control->InvalidateBestSize();
         }
         Layout();
@@ -102,6 +103,8 @@ void Clavorium::OnSync(wxCommandEvent&)
     ShutdownTimer.Stop();
     SetNormalLayout(false);
     AutoConnectCheck->Hide();
+    SetAccessibleName(LocalInfoField, _("Local data folder"));
+    SetAccessibleName(ReferenceInfoField, _("Reference data folder"));
     LocalInfoField->SetValue(DataFolder);
     LocalInfoField->SetToolTip(DataFolder);
     ReferenceInfoField->Clear();

@@ -1,5 +1,6 @@
 #include "GuestFile.h"
 
+#include "AccessibleName.h"
 #include "DialogPlacement.h"
 #include "UiHelpers.h"
 
@@ -82,7 +83,7 @@ void GuestFile::CreateControls()
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     if (wxTextCtrl* field = FolderPicker->GetTextCtrl()) {
-        field->SetName(_("Reference folder"));
+        SetAccessibleName(field, _("Reference folder"));
     }
 }
 

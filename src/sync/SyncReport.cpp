@@ -1,5 +1,6 @@
 #include "SyncReport.h"
 
+#include "AccessibleName.h"
 #include "DialogPlacement.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
@@ -86,14 +87,14 @@ void SyncReport::CreateControls()
     added->Add(new wxStaticText(this, wxID_STATIC, _("Added sites")), 0, wxALL, 5);
     AddedList = new wxListBox(this, ID_SYNCREPORT_ADDED, wxDefaultPosition, wxSize(-1, 200), 0,
                               nullptr, wxLB_MULTIPLE);
-    AddedList->SetName(_("Added sites"));
+    SetAccessibleName(AddedList, _("Added sites"));
     added->Add(AddedList, 1, wxEXPAND | wxALL, 5);
 
     wxBoxSizer* modified = Column(row);
     modified->Add(new wxStaticText(this, wxID_STATIC, _("Modified sites")), 0, wxALL, 5);
     ModifiedList = new wxListBox(this, ID_SYNCREPORT_MODIFIED, wxDefaultPosition, wxSize(-1, 200),
                                  0, nullptr, wxLB_SINGLE);
-    ModifiedList->SetName(_("Modified sites"));
+    SetAccessibleName(ModifiedList, _("Modified sites"));
     modified->Add(ModifiedList, 1, wxEXPAND | wxALL, 5);
 
     wxBoxSizer* localOnly = Column(row);
@@ -101,7 +102,7 @@ void SyncReport::CreateControls()
                    wxALL, 5);
     LocalOnlyList = new wxCheckListBox(this, ID_SYNCREPORT_LOCAL_ONLY, wxDefaultPosition,
                                        wxSize(-1, 200), 0, nullptr, wxLB_SINGLE);
-    LocalOnlyList->SetName(_("Local-only sites"));
+    SetAccessibleName(LocalOnlyList, _("Local-only sites"));
     localOnly->Add(LocalOnlyList, 1, wxEXPAND | wxALL, 5);
     auto* actions = new wxBoxSizer(wxHORIZONTAL);
     localOnly->Add(actions, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);

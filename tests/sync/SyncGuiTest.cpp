@@ -1,3 +1,4 @@
+#include "AccessibleName.h"
 #include "AppPassword.h"
 #include "GuestFile.h"
 #include "MainWindowFixture.h"
@@ -175,7 +176,7 @@ TEST_F(SyncTest, AddsModifiesAndDeletesLocalOnlySitesThenSaves)
     bool syncLayout = false;
     bool changeOffered = true;
     wxString promptTitle;
-    Names added, modified, localOnly, localOnlyAfterDelete;
+    Names added, modified, localOnly, localOnlyAfterDelete, names;
     gui::ModalScript script;
     script
         .Then([&](wxDialog* d) {
@@ -183,6 +184,10 @@ TEST_F(SyncTest, AddsModifiesAndDeletesLocalOnlySitesThenSaves)
                          Find<wxWindow>(frame, ID_LOCAL_INFO)->IsShown() &&
                          Find<wxWindow>(frame, ID_REFERENCE_INFO)->IsShown() &&
                          !frame->IsShutdownTimerRunning();
+            names.push_back(AccessibleName(Find<wxWindow>(frame, ID_LOCAL_INFO)));
+            names.push_back(AccessibleName(Find<wxWindow>(frame, ID_REFERENCE_INFO)));
+            names.push_back(
+                AccessibleName(Find<wxDirPickerCtrl>(d, ID_GUESTFILE_PICKER)->GetTextCtrl()));
             PickFolder(ReferenceFolder, "sync-folder-chooser")(d);
         })
         .Then([&](wxDialog* d) {
@@ -204,6 +209,10 @@ TEST_F(SyncTest, AddsModifiesAndDeletesLocalOnlySitesThenSaves)
             modified = Lines(Find<wxListBox>(d, ID_SYNCREPORT_MODIFIED));
             auto* check = Find<wxCheckListBox>(d, ID_SYNCREPORT_LOCAL_ONLY);
             localOnly = Lines(check);
+            for (int id : {int{ID_SYNCREPORT_ADDED}, int{ID_SYNCREPORT_MODIFIED},
+                           int{ID_SYNCREPORT_LOCAL_ONLY}}) {
+                names.push_back(AccessibleName(Find<wxWindow>(d, id)));
+            }
             gui::Screenshot("sync-report");
             gui::Click(Find<wxWindow>(d, ID_SYNCREPORT_DELETE));  // nothing checked: nothing
             check->Check(0);
@@ -221,6 +230,9 @@ TEST_F(SyncTest, AddsModifiesAndDeletesLocalOnlySitesThenSaves)
     EXPECT_EQ(modified, Names{"mybank"});
     EXPECT_EQ(localOnly, (Names{"Gone1", "Gone2", "Keep"}));
     EXPECT_EQ(localOnlyAfterDelete, Names{"Keep"});
+    // Controls no label names are named for screen readers.
+    EXPECT_EQ(names, (Names{"Local data folder", "Reference data folder", "Reference folder",
+                            "Added sites", "Modified sites", "Local-only sites"}));
     EXPECT_TRUE(script.MessageTexts().empty());
     ExpectNormalLayout(frame);
     gui::Screenshot("sync-after");
