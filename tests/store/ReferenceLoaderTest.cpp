@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ struct RefusedCase {
     std::string Bytes;
     ReferenceVerdict Verdict;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 std::string NewerLayout()
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ struct MergeCase {
     Names LocalOnly;
     Sites After;  // the Sites table afterwards, ascending
 };
+
+void PrintTo(const MergeCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class MergeTable : public ::testing::TestWithParam<MergeCase> {
 protected:

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,11 @@ struct EarlyEnd {
     bool Saves;             // the data file may be written, with the same sites
     Names Messages;
 };
+
+void PrintTo(const EarlyEnd& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class SyncEndsEarly : public SyncTest, public ::testing::WithParamInterface<EarlyEnd> {};
 
