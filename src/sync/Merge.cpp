@@ -2,8 +2,8 @@
 
 #include "Savepoint.h"
 
+#include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 wxString NameKey(const wxString& name)
 {
@@ -14,40 +14,50 @@ MergePlan PlanMerge(const std::vector<wxString>& siteNames,
                     const std::vector<wxString>& siteTimeStamps, const ReferenceLists& reference)
 {
     MergePlan plan;
+    const std::size_t localCount = std::min(siteNames.size(), siteTimeStamps.size());
     const std::size_t refCount = reference.Size();
 
-    std::unordered_set<wxString> referenceKeys;
-    referenceKeys.reserve(refCount);
-    for (const auto& name : reference.RefNames) {
-        referenceKeys.insert(NameKey(name));
-    }
-    for (const auto& name : siteNames) {
-        if (referenceKeys.count(NameKey(name)) == 0) {
-            plan.LocalOnlySites.push_back(name);
-        }
-    }
-
-    // Each site as this run leaves it: its row name and its stamp now.
+    // Each site as this run leaves it, pointing at the callers' texts: its row
+    // name and its stamp now.
     struct Current {
-        wxString Name;
-        wxString TimeStamp;
+        const wxString* Name;
+        const wxString* TimeStamp;
+        bool InReference;
     };
     std::unordered_map<wxString, Current> current;
-    current.reserve(siteNames.size() + refCount);
-    for (std::size_t i = 0; i < siteNames.size() && i < siteTimeStamps.size(); ++i) {
-        current.emplace(NameKey(siteNames[i]), Current{siteNames[i], siteTimeStamps[i]});
+    current.reserve(localCount + refCount);
+    std::vector<wxString> localKeys;
+    localKeys.reserve(localCount);
+    for (std::size_t i = 0; i < localCount; ++i) {
+        localKeys.push_back(NameKey(siteNames[i]));
+        current.try_emplace(localKeys.back(), Current{&siteNames[i], &siteTimeStamps[i], false});
+    }
+    std::vector<wxString> refKeys;
+    refKeys.reserve(refCount);
+    for (const auto& name : reference.RefNames) {
+        refKeys.push_back(NameKey(name));
+        const auto found = current.find(refKeys.back());
+        if (found != current.end()) {
+            found->second.InReference = true;
+        }
+    }
+    for (std::size_t i = 0; i < localCount; ++i) {
+        if (!current.find(localKeys[i])->second.InReference) {
+            plan.LocalOnlySites.push_back(siteNames[i]);
+        }
     }
 
     for (std::size_t n = 0; n < refCount; ++n) {
         const wxString& name = reference.RefNames[n];
         const wxString& stamp = reference.RefTimeStamps[n];
-        const auto [found, inserted] = current.try_emplace(NameKey(name), Current{name, stamp});
+        const auto [found, inserted] =
+            current.try_emplace(refKeys[n], Current{&name, &stamp, true});
         if (inserted) {
             plan.Steps.push_back({MergeStep::Kind::Add, n, name});
             plan.AddedSites.push_back(name);
-        } else if (found->second.TimeStamp.compare(stamp) < 0) {
-            found->second.TimeStamp = stamp;
-            plan.Steps.push_back({MergeStep::Kind::Modify, n, found->second.Name});
+        } else if (found->second.TimeStamp->compare(stamp) < 0) {
+            found->second.TimeStamp = &stamp;
+            plan.Steps.push_back({MergeStep::Kind::Modify, n, *found->second.Name});
             plan.ModifiedSites.push_back(name);
         }
     }
