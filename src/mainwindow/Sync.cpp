@@ -46,7 +46,9 @@ void Clavorium::SetNormalLayout(bool show)
          std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField, ReferenceInfoField}) {
         TopSizer->Show(syncOnly, !show, true);
     }
-    FullDisplayButton->Show(!show);
+    // "Full display" lives in the hidden "Actions" box: shown alone it would
+    // stand at its old place and hold the window at its full size.
+    FullDisplayButton->Hide();
     // Measured while hidden, under another font: measure again.
     for (wxWindow* control : std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField,
                                                               ReferenceInfoField, SiteList}) {
