@@ -5,6 +5,7 @@
 
 #include <wx/button.h>
 #include <wx/filepicker.h>
+#include <wx/textctrl.h>
 
 #include <vector>
 
@@ -84,6 +85,31 @@ TEST_F(GuestFileTest, OkOnlyForAFolderHoldingTheDataFile)
     EXPECT_EQ(Script.MessageTexts(), std::vector<wxString>{"No Clavorium.ini file in '" + Without +
                                                            "'\nPlease select the relevant folder"});
     EXPECT_EQ(dtx.FolderPath, WithFile);  // no separator added
+}
+
+TEST_F(GuestFileTest, ATypedPathIsCheckedWithoutAMessage)
+{
+    bool okWithout = true;
+    bool okWith = false;
+    GuestFileDTX dtx;
+    const int result = Run(
+        [&](wxDialog* d) {
+            wxTextCtrl* field = Find<wxDirPickerCtrl>(d, ID_GUESTFILE_PICKER)->GetTextCtrl();
+            field->SetFocus();
+            gui::WaitUntil([&] { return wxWindow::FindFocus() == field; }, 2000);
+            // Each folder on the way is a complete path of its own.
+            gui::Type(field, Without);
+            okWithout = Find<wxButton>(d, wxID_OK)->IsEnabled();
+            gui::Type(field, WithFile);
+            okWith = Find<wxButton>(d, wxID_OK)->IsEnabled();
+            gui::Click(Find<wxWindow>(d, wxID_OK));
+        },
+        dtx);
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_FALSE(okWithout);
+    EXPECT_TRUE(okWith);
+    EXPECT_TRUE(Script.MessageTexts().empty());
+    EXPECT_EQ(dtx.FolderPath, WithFile);
 }
 
 TEST_F(GuestFileTest, CancelAfterAValidFolderChoosesNothing)
