@@ -3,12 +3,103 @@
 #include "Savepoint.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <utility>
 
 wxString NameKey(const wxString& name)
 {
     return name.Lower();
 }
+
+namespace {
+
+// A hash of NameKey(name), without building the key.
+std::uint64_t KeyHash(const wxString& name)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wxUniChar c : name) {
+        hash = (hash ^ static_cast<std::uint64_t>(wxTolower(c.GetValue()))) * 1099511628211ull;
+    }
+    return hash;
+}
+
+bool SameKey(const wxString& a, const wxString& b)
+{
+    if (a.length() != b.length()) {
+        return false;
+    }
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+        if (wxTolower((*i).GetValue()) != wxTolower((*j).GetValue())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each site as this run leaves it, pointing at the callers' texts: its row
+// name and its stamp now.
+struct Current {
+    const wxString* Name;
+    const wxString* TimeStamp;
+    bool InReference;
+};
+
+// The sites by name ignoring case, in one flat table: no key is copied.
+class SitesByKey {
+public:
+    explicit SitesByKey(std::size_t capacity)
+    {
+        std::size_t size = 16;
+        while (size < capacity * 2) {
+            size *= 2;
+        }
+        Slots.assign(size, Slot{});
+        Entries.reserve(capacity);
+    }
+
+    // The site of name's key, or nullptr.
+    Current* Find(const wxString& name) { return Locate(name, KeyHash(name)).first; }
+
+    // Adds a site unless its key is there; gives the site of the key and
+    // whether it was added.
+    std::pair<Current*, bool> Add(const Current& site)
+    {
+        const std::uint64_t hash = KeyHash(*site.Name);
+        auto [found, slot] = Locate(*site.Name, hash);
+        if (found != nullptr) {
+            return {found, false};
+        }
+        Entries.push_back(site);
+        *slot = Slot{hash, Entries.size()};
+        return {&Entries.back(), true};
+    }
+
+private:
+    struct Slot {
+        std::uint64_t Hash = 0;
+        std::size_t Entry = 0;  // 1-based; 0 for a free slot
+    };
+
+    std::pair<Current*, Slot*> Locate(const wxString& name, std::uint64_t hash)
+    {
+        const std::size_t mask = Slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = Slots[i];
+            if (slot.Entry == 0) {
+                return {nullptr, &slot};
+            }
+            Current& entry = Entries[slot.Entry - 1];
+            if (slot.Hash == hash && SameKey(*entry.Name, name)) {
+                return {&entry, &slot};
+            }
+        }
+    }
+
+    std::vector<Slot> Slots;
+    std::vector<Current> Entries;  // reserved up front: pointers into it stay valid
+};
+
+}  // namespace
 
 MergePlan PlanMerge(const std::vector<wxString>& siteNames,
                     const std::vector<wxString>& siteTimeStamps, const ReferenceLists& reference)
@@ -17,32 +108,17 @@ MergePlan PlanMerge(const std::vector<wxString>& siteNames,
     const std::size_t localCount = std::min(siteNames.size(), siteTimeStamps.size());
     const std::size_t refCount = reference.Size();
 
-    // Each site as this run leaves it, pointing at the callers' texts: its row
-    // name and its stamp now.
-    struct Current {
-        const wxString* Name;
-        const wxString* TimeStamp;
-        bool InReference;
-    };
-    std::unordered_map<wxString, Current> current;
-    current.reserve(localCount + refCount);
-    std::vector<wxString> localKeys;
-    localKeys.reserve(localCount);
+    SitesByKey current(localCount + refCount);
     for (std::size_t i = 0; i < localCount; ++i) {
-        localKeys.push_back(NameKey(siteNames[i]));
-        current.try_emplace(localKeys.back(), Current{&siteNames[i], &siteTimeStamps[i], false});
+        current.Add({&siteNames[i], &siteTimeStamps[i], false});
     }
-    std::vector<wxString> refKeys;
-    refKeys.reserve(refCount);
     for (const auto& name : reference.RefNames) {
-        refKeys.push_back(NameKey(name));
-        const auto found = current.find(refKeys.back());
-        if (found != current.end()) {
-            found->second.InReference = true;
+        if (Current* found = current.Find(name)) {
+            found->InReference = true;
         }
     }
     for (std::size_t i = 0; i < localCount; ++i) {
-        if (!current.find(localKeys[i])->second.InReference) {
+        if (!current.Find(siteNames[i])->InReference) {
             plan.LocalOnlySites.push_back(siteNames[i]);
         }
     }
@@ -50,14 +126,13 @@ MergePlan PlanMerge(const std::vector<wxString>& siteNames,
     for (std::size_t n = 0; n < refCount; ++n) {
         const wxString& name = reference.RefNames[n];
         const wxString& stamp = reference.RefTimeStamps[n];
-        const auto [found, inserted] =
-            current.try_emplace(refKeys[n], Current{&name, &stamp, true});
-        if (inserted) {
+        const auto [site, added] = current.Add({&name, &stamp, true});
+        if (added) {
             plan.Steps.push_back({MergeStep::Kind::Add, n, name});
             plan.AddedSites.push_back(name);
-        } else if (found->second.TimeStamp->compare(stamp) < 0) {
-            found->second.TimeStamp = &stamp;
-            plan.Steps.push_back({MergeStep::Kind::Modify, n, *found->second.Name});
+        } else if (site->TimeStamp->compare(stamp) < 0) {
+            site->TimeStamp = &stamp;
+            plan.Steps.push_back({MergeStep::Kind::Modify, n, *site->Name});
             plan.ModifiedSites.push_back(name);
         }
     }
