@@ -238,6 +238,9 @@ void Clavorium::RunSyncReport()
 // allowed), the normal layout and a full red box.
 void Clavorium::EndSync(bool save)
 {
+    // The reference's passwords are in the working database now, or refused:
+    // no copy is kept for the rest of the run.
+    Reference = ReferenceLists{};
     if (save && SaveAllowed && !DataFileRefused) {
         SaveRequest request;
         request.SaveAllowed = SaveAllowed;
