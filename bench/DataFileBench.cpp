@@ -6,7 +6,6 @@
 #include "WorkingDatabase.h"
 
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
 
 namespace {
 
@@ -128,12 +127,3 @@ void RefillData(benchmark::State& state)
 BENCHMARK(RefillData)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    wxInitializer initializer;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -154,6 +154,8 @@ bool AppPassword::TransferDataToWindow()
         ChangePasswordButton->Hide();
     } else {
         Row2Label->SetLabel(_("Password"));
+        // Knowing a reference file's password must not allow replacing this one's.
+        ChangePasswordButton->Show(CurrentMode != AppPasswordDTX::ReferenceMode);
     }
     Row2Label->Show();
     ActiveRow2->Show();
@@ -261,7 +263,7 @@ void AppPassword::OnShowCharactersClick(wxCommandEvent&)
             Row2Label->SetLabel(_("Password"));
             Row2Label->Show();
             ActiveRow2->Show();
-            ChangePasswordButton->Show();
+            ChangePasswordButton->Show(CurrentMode != AppPasswordDTX::ReferenceMode);
             ActiveRow2->SetFocus();
             break;
     }

@@ -5,6 +5,7 @@
 #include "DataFile.h"
 #include "DataFolderLock.h"
 #include "FolderLayout.h"
+#include "ReferenceLoader.h"
 #include "SaveLocalAppDataThread.h"
 #include "WorkingDatabase.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+struct ApplyOutcome;
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
@@ -100,13 +102,18 @@ public:
     int GetEraseCountdown() const { return EraseCountdown; }
     const std::vector<wxString>& GetKnownLoginIds() const { return KnownLoginIds; }
     const wxString& GetVersionText() const { return VersionText; }
+    bool IsShutdownTimerRunning() const { return ShutdownTimer.IsRunning(); }
 
     // Operations shared by several handlers.
     void MoveToAnchor();
     void SetFullDisplay(bool full);
     void RefillSiteList();
     void UpdateTitle();
-    bool LoadDataFile(const wxString& title, const wxString& path, int mode);
+    // In ReferenceMode the sites go to reference and the working database
+    // only gains the file's login ids.
+    bool LoadDataFile(const wxString& title, const wxString& path, int mode,
+                      ReferenceLists* reference = nullptr);
+    void SetNormalLayout(bool show);
     void PutClipboardText(const wxString& text, bool secret = false);
     void EmptyClipboardIfOurs();
     wxBitmap GetBitmapResource(const wxString& name);
@@ -125,6 +132,7 @@ private:
     wxString BuildQuickStartText() const;
     ParametersText CurrentParameters() const;
     void TakeParameters(const ParametersText& parameters);
+    bool LoadReferenceFile(const wxString& title, const wxString& path, ReferenceLists& reference);
 
     // Count-downs
     void RestartShutdownCountdown();
@@ -159,6 +167,11 @@ private:
     void OnFontSmallerClick(wxCommandEvent& event);
     void OnFontLargerClick(wxCommandEvent& event);
     void OnFullDisplayClick(wxCommandEvent& event);
+    void OnSync(wxCommandEvent& event);
+    bool ChooseReferenceFile();
+    ApplyOutcome CompareAndApply();
+    void RunSyncReport();
+    void EndSync(bool save);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);
     wxString SelectedLine() const;
@@ -225,6 +238,16 @@ private:
     wxString CurrentUrl;
     wxString PasteLabelText;
     wxString CopyButtonText;
+
+    // Synchronisation
+    std::vector<wxString> SiteTimeStamps;
+    ReferenceLists Reference;
+    std::vector<wxString> AddedSites;
+    std::vector<wxString> ModifiedSites;
+    std::vector<wxString> LocalOnlySites;
+    std::vector<wxString> DeletedSites;
+    wxString ReferenceFilePath;
+    bool LettersShownBeforeSync = false;
 
     // Clipboard and count-downs
     ClipboardOwnership Clipboard;

@@ -27,8 +27,12 @@ void Clavorium::TakeParameters(const ParametersText& p)
     AutoConnect = p.AutoConnect;
 }
 
-bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mode)
+bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mode,
+                             ReferenceLists* reference)
 {
+    if (mode == ReferenceMode) {
+        return reference != nullptr && LoadReferenceFile(title, path, *reference);
+    }
     const ParsedDataFile file = ReadDataFile(path, CipherContext);
     const LoadCheck check = CheckLoad(file);
     if (!check.Loadable()) {
@@ -82,6 +86,48 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
         SaveAllowed = false;
         return false;
     }
+}
+
+// The reference file fills the reference lists only: the local settings, font,
+// SaveAllowed and refusal state stay as they are whatever happens, and the
+// red box stays stopped for the synchronisation that called.
+bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
+                                  ReferenceLists& reference)
+{
+    reference.Clear();
+    ReferenceFile file = ReadReferenceFile(path, CipherContext);
+    if (file.Verdict == ReferenceVerdict::Empty) {
+        ShowMessage(this, _("Clavorium.ini length error"));
+        return false;
+    }
+    if (file.Verdict == ReferenceVerdict::Refused) {
+        ShowMessage(this, _("The reference Clavorium.ini is damaged or was not written by this "
+                            "program. Nothing was changed."));
+        return false;
+    }
+
+    AppPasswordDTX dtx;
+    dtx.Font = GetFont();
+    dtx.Database = &WorkingDb;
+    dtx.Mode = ReferenceMode;
+    dtx.Title = title;
+    dtx.StoredPassword = file.ApplicationPassword;
+    AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
+                       wxSize(400, 300));
+    dialog.SetDTX(dtx);
+    if (dialog.ShowModal() != wxID_OK) {
+        return false;
+    }
+
+    // Only now: a wrong or cancelled password must not bring anything in.
+    try {
+        KnownLoginIds = MergeLoginIds(WorkingDb, file.LoginIds);
+    } catch (const wxSQLite3Exception&) {
+        ShowMessage(this, _("recording data failed"));
+        return false;
+    }
+    reference = std::move(file.Lists);
+    return true;
 }
 
 bool Clavorium::SaveData()

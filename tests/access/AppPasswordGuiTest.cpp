@@ -188,12 +188,13 @@ TEST_F(AppPasswordPrompt, EachModeShowsItsRowsAndTitle)
          {kRow2Masked},
          true,
          "startup-mode"},
+        // Knowing the reference file's password gives no right to change this one.
         {AppPasswordDTX::ReferenceMode,
          "Reference folder password",
          "Reference folder password",
          {"Password"},
          {kRow2Masked},
-         true,
+         false,
          "reference-mode"},
     };
     for (const LayoutCase& c : cases) {

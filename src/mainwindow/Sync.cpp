@@ -1,0 +1,264 @@
+// Synchronisation with a reference folder: the layout it runs in, the choice
+// of the folder, the merge and its report.
+#include "Clavorium.h"
+
+#include "AccessibleName.h"
+#include "GuestFile.h"
+#include "Merge.h"
+#include "SyncReport.h"
+#include "UiHelpers.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filename.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The path with every symbolic link resolved, so two names of one folder compare equal.
+wxString ResolvedPath(const wxString& path)
+{
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.fn_str(), nullptr),
+                                                               &std::free);
+    if (resolved) {
+        return wxString(resolved.get(), *wxConvFileName);
+    }
+    wxFileName name = wxFileName::DirName(path);
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
+    return name.GetPath();
+}
+
+}  // namespace
+
+void Clavorium::SetNormalLayout(bool show)
+{
+    for (wxSizer* group : {CommandGrid, LoginIdGroup, ActionsGroup, FontSizeRow, SiteButtonRow}) {
+        TopSizer->Show(group, show, true);
+    }
+    for (wxWindow* syncOnly :
+         std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField, ReferenceInfoField}) {
+        TopSizer->Show(syncOnly, !show, true);
+    }
+    // "Full display" lives in the hidden "Actions" box: shown alone it would
+    // stand at its old place and hold the window at its full size.
+    FullDisplayButton->Hide();
+    // Measured while hidden, under another font: measure again.
+    for (wxWindow* control : std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField,
+                                                              ReferenceInfoField, SiteList}) {
+        control->InvalidateBestSize();
+    }
+    if (!show) {
+        LettersShownBeforeSync = LettersButton->IsShown();
+    }
+    TopSizer->Show(LettersButton, show && LettersShownBeforeSync, true);
+    Layout();
+    Fit();
+    // GTK measures a control just shown only once it is restyled: measure
+    // and fit again then.
+    CallAfter([this] {
+        for (wxWindow* control :
+             std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField, ReferenceInfoField}) {
+            control->InvalidateBestSize();
+        }
+        Layout();
+        Fit();
+        MoveToAnchor();
+    });
+}
+
+void Clavorium::OnSync(wxCommandEvent&)
+{
+    for (auto* list : {&AddedSites, &ModifiedSites, &LocalOnlySites, &DeletedSites, &SiteNames,
+                       &SiteTimeStamps}) {
+        list->clear();
+    }
+    SiteList->Clear();
+    Refresh();
+    Update();
+
+    try {
+        for (auto& [name, stamp] : WorkingDb.SitesForComparison()) {
+            SiteNames.push_back(std::move(name));
+            SiteTimeStamps.push_back(std::move(stamp));
+        }
+    } catch (const wxSQLite3Exception&) {
+        ReportUpdateFailure();
+        RefillSiteList();
+        return;
+    }
+    if (!SiteNames.empty()) {
+        wxArrayString lines;
+        lines.reserve(SiteNames.size());
+        for (const auto& name : SiteNames) {
+            lines.push_back(name);
+        }
+        SiteList->Set(lines);
+    }
+
+    ShutdownTimer.Stop();
+    SetNormalLayout(false);
+    AutoConnectCheck->Hide();
+    SetAccessibleName(LocalInfoField, _("Local data folder"));
+    SetAccessibleName(ReferenceInfoField, _("Reference data folder"));
+    LocalInfoField->SetValue(DataFolder);
+    LocalInfoField->SetToolTip(DataFolder);
+    ReferenceInfoField->Clear();
+    ReferenceInfoField->UnsetToolTip();
+    Layout();
+    Fit();
+    MoveToAnchor();
+    Refresh();
+    Update();
+
+    if (!ChooseReferenceFile()) {
+        return;
+    }
+
+    const std::vector<wxString> loginIdsBefore = KnownLoginIds;
+    bool loaded = false;
+    ApplyOutcome applied;
+    try {
+        // One run changes the working database as a whole or not at all.
+        Transaction run(WorkingDb);
+        loaded = LoadDataFile(_("Reference folder password"), ReferenceFilePath, ReferenceMode,
+                              &Reference);
+        if (loaded) {
+            applied = CompareAndApply();
+        }
+        if (applied.Applied) {
+            run.Commit();
+        }
+    } catch (const wxSQLite3Exception&) {
+        applied.Applied = false;
+    }
+    if (!applied.Applied) {
+        KnownLoginIds = loginIdsBefore;
+        if (applied.FailedSite.empty()) {
+            ReportUpdateFailure();
+        } else {
+            ShowMessage(this, "Sync failed with " + applied.FailedSite);
+        }
+        RefillSiteList();
+        EndSync(false);
+        return;
+    }
+
+    RefillSiteList();
+    if (loaded) {
+        if (AddedSites.empty() && ModifiedSites.empty() && LocalOnlySites.empty()) {
+            ShowMessage(this, "The two sets are identical");
+        } else {
+            RunSyncReport();
+            for (const auto& name : DeletedSites) {
+                const auto at = std::find(SiteNames.begin(), SiteNames.end(), name);
+                if (at == SiteNames.end()) {
+                    continue;
+                }
+                SiteNames.erase(at);
+                for (int row = SiteList->FindString(name, true); row != wxNOT_FOUND;
+                     row = SiteList->FindString(name, true)) {
+                    SiteList->Delete(row);
+                }
+            }
+        }
+    }
+    EndSync(true);
+}
+
+// Steps up to the reference file's path. False when the run ended there.
+bool Clavorium::ChooseReferenceFile()
+{
+    GuestFileDTX dtx;
+    GuestFile chooser(this);
+    chooser.SetDTX(dtx);
+    if (chooser.ShowModal() != wxID_OK) {
+        EndSync(true);
+        return false;
+    }
+    const wxString folder = chooser.GetDTX().FolderPath;
+    ReferenceFilePath = wxFileName(folder, "Clavorium.ini").GetFullPath();
+    if (!wxFileExists(ReferenceFilePath)) {
+        ShowMessage(this, "File 'Clavorium.ini' does not exist in selected folder");
+        EndSync(false);
+        return false;
+    }
+    // Merging the data file with itself would only rewrite it.
+    if (ResolvedPath(folder) == ResolvedPath(DataFolder)) {
+        ShowMessage(this, _("The reference folder is this program's own data folder."));
+        EndSync(false);
+        return false;
+    }
+    if (wxFileName::GetSize(ReferenceFilePath) == 0) {
+        ShowMessage(this, "File 'Clavorium.ini' in selected folder is empty");
+        EndSync(true);
+        return false;
+    }
+    ReferenceInfoField->SetValue(folder);
+    ReferenceInfoField->SetToolTip(folder);
+    return true;
+}
+
+// Inside the run's transaction; on failure nothing of the plan is kept.
+ApplyOutcome Clavorium::CompareAndApply()
+{
+    MergePlan plan = PlanMerge(SiteNames, SiteTimeStamps, Reference);
+    const ApplyOutcome outcome = ApplyMerge(WorkingDb, Reference, plan);
+    if (!outcome.Applied) {
+        return outcome;
+    }
+    AddedSites = std::move(plan.AddedSites);
+    ModifiedSites = std::move(plan.ModifiedSites);
+    LocalOnlySites = std::move(plan.LocalOnlySites);
+    SiteNames.insert(SiteNames.end(), AddedSites.begin(), AddedSites.end());
+    return outcome;
+}
+
+void Clavorium::RunSyncReport()
+{
+    SyncReportDTX dtx;
+    dtx.AddedSites = &AddedSites;
+    dtx.DisplayFont = GetFont();
+    dtx.Database = &WorkingDb;
+    dtx.LocalOnlySites = &LocalOnlySites;
+    dtx.DeletedSites = &DeletedSites;
+    dtx.ModifiedSites = &ModifiedSites;
+    SyncReport report(this);
+    report.SetDTX(dtx);
+    report.ShowModal();
+}
+
+// Every way out of a synchronisation: the data file written when asked (and
+// allowed), the normal layout and a full red box.
+void Clavorium::EndSync(bool save)
+{
+    // The reference's passwords are in the working database now, or refused:
+    // no copy is kept for the rest of the run.
+    Reference = ReferenceLists{};
+    if (save && SaveAllowed && !DataFileRefused) {
+        SaveRequest request;
+        request.SaveAllowed = SaveAllowed;
+        request.HasApplicationPassword = !ApplicationPassword.empty();
+        request.Database = &WorkingDb;
+        request.Cipher = &CipherContext;
+        request.DataFilePath = DataFilePath;
+        // A failure is reported through the error log, as at close; the
+        // working database keeps everything for the next save.
+        SaveLocalAppData(request);
+    }
+    SetNormalLayout(true);
+    AutoConnectCheck->Show();
+    Layout();
+    Fit();
+    MoveToAnchor();
+    if (save) {
+        UpdateTitle();
+    }
+    RestartShutdownCountdown();
+}

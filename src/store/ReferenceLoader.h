@@ -1,0 +1,48 @@
+#pragma once
+
+#include "DataFile.h"
+#include "WorkingDatabase.h"
+
+#include <vector>
+
+// The sites of a reference data file as parallel lists: entry i of each list
+// belongs to the same site, in ascending name order (case-sensitive).
+struct ReferenceLists {
+    std::vector<wxString> RefNames;
+    std::vector<wxString> RefTimeStamps;
+    std::vector<wxString> RefUrls;
+    std::vector<wxString> RefUserIds;
+    std::vector<wxString> RefPasswords;
+    std::vector<wxString> RefAdditionalData;
+    std::vector<long> RefAccessCounts;
+
+    std::size_t Size() const { return RefNames.size(); }
+    void Clear();
+};
+
+enum class ReferenceVerdict {
+    Ok,
+    Empty,    // nothing could be deciphered
+    Refused,  // damaged, written under another key, or of a newer layout
+};
+
+// What a reference file offers before its password is given. Reading it
+// changes nothing in the working database.
+struct ReferenceFile {
+    ReferenceVerdict Verdict = ReferenceVerdict::Ok;
+    wxString Reason;  // never quotes content
+    wxString ApplicationPassword;
+    std::vector<wxString> LoginIds;  // in file order, duplicates kept
+    ReferenceLists Lists;
+};
+
+// True when the file's layout is later than the one this program writes.
+bool IsNewerLayout(const DataFileHeader& header);
+
+ReferenceFile ParseReferenceFile(const DataFileText& text);
+ReferenceFile ReadReferenceFile(const wxString& path, const BlowfishContext& context);
+
+// Adds each incoming login id missing from the LoginIds table; none is removed.
+// Returns the union, each id once, sorted. All or nothing: throws
+// wxSQLite3Exception with the table as it was.
+std::vector<wxString> MergeLoginIds(WorkingDatabase& db, const std::vector<wxString>& incoming);

@@ -1,0 +1,120 @@
+#include "GuestFile.h"
+
+#include "AccessibleName.h"
+#include "DialogPlacement.h"
+#include "UiHelpers.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/filepicker.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(GuestFile, wxDialog);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(GuestFile, wxDialog)
+    EVT_DIRPICKER_CHANGED(ID_GUESTFILE_PICKER, GuestFile::OnFolderChanged)
+    EVT_BUTTON(wxID_OK, GuestFile::OnFolderOk)
+wxEND_EVENT_TABLE();
+// clang-format on
+
+bool FolderHoldsDataFile(const wxString& folder)
+{
+    return !folder.empty() && wxFileName(folder, "Clavorium.ini").FileExists();
+}
+
+wxString MissingDataFileMessage(const wxString& folder)
+{
+    wxString text = _("No Clavorium.ini file in '*'\nPlease select the relevant folder");
+    text.Replace("*", folder);
+    return text;
+}
+
+GuestFile::GuestFile(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                     const wxSize& size, long style)
+{
+    Create(parent, id, caption, pos, size, style);
+}
+
+bool GuestFile::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                       const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style)) {
+        return false;
+    }
+    CreateControls();
+    GetSizer()->SetSizeHints(this);
+    CentreOnParentInWorkArea(this);
+    // GTK measures text only once it draws: grow then, and place again when
+    // the size changed.
+    AfterEachDraw(this, [this] {
+        if (OutgrownAfterRemeasure(this)) {
+            GetSizer()->SetSizeHints(this);
+        }
+        if (GetSize() != PlacedSize) {
+            CentreOnParentInWorkArea(this);
+            PlacedSize = GetSize();
+        }
+    });
+    return true;
+}
+
+void GuestFile::CreateControls()
+{
+    SetFont(
+        wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+
+    // The text field lets a path be typed or pasted as well as browsed to.
+    FolderPicker = new wxDirPickerCtrl(this, ID_GUESTFILE_PICKER, wxEmptyString, wxEmptyString,
+                                       wxDefaultPosition, wxSize(400, -1),
+                                       wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
+    top->Add(FolderPicker, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    auto* buttons = new wxStdDialogButtonSizer;
+    OkButton = new wxButton(this, wxID_OK, _("OK"));
+    OkButton->Disable();
+    buttons->AddButton(OkButton);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
+    buttons->Realize();
+    top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    if (wxTextCtrl* field = FolderPicker->GetTextCtrl()) {
+        SetAccessibleName(field, _("Reference folder"));
+    }
+}
+
+bool GuestFile::TransferDataToWindow()
+{
+    SetTitle(_("Select the reference ClavoriumData folder"));
+    FolderPicker->GetPickerCtrl()->SetLabel(_("Browse"));
+    const bool done = wxDialog::TransferDataToWindow();
+    GetSizer()->SetSizeHints(this);
+    CentreOnParentInWorkArea(this);
+    return done;
+}
+
+void GuestFile::OnFolderChanged(wxFileDirPickerEvent&)
+{
+    const wxString folder = FolderPicker->GetPath();
+    if (FolderHoldsDataFile(folder)) {
+        OkButton->Enable();
+        return;
+    }
+    OkButton->Disable();
+    // While a path is typed each folder on the way is reported here: only a
+    // browsed choice is answered with the message.
+    const wxTextCtrl* field = FolderPicker->GetTextCtrl();
+    if (field == nullptr || FindFocus() != field) {
+        ShowMessage(this, MissingDataFileMessage(folder));
+    }
+}
+
+void GuestFile::OnFolderOk(wxCommandEvent&)
+{
+    Dtx.FolderPath = FolderPicker->GetPath();
+    EndModal(wxID_OK);
+}
