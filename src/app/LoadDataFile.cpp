@@ -34,6 +34,13 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
         ShowMessage(this, _("Clavorium.ini length error"));
         return false;
     }
+    if (file.Verdict == DataFileVerdict::Newer) {
+        // Saving it in our older layout would drop what the newer one added.
+        DataFileRefused = true;
+        ShowMessage(this, _("Clavorium.ini was written by a newer version of this program. It has "
+                            "not been changed."));
+        return false;
+    }
     if (file.Verdict == DataFileVerdict::Damaged) {
         // Refused and never written in this run: a save would replace it.
         DataFileRefused = true;

@@ -34,11 +34,6 @@ long ParseDecimal(const wxString& text)
     return negative ? -value : value;
 }
 
-wxString FormatRecord(const wxString& content)
-{
-    return wxString::Format("%04d", static_cast<int>(content.length())) + content;
-}
-
 Storability CheckStorable(const wxString& text)
 {
     if (const auto bad = Cp1252::FirstUnencodable(text)) {
@@ -198,15 +193,53 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The file a chain of symbolic links leads to, so that a save replaces the
+// target and keeps the link. A path that is no link comes back as it is.
+std::string FollowLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1,
+                           '\0');
+        const auto n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+            throw DataFileError(SystemError("cannot follow the link to the data file"));
+        }
+        target.resize(static_cast<std::size_t>(n));
+        if (target.empty()) {
+            throw DataFileError("cannot follow the link to the data file");
+        }
+        if (target.front() != '/') {
+            const auto slash = path.rfind('/');
+            target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                     target;
+        }
+        path = std::move(target);
+    }
+    errno = ELOOP;
+    throw DataFileError(SystemError("cannot follow the link to the data file"));
+}
+
+}  // namespace
+
 void WriteFileAtomically(const wxString& path, const std::string& bytes)
 {
-    const wxFileName target(path);
-    const std::string targetPath = target.GetFullPath().fn_str().data();
+    const std::string targetPath =
+        FollowLinks(std::string(wxFileName(path).GetFullPath().fn_str().data()));
     TemporaryFile temporary(targetPath + ".XXXXXX");
     temporary.Write(bytes);
     temporary.RenameTo(targetPath);
     // Make the rename itself durable.
-    const int folder = open(target.GetPath().fn_str(), O_RDONLY | O_DIRECTORY);
+    const auto slash = targetPath.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : targetPath.substr(0, slash);
+    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY);
     if (folder >= 0) {
         fsync(folder);
         close(folder);
@@ -267,20 +300,29 @@ bool IsFourDigits(const wxString& text)
     return true;
 }
 
+// "FV", digits, a dot, digits: the shape every writer has used.
 bool IsVersionText(const wxString& text)
 {
-    if (!text.StartsWith("FV") || text.length() < 3) {
+    if (!text.StartsWith("FV")) {
         return false;
     }
-    bool digit = false;
+    const std::size_t dot = text.find('.');
+    if (dot == wxString::npos || dot <= 2 || dot + 1 >= text.length()) {
+        return false;
+    }
     for (std::size_t i = 2; i < text.length(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9') {
-            digit = true;
-        } else if (text[i] != '.') {
+        if (i != dot && (text[i] < '0' || text[i] > '9')) {
             return false;
         }
     }
-    return digit;
+    return true;
+}
+
+// The layouts this program reads: FV1.00 to the one it writes.
+bool IsKnownVersion(const wxString& text, long v)
+{
+    return text.length() == 6 && text.StartsWith("FV1.") && v >= 100 &&
+           v <= FileVersionNumber(Markers::CurrentFileVersion);
 }
 
 // Walks the records of a data file text. Reading past the end marker or past
@@ -364,7 +406,7 @@ public:
 void ParseOldestHeader(RecordReader& r, DataFileHeader& h)
 {
     r.Position = 4;
-    h.AppVersion = r.ReadRaw(22);
+    r.ReadRaw(22);  // the writer's own version, not used
     h.SecondsToShutApplication = r.ReadRawNumber(4);
     h.SecondsToErasePassword = r.ReadRawNumber(4);
     h.ApplicationPassword = r.ReadRecord();
@@ -372,7 +414,7 @@ void ParseOldestHeader(RecordReader& r, DataFileHeader& h)
 
 void ParseEarlyHeader(RecordReader& r, DataFileHeader& h, long v)
 {
-    h.AppVersion = r.ReadRecord();
+    r.ReadRecord();  // AppVersion, not used
     h.ApplicationPassword = r.ReadRecord();
     h.SecondsToShutApplication = r.ReadRawNumber(4);
     h.SecondsToErasePassword = r.ReadRawNumber(4);
@@ -395,7 +437,7 @@ void ParseLaterHeader(RecordReader& r, DataFileHeader& h, long v)
     if (v < 110) {
         r.ReadRecord();
     }
-    h.AppVersion = r.ReadRecord();
+    r.ReadRecord();  // AppVersion, not used
     h.ApplicationPassword = r.ReadRecord();
     h.SecondsToShutApplication = ParseDecimal(r.ReadRecord());
     h.SecondsToErasePassword = ParseDecimal(r.ReadRecord());
@@ -439,7 +481,9 @@ void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString
     SiteRecord site;  // a value that is not read keeps its previous content
     sites.reserve(r.Text.length() / 64);
     while (r.More()) {
-        for (wxString* field : {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword}) {
+        site.WebSite = r.ReadRecord();
+        const bool endInsteadOfAName = r.End;
+        for (wxString* field : {&site.SiteUrl, &site.UserId, &site.UserPassword}) {
             if (!r.End) {
                 *field = r.ReadRecord();
             }
@@ -467,6 +511,10 @@ void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString
                 site.AccessCount = ParseDecimal(r.ReadRecord());
             }
         }
+        if (!endInsteadOfAName && r.SawEndMarker) {
+            // The fields not read would be the previous site's: its password among them.
+            r.Damage("the end marker comes inside a site");
+        }
         sites.push_back(site);
     }
 }
@@ -489,17 +537,34 @@ ParsedDataFile ParseDataFileText(const DataFileText& text, const wxString& defau
         ParseOldestHeader(reader, header);
     } else {
         header.LoadedFileVersion = reader.ReadRecord();
-        if (reader.Damaged || !IsVersionText(header.LoadedFileVersion)) {
+        if (!IsVersionText(header.LoadedFileVersion)) {
             result.Verdict = DataFileVerdict::Damaged;
             result.Reason = "the header does not name a file version";
             return result;
         }
         v = FileVersionNumber(header.LoadedFileVersion);
+        if (v > FileVersionNumber(Markers::CurrentFileVersion)) {
+            // Reading it as ours and saving would drop what the newer layout added.
+            result.Verdict = DataFileVerdict::Newer;
+            result.Reason = "the file was written by a newer version of the program";
+            return result;
+        }
+        if (!IsKnownVersion(header.LoadedFileVersion, v)) {
+            result.Verdict = DataFileVerdict::Damaged;
+            result.Reason = "the header names an unknown file version";
+            return result;
+        }
         if (header.LoadedFileVersion < "FV1.08") {
             ParseEarlyHeader(reader, header, v);
         } else {
             ParseLaterHeader(reader, header, v);
         }
+    }
+    if (reader.End && !reader.Damaged) {
+        // Every writer wrote the whole header; zero delays and an empty
+        // password are not what such a file held.
+        reader.Damage(reader.SawEndMarker ? "the end marker comes inside the header"
+                                          : "the header is cut short");
     }
     ParseSites(reader, header, v, defaultTimeStamp, result.Sites);
 
