@@ -53,14 +53,17 @@ wxString Decode(const char* bytes, std::size_t size)
 std::optional<wxUniChar> Encode(const wxString& text, std::string& out)
 {
     const auto start = out.size();
-    out.reserve(start + text.length());
-    for (const wxUniChar c : text) {
-        const auto byte = ByteOf(c);
+    const std::size_t length = text.length();
+    const wchar_t* in = text.wc_str();
+    out.resize(start + length);
+    char* bytes = out.data() + start;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = ByteOf(wxUniChar(in[i]));
         if (!byte) {
             out.resize(start);
-            return c;
+            return wxUniChar(in[i]);
         }
-        out.push_back(static_cast<char>(*byte));
+        bytes[i] = static_cast<char>(*byte);
     }
     return std::nullopt;
 }

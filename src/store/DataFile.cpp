@@ -13,6 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+constexpr std::string_view kEndMarkerBytes = "LAST_RECORD";
+}  // namespace
+
 long ParseDecimal(const wxString& text)
 {
     std::size_t at = 0;
@@ -52,20 +56,25 @@ namespace {
 
 class PlaintextBuilder {
 public:
+    // Encodes first and checks the bytes: one pass over the text instead of three.
     void Record(const wxString& content, const char* what)
     {
-        switch (CheckStorable(content).Problem) {
-            case StorableProblem::None:
-                break;
-            case StorableProblem::Unencodable:
-                throw DataFileError(std::string("a character cannot be stored in ") + what);
-            case StorableProblem::TooLong:
-                throw DataFileError(std::string("a text is too long in ") + what);
-            case StorableProblem::Reserved:
-                throw DataFileError(std::string("the reserved end marker appears in ") + what);
+        const std::size_t start = Bytes.size();
+        Bytes.append("0000");
+        if (Cp1252::Encode(content, Bytes)) {
+            throw DataFileError(std::string("a character cannot be stored in ") + what);
         }
-        Count(content.length());
-        Cp1252::Encode(content, Bytes);
+        const std::size_t length = Bytes.size() - start - 4;
+        if (length > MaxRecordLength) {
+            throw DataFileError(std::string("a text is too long in ") + what);
+        }
+        if (std::string_view(Bytes).substr(start + 4).find(kEndMarkerBytes) !=
+            std::string_view::npos) {
+            throw DataFileError(std::string("the reserved end marker appears in ") + what);
+        }
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(length));
+        Bytes.replace(start, 4, digits, 4);
     }
 
     void Count(std::size_t n)
@@ -284,8 +293,6 @@ long FileVersionNumber(const wxString& version)
 }
 
 namespace {
-
-constexpr std::string_view kEndMarkerBytes = "LAST_RECORD";
 
 bool IsFourDigits(const wxString& text)
 {

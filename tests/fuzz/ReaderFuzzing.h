@@ -17,8 +17,12 @@ inline ParsedDataFile ParsePlaintext(const std::string& bytes)
 
 inline ParsedDataFile ParseEnciphered(const std::string& bytes)
 {
-    BlowfishContext context;
-    BlowfishInit(context, 0, 0);
+    // The key schedule costs more than a small file's parse: make it once.
+    static const BlowfishContext context = [] {
+        BlowfishContext made;
+        BlowfishInit(made, 0, 0);
+        return made;
+    }();
     return ParseDataFileText(DecipherDataFile(bytes, context));
 }
 
