@@ -30,7 +30,8 @@ inline DataFileSnapshot ManySites(int count)
              wxString::Format("https://www.example-site%05d.org/login", i),
              wxString::Format("user%02d@mail-host.org", i % 20),
              wxString::Format("p4ss-%05d-Xq!z-Kw7#", i), "2026-03-14T21:30:00",
-             i % 2 == 0 ? wxString::Format("Customer number %05d, security question: first school Ferry", i)
+             i % 2 == 0 ? wxString::Format(
+                              "Customer number %05d, security question: first school Ferry", i)
                         : wxString("EmptyData"),
              i % 17});
     }

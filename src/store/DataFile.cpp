@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -72,16 +73,30 @@ public:
             std::string_view::npos) {
             throw DataFileError(std::string("the reserved end marker appears in ") + what);
         }
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(length));
-        Bytes.replace(start, 4, digits, 4);
+        PutCount(start, length);
+    }
+
+    void Number(long value)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        const auto length = static_cast<std::size_t>(end - digits);
+        Count(length);
+        Bytes.append(digits, length);
     }
 
     void Count(std::size_t n)
     {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(n));
-        Bytes += digits;
+        Bytes.append("0000");
+        PutCount(Bytes.size() - 4, n);
+    }
+
+    // Four zero-padded digits at the given place; n is at most 9999 here.
+    void PutCount(std::size_t at, std::size_t n)
+    {
+        for (std::size_t i = 4; i-- > 0; n /= 10) {
+            Bytes[at + i] = static_cast<char>('0' + n % 10);
+        }
     }
 
     void EndMarker()
@@ -119,7 +134,7 @@ std::string BuildPlaintext(const DataFileSnapshot& s)
                                       &site.UserPassword, &site.TimeStamp, &site.AdditionalData}) {
             b.Record(*value, "a site");
         }
-        b.Record(wxString::Format("%ld", site.AccessCount), "a site");
+        b.Number(site.AccessCount);
     }
     b.EndMarker();
 
@@ -225,8 +240,8 @@ std::string FollowLinks(std::string path)
         }
         if (target.front() != '/') {
             const auto slash = path.rfind('/');
-            target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
-                     target;
+            target =
+                (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
         }
         path = std::move(target);
     }
@@ -341,32 +356,45 @@ public:
 
     wxString ReadRecord()
     {
+        wxString content;
+        ReadRecordInto(content);
+        return content;
+    }
+
+    // Reads the next record into content; true when one was read. At the end,
+    // or on damage, content is emptied.
+    bool ReadRecordInto(wxString& content)
+    {
+        content.clear();
         if (End) {
-            return wxString();
+            return false;
         }
         if (Position >= Text.length()) {
             End = true;  // used up; the end marker is missing
-            return wxString();
+            return false;
         }
         std::size_t length = 0;
         for (std::size_t i = Position; i < Position + 4; ++i) {
             const char c = i < Text.length() ? Text[i] : ' ';
             if (c < '0' || c > '9') {
-                return Damage("a length prefix is not a number");
+                Damage("a length prefix is not a number");
+                return false;
             }
             length = length * 10 + static_cast<std::size_t>(c - '0');
         }
         if (Position + 4 + length > Text.length()) {
-            return Damage("a record runs past the end of the file");
+            Damage("a record runs past the end of the file");
+            return false;
         }
-        const std::string_view content = Text.substr(Position + 4, length);
+        const std::string_view bytes = Text.substr(Position + 4, length);
         Position += 4 + length;
-        if (content.find(kEndMarkerBytes) != std::string_view::npos) {
+        if (bytes.find(kEndMarkerBytes) != std::string_view::npos) {
             End = true;
             SawEndMarker = true;
-            return wxString();
+            return false;
         }
-        return Cp1252::Decode(content.data(), content.size());
+        Cp1252::DecodeInto(bytes.data(), bytes.size(), content);
+        return true;
     }
 
     wxString ReadRaw(std::size_t width)
@@ -485,33 +513,40 @@ void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString
     const wxString& version = h.LoadedFileVersion;
     const bool fourFields = version.empty() || version == "FV1.00";
     const bool fiveFields = version == "FV1.01";
-    SiteRecord site;  // a value that is not read keeps its previous content
     sites.reserve(r.Text.length() / 64);
     while (r.More()) {
-        site.WebSite = r.ReadRecord();
-        const bool endInsteadOfAName = r.End;
-        for (wxString* field : {&site.SiteUrl, &site.UserId, &site.UserPassword}) {
+        // Built in place: wxString is copied, not moved, and a file has many.
+        SiteRecord& site = sites.emplace_back();
+        const SiteRecord* previous = sites.size() > 1 ? &sites[sites.size() - 2] : nullptr;
+        // A value that is not read keeps the previous site's content.
+        const auto read = [&](wxString SiteRecord::*field) {
             if (!r.End) {
-                *field = r.ReadRecord();
+                r.ReadRecordInto(site.*field);
+            } else if (previous != nullptr) {
+                site.*field = previous->*field;
             }
+        };
+        read(&SiteRecord::WebSite);
+        const bool endInsteadOfAName = r.End;
+        read(&SiteRecord::SiteUrl);
+        read(&SiteRecord::UserId);
+        read(&SiteRecord::UserPassword);
+        if (previous != nullptr) {
+            site.AccessCount = previous->AccessCount;
         }
         if (fourFields) {
             site.TimeStamp = defaultTimeStamp;
             site.AdditionalData = Markers::EmptyData;
         } else if (fiveFields) {
             site.TimeStamp = defaultTimeStamp;
-            if (!r.End) {
-                site.AdditionalData = r.ReadRecord();
-            }
+            read(&SiteRecord::AdditionalData);
         } else {
-            if (!r.End) {
-                site.TimeStamp = r.ReadRecord();
-            }
+            read(&SiteRecord::TimeStamp);
             if (!r.End && site.TimeStamp == Markers::EmptyData) {
                 site.AdditionalData = Markers::EmptyData;
-                site.TimeStamp = r.ReadRecord();
-            } else if (!r.End) {
-                site.AdditionalData = r.ReadRecord();
+                r.ReadRecordInto(site.TimeStamp);
+            } else {
+                read(&SiteRecord::AdditionalData);
             }
             site.AccessCount = 0;
             if (v >= 110 && !r.End) {
@@ -522,7 +557,6 @@ void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString
             // The fields not read would be the previous site's: its password among them.
             r.Damage("the end marker comes inside a site");
         }
-        sites.push_back(site);
     }
 }
 

@@ -307,6 +307,8 @@ std::vector<SiteRecord> WorkingDatabase::SitesForSaving()
     sqlite3* db = Db.Handle();
     const Statement rows = PrepareDirect(db, "SELECT * FROM Sites ORDER BY WebSite");
     std::vector<SiteRecord> sites;
+    // Growing would copy every string: wxString is copied, not moved.
+    sites.reserve(static_cast<std::size_t>(SiteCount()));
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
         SiteRecord& site = sites.emplace_back();

@@ -345,8 +345,8 @@ std::string FileOfVersion(const std::string& version)
 {
     return Enciphered(Rec(version) + Rec("1.634 2026-03-14 21:30") + Rec("pw") + Rec("120") +
                       Rec("15") + Rec("3") + Rec("OuiAfficher") + Rec("11") + Rec("NON") +
-                      Rec("10") + Rec("03") + "0000" + kSite + Rec("2026-01-01T00:00:00") + Rec("EmptyData") + Rec("0") +
-                      Rec("LAST_RECORD"));
+                      Rec("10") + Rec("03") + "0000" + kSite + Rec("2026-01-01T00:00:00") +
+                      Rec("EmptyData") + Rec("0") + Rec("LAST_RECORD"));
 }
 
 struct RefusedFile {
@@ -354,6 +354,11 @@ struct RefusedFile {
     std::string Bytes;
     const char* Message;
 };
+
+void PrintTo(const RefusedFile& f, std::ostream* os)
+{
+    *os << f.Name;
+}
 
 class Refused : public MainWindowTest, public ::testing::WithParamInterface<RefusedFile> {};
 

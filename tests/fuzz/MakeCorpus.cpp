@@ -118,19 +118,20 @@ int main(int argc, char** argv)
     }
     // The current layout comes from the writer itself.
     DataFileSnapshot s;
-    s.Parameters = {"",   "1.634 2026-03-14 21:30", "pw", "120", "15", "3", "OuiAfficher",
-                    "11", "NON",                    "10", "03"};
+    s.Parameters = {
+        "",  "1.634 2026-03-14 21:30", "pw", "120", "15", "3", "OuiAfficher", "11", "NON", "10",
+        "03"};
     s.LoginIds = {"ann@example.org", "bob"};
-    s.Sites = {{"Alpha", "https://example.org/a", "ann@example.org", "p4ss-word-0",
-                "2026-03-14T21:30:00", "EmptyData", 2},
-               {"Beta", "", "bob", wxString::FromUTF8("€uro’s"), "2026-03-14T21:30:01",
-                "a note", 0}};
+    s.Sites = {
+        {"Alpha", "https://example.org/a", "ann@example.org", "p4ss-word-0", "2026-03-14T21:30:00",
+         "EmptyData", 2},
+        {"Beta", "", "bob", wxString::FromUTF8("€uro’s"), "2026-03-14T21:30:01", "a note", 0}};
     ok &= WriteBoth(folder, "ok", "FV111", BuildPlaintext(s));
     const std::string current = Layout(111);
     ok &= WriteBoth(folder, "newer", "FV112", Padded(Rec("FV1.12") + current.substr(10)));
     ok &= WriteBoth(folder, "newer", "FV200", Padded(Rec("FV2.00") + current.substr(10)));
-    ok &= WriteBoth(folder, "damaged", "NoEndMarker",
-                    Padded(current.substr(0, current.size() - 15)));
+    ok &=
+        WriteBoth(folder, "damaged", "NoEndMarker", Padded(current.substr(0, current.size() - 15)));
     ok &= WriteBoth(folder, "empty", "Empty", "");
     return ok ? 0 : 1;
 }

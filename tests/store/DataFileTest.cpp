@@ -374,6 +374,11 @@ std::vector<RefusedCase> RefusedCases()
     };
 }
 
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 class RefusedFiles : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedFiles, AreClassifiedWithTheirReason)
@@ -447,8 +452,12 @@ struct LinkCase {
     bool TargetExists;
 };
 
-class SaveThroughALink : public TempFolderTest, public ::testing::WithParamInterface<LinkCase> {
-};
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class SaveThroughALink : public TempFolderTest, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(SaveThroughALink, ReplacesTheTargetAndKeepsTheLink)
 {
@@ -483,9 +492,8 @@ INSTANTIATE_TEST_SUITE_P(
     Links, SaveThroughALink,
     ::testing::Values(LinkCase{"Relative", {{"Clavorium.ini", "real/Vault.ini"}}, true},
                       LinkCase{"Absolute", {{"Clavorium.ini", "@/real/Vault.ini"}}, true},
-                      LinkCase{"Chain",
-                               {{"hop", "real/Vault.ini"}, {"Clavorium.ini", "hop"}},
-                               true},
+                      LinkCase{
+                          "Chain", {{"hop", "real/Vault.ini"}, {"Clavorium.ini", "hop"}}, true},
                       LinkCase{"RelativeInsideTheTarget",
                                {{"real/hop", "Vault.ini"}, {"Clavorium.ini", "real/hop"}},
                                true},

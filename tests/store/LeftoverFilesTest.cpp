@@ -17,6 +17,11 @@ struct NameCase {
     bool Download;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 class LeftoverNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(LeftoverNames, AreRecognisedExactly)

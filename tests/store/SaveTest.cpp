@@ -82,6 +82,11 @@ struct Unexpected {
     std::function<void()> Throw;
 };
 
+void PrintTo(const Unexpected& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 class UnexpectedFailure : public Save, public ::testing::WithParamInterface<Unexpected> {};
 
 TEST_P(UnexpectedFailure, IsReportedAsAFailedSave)
