@@ -58,7 +58,7 @@ std::optional<wxUniChar> Encode(const wxString& text, std::string& out)
 {
     const auto start = out.size();
     const std::size_t length = text.length();
-    const wchar_t* in = text.wc_str();
+    const wchar_t* in = text.wx_str();
     out.resize(start + length);
     char* bytes = out.data() + start;
     for (std::size_t i = 0; i < length; ++i) {

@@ -215,10 +215,6 @@ private:
     bool Committed = false;
 };
 
-}  // namespace
-
-namespace {
-
 // The file a chain of symbolic links leads to, so that a save replaces the
 // target and keeps the link. A path that is no link comes back as it is.
 std::string FollowLinks(std::string path)

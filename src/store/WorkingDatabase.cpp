@@ -97,7 +97,7 @@ Statement PrepareDirect(sqlite3* db, const char* sql)
 void ToUtf8(const wxString& text, std::string& out)
 {
     out.clear();
-    const wchar_t* in = text.wc_str();
+    const wchar_t* in = text.wx_str();
     const std::size_t length = text.length();
     out.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
