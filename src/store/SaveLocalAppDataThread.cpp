@@ -3,7 +3,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include <exception>
 #include <new>
 
 SaveLocalAppDataThread::SaveLocalAppDataThread(const SaveRequest& request)
@@ -19,10 +18,8 @@ wxThread::ExitCode SaveLocalAppDataThread::Entry()
         Result = Write(Request);
     } catch (const std::bad_alloc&) {
         Result = {SaveOutcome::Result::Failed, "not enough memory"};
-    } catch (const std::exception&) {
-        // Its text may quote a value: keep it out of the report.
-        Result = {SaveOutcome::Result::Failed, "an unexpected error"};
     } catch (...) {
+        // An exception's own text may quote a value: keep it out of the report.
         Result = {SaveOutcome::Result::Failed, "an unexpected error"};
     }
     return nullptr;
