@@ -185,7 +185,10 @@ WorkingDatabase::~WorkingDatabase()
 
 void WorkingDatabase::Open()
 {
-    Db.Open(":memory:");
+    // One thread at a time uses the connection (the save worker runs while
+    // the window waits for it), so SQLite's own locking is not needed.
+    Db.Open(":memory:", wxEmptyString,
+            WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE | WXSQLITE_OPEN_NOMUTEX);
     for (const char* statement : kCreateStatements) {
         Db.ExecuteUpdate(statement);
     }
