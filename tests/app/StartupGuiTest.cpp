@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 #include <wx/textctrl.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -187,6 +188,33 @@ TEST_F(Startup, LeftoversOfEarlierRunsGoBeforeTheFileIsLoaded)
     EXPECT_EQ(ReadBytes(DataFile), file);
     frame->Close();
     EXPECT_TRUE(WaitClosed(frame));
+}
+
+TEST_F(Startup, ALinkedDataFileIsReadAndSavedThroughTheLink)
+{
+    const wxString elsewhere = Folder + "/elsewhere";
+    ASSERT_TRUE(wxMkdir(elsewhere));
+    const wxString target = elsewhere + "/Vault.ini";
+    WriteDataFile(Snapshot("pw", 1));
+    ASSERT_TRUE(wxRenameFile(DataFile, target));
+    ASSERT_EQ(symlink("../elsewhere/Vault.ini", DataFile.fn_str()), 0);
+
+    gui::ModalScript script;
+    script.Then(Enter("pw"));
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    frame->Database().InsertNewSite({"Added", "", "", "x", "2026-01-01T00:00:00", "EmptyData", 0});
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+
+    struct stat info {};
+    ASSERT_EQ(lstat(DataFile.fn_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    const ParsedDataFile saved = ReadDataFile(target, context);
+    ASSERT_EQ(saved.Verdict, DataFileVerdict::Ok) << saved.Reason;
+    EXPECT_EQ(saved.Sites.front().WebSite, "Added");
 }
 
 TEST_F(Startup, ClosingBeforeTheDatabaseIsOpenIsClean)
