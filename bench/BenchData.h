@@ -19,16 +19,21 @@ inline DataFileSnapshot ManySites(int count)
                     "NON",
                     "10",
                     "03"};
+    // Field lengths as people's data has them: names about 15 characters,
+    // addresses about 40, login ids and passwords 20, notes about 60.
     for (int i = 0; i < 20; ++i) {
-        s.LoginIds.push_back(wxString::Format("user%02d@example.org", i));
+        s.LoginIds.push_back(wxString::Format("user%02d@mail-host.org", i));
     }
     for (int i = 0; i < count; ++i) {
-        s.Sites.push_back({wxString::Format("Website number %05d", i),
-                           wxString::Format("https://www.example%05d.org/login", i),
-                           wxString::Format("user%02d@example.org", i % 20),
-                           wxString::Format("p4ss-%05d-Xq!z", i), "2026-03-14T21:30:00",
-                           i % 3 == 0 ? wxString("Customer number 12345") : wxString("EmptyData"),
-                           i % 17});
+        s.Sites.push_back(
+            {wxString::Format("Website %07d", i),
+             wxString::Format("https://www.example-site%05d.org/login", i),
+             wxString::Format("user%02d@mail-host.org", i % 20),
+             wxString::Format("p4ss-%05d-Xq!z-Kw7#", i), "2026-03-14T21:30:00",
+             i % 2 == 0 ? wxString::Format(
+                              "Customer number %05d, security question: first school Ferry", i)
+                        : wxString("EmptyData"),
+             i % 17});
     }
     return s;
 }

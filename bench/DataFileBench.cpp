@@ -1,5 +1,7 @@
 // Reading and writing a data file of 10,000 sites, against the cipher alone
-// over the same bytes.
+// over the same bytes. The targets: a read into the database and a write from
+// it within 3 times the cipher's time. The "ThroughTheWrapper" runs do the same
+// bulk work through wxSQLite3's wxString interface, for comparison.
 #include "BenchData.h"
 #include "Loader.h"
 #include "SiteListModel.h"
@@ -35,6 +37,43 @@ void LoadFile(WorkingDatabase& db, const BlowfishContext& context)
     db.Open();
     InsertLoginIds(db, parsed.Header);
     InsertSites(db, parsed.Sites);
+}
+
+// The bulk insert and the saving read as wxSQLite3's own calls would do them.
+void InsertSitesThroughTheWrapper(WorkingDatabase& db, const std::vector<SiteRecord>& sites)
+{
+    Transaction transaction(db);
+    wxSQLite3Statement statement = db.Connection().PrepareStatement(
+        "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
+        "AccessCount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    for (const auto& s : sites) {
+        if (s.WebSite.empty()) {
+            continue;
+        }
+        statement.Reset();
+        int index = 1;
+        for (const wxString* value : {&s.WebSite, &s.SiteUrl, &s.UserId, &s.UserPassword,
+                                      &s.TimeStamp, &s.AdditionalData}) {
+            statement.Bind(index++, *value);
+        }
+        statement.Bind(index, wxString::Format("%ld", s.AccessCount));
+        statement.ExecuteUpdate();
+    }
+    transaction.Commit();
+}
+
+DataFileSnapshot SnapshotThroughTheWrapper(WorkingDatabase& db)
+{
+    DataFileSnapshot s;
+    s.Parameters = *db.ReadParameters();
+    s.LoginIds = db.LoginIds();
+    auto rows = db.Connection().ExecuteQuery("SELECT * FROM Sites ORDER BY WebSite");
+    while (rows.NextRow()) {
+        s.Sites.push_back({rows.GetAsString(0), rows.GetAsString(1), rows.GetAsString(2),
+                           rows.GetAsString(3), rows.GetAsString(4), rows.GetAsString(5),
+                           ParseDecimal(rows.GetAsString(6))});
+    }
+    return s;
 }
 
 void CipherOverFile(benchmark::State& state)
@@ -85,6 +124,20 @@ void ReadFileIntoDatabase(benchmark::State& state)
 }
 BENCHMARK(ReadFileIntoDatabase)->Unit(benchmark::kMillisecond);
 
+void ReadFileIntoDatabaseThroughTheWrapper(benchmark::State& state)
+{
+    const BlowfishContext context = Cipher();
+    for (auto _ : state) {
+        WorkingDatabase db;
+        const ParsedDataFile parsed = ParseDataFileText(DecipherDataFile(FileBytes(), context));
+        db.Open();
+        InsertLoginIds(db, parsed.Header);
+        InsertSitesThroughTheWrapper(db, parsed.Sites);
+        benchmark::DoNotOptimize(db.SiteCount());
+    }
+}
+BENCHMARK(ReadFileIntoDatabaseThroughTheWrapper)->Unit(benchmark::kMillisecond);
+
 // The loader's work behind the password prompt: the above plus the site
 // list's content.
 void LoadBehindThePrompt(benchmark::State& state)
@@ -113,6 +166,19 @@ void WriteDatabaseToFileBytes(benchmark::State& state)
     }
 }
 BENCHMARK(WriteDatabaseToFileBytes)->Unit(benchmark::kMillisecond);
+
+void WriteDatabaseToFileBytesThroughTheWrapper(benchmark::State& state)
+{
+    const BlowfishContext context = Cipher();
+    WorkingDatabase db;
+    LoadFile(db, context);
+    db.InsertParameters(ManySites(0).Parameters);
+    for (auto _ : state) {
+        const std::string bytes = EncipherDataFile(SnapshotThroughTheWrapper(db), context);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(WriteDatabaseToFileBytesThroughTheWrapper)->Unit(benchmark::kMillisecond);
 
 // The data work of one refill of the site list.
 void RefillData(benchmark::State& state)

@@ -2,12 +2,12 @@
 #include "Clavorium.h"
 
 #include "AppPassword.h"
+#include "LeftoverFiles.h"
 #include "Loader.h"
 #include "UiHelpers.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dir.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
@@ -21,19 +21,6 @@
 #include <functional>
 
 namespace {
-
-// Deletes every file matching pattern below folder, hidden files excepted.
-void DeleteFilesBelow(const wxString& folder, const wxString& pattern)
-{
-    if (!wxDirExists(folder)) {
-        return;
-    }
-    wxArrayString files;
-    wxDir::GetAllFiles(folder, &files, pattern, wxDIR_FILES | wxDIR_DIRS);
-    for (const auto& file : files) {
-        wxRemoveFile(file);
-    }
-}
 
 bool MakeFolder(const wxString& folder)
 {
@@ -49,6 +36,8 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     ChooseFolders(options);
     SetUpLocale();
     if (CheckSingleInstance()) {
+        // Only when no other run uses the folder: a temporary may be its save in progress.
+        RemoveRegularFilesIn(DataFolder, IsLeftoverSaveTemporary);
         RemoveLeftoverDownloads();
     }
 
@@ -129,8 +118,8 @@ bool Clavorium::CheckSingleInstance()
 
 void Clavorium::RemoveLeftoverDownloads()
 {
-    DeleteFilesBelow(DataFolder, "*.zip");
-    DeleteFilesBelow(DataFolder, "*.exe");
+    // Directly in the data folder only: a linked folder may hold anyone's files.
+    RemoveRegularFilesIn(DataFolder, IsLeftoverDownload);
 }
 
 wxString Clavorium::BuildQuickStartText() const

@@ -1,6 +1,7 @@
 #include "Cp1252.h"
 
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -37,30 +38,41 @@ wxString Decode(const std::string& bytes)
 wxString Decode(const char* bytes, std::size_t size)
 {
     wxString text;
-    {
-        // Written in place: files are large enough for a second copy to show.
-        wxStringBufferLength buffer(text, size);
-        wchar_t* out = buffer;
-        for (std::size_t i = 0; i < size; ++i) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            out[i] = b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : static_cast<wchar_t>(b);
-        }
-        buffer.SetLength(size);
-    }
+    DecodeInto(bytes, size, text);
     return text;
+}
+
+void DecodeInto(const char* bytes, std::size_t size, wxString& text)
+{
+    // Written in place: files are large enough for a second copy to show.
+    wxStringBufferLength buffer(text, size);
+    wchar_t* out = buffer;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : static_cast<wchar_t>(b);
+    }
+    buffer.SetLength(size);
 }
 
 std::optional<wxUniChar> Encode(const wxString& text, std::string& out)
 {
     const auto start = out.size();
-    out.reserve(start + text.length());
-    for (const wxUniChar c : text) {
-        const auto byte = ByteOf(c);
+    const std::size_t length = text.length();
+    const wchar_t* in = text.wx_str();
+    out.resize(start + length);
+    char* bytes = out.data() + start;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto code = static_cast<std::uint32_t>(in[i]);
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            bytes[i] = static_cast<char>(code);
+            continue;
+        }
+        const auto byte = ByteOf(wxUniChar(in[i]));
         if (!byte) {
             out.resize(start);
-            return c;
+            return wxUniChar(in[i]);
         }
-        out.push_back(static_cast<char>(*byte));
+        bytes[i] = static_cast<char>(*byte);
     }
     return std::nullopt;
 }

@@ -11,6 +11,8 @@ namespace Cp1252 {
 
 wxString Decode(const std::string& bytes);
 wxString Decode(const char* bytes, std::size_t size);
+// Decodes into text, replacing what it held; no temporary string.
+void DecodeInto(const char* bytes, std::size_t size, wxString& text);
 
 // Appends the encoding of text to out. Returns the first character that has no
 // byte, leaving out unchanged, or nothing when the whole text was appended.

@@ -6,12 +6,17 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+constexpr std::string_view kEndMarkerBytes = "LAST_RECORD";
+}  // namespace
 
 long ParseDecimal(const wxString& text)
 {
@@ -34,11 +39,6 @@ long ParseDecimal(const wxString& text)
     return negative ? -value : value;
 }
 
-wxString FormatRecord(const wxString& content)
-{
-    return wxString::Format("%04d", static_cast<int>(content.length())) + content;
-}
-
 Storability CheckStorable(const wxString& text)
 {
     if (const auto bad = Cp1252::FirstUnencodable(text)) {
@@ -57,27 +57,46 @@ namespace {
 
 class PlaintextBuilder {
 public:
+    // Encodes first and checks the bytes: one pass over the text instead of three.
     void Record(const wxString& content, const char* what)
     {
-        switch (CheckStorable(content).Problem) {
-            case StorableProblem::None:
-                break;
-            case StorableProblem::Unencodable:
-                throw DataFileError(std::string("a character cannot be stored in ") + what);
-            case StorableProblem::TooLong:
-                throw DataFileError(std::string("a text is too long in ") + what);
-            case StorableProblem::Reserved:
-                throw DataFileError(std::string("the reserved end marker appears in ") + what);
+        const std::size_t start = Bytes.size();
+        Bytes.append("0000");
+        if (Cp1252::Encode(content, Bytes)) {
+            throw DataFileError(std::string("a character cannot be stored in ") + what);
         }
-        Count(content.length());
-        Cp1252::Encode(content, Bytes);
+        const std::size_t length = Bytes.size() - start - 4;
+        if (length > MaxRecordLength) {
+            throw DataFileError(std::string("a text is too long in ") + what);
+        }
+        if (std::string_view(Bytes).substr(start + 4).find(kEndMarkerBytes) !=
+            std::string_view::npos) {
+            throw DataFileError(std::string("the reserved end marker appears in ") + what);
+        }
+        PutCount(start, length);
+    }
+
+    void Number(long value)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        const auto length = static_cast<std::size_t>(end - digits);
+        Count(length);
+        Bytes.append(digits, length);
     }
 
     void Count(std::size_t n)
     {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(n));
-        Bytes += digits;
+        Bytes.append("0000");
+        PutCount(Bytes.size() - 4, n);
+    }
+
+    // Four zero-padded digits at the given place; n is at most 9999 here.
+    void PutCount(std::size_t at, std::size_t n)
+    {
+        for (std::size_t i = 4; i-- > 0; n /= 10) {
+            Bytes[at + i] = static_cast<char>('0' + n % 10);
+        }
     }
 
     void EndMarker()
@@ -115,7 +134,7 @@ std::string BuildPlaintext(const DataFileSnapshot& s)
                                       &site.UserPassword, &site.TimeStamp, &site.AdditionalData}) {
             b.Record(*value, "a site");
         }
-        b.Record(wxString::Format("%ld", site.AccessCount), "a site");
+        b.Number(site.AccessCount);
     }
     b.EndMarker();
 
@@ -196,17 +215,51 @@ private:
     bool Committed = false;
 };
 
+// The file a chain of symbolic links leads to, so that a save replaces the
+// target and keeps the link. A path that is no link comes back as it is.
+std::string FollowLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1,
+                           '\0');
+        const auto n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+            throw DataFileError(SystemError("cannot follow the link to the data file"));
+        }
+        target.resize(static_cast<std::size_t>(n));
+        if (target.empty()) {
+            throw DataFileError("cannot follow the link to the data file");
+        }
+        if (target.front() != '/') {
+            const auto slash = path.rfind('/');
+            target =
+                (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+        path = std::move(target);
+    }
+    errno = ELOOP;
+    throw DataFileError(SystemError("cannot follow the link to the data file"));
+}
+
 }  // namespace
 
 void WriteFileAtomically(const wxString& path, const std::string& bytes)
 {
-    const wxFileName target(path);
-    const std::string targetPath = target.GetFullPath().fn_str().data();
+    const std::string targetPath =
+        FollowLinks(std::string(wxFileName(path).GetFullPath().fn_str().data()));
     TemporaryFile temporary(targetPath + ".XXXXXX");
     temporary.Write(bytes);
     temporary.RenameTo(targetPath);
     // Make the rename itself durable.
-    const int folder = open(target.GetPath().fn_str(), O_RDONLY | O_DIRECTORY);
+    const auto slash = targetPath.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : targetPath.substr(0, slash);
+    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY);
     if (folder >= 0) {
         fsync(folder);
         close(folder);
@@ -240,8 +293,6 @@ long FileVersionNumber(const wxString& version)
 
 namespace {
 
-constexpr std::string_view kEndMarkerBytes = "LAST_RECORD";
-
 bool IsFourDigits(const wxString& text)
 {
     if (text.length() != 4) {
@@ -255,20 +306,29 @@ bool IsFourDigits(const wxString& text)
     return true;
 }
 
+// "FV", digits, a dot, digits: the shape every writer has used.
 bool IsVersionText(const wxString& text)
 {
-    if (!text.StartsWith("FV") || text.length() < 3) {
+    if (!text.StartsWith("FV")) {
         return false;
     }
-    bool digit = false;
+    const std::size_t dot = text.find('.');
+    if (dot == wxString::npos || dot <= 2 || dot + 1 >= text.length()) {
+        return false;
+    }
     for (std::size_t i = 2; i < text.length(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9') {
-            digit = true;
-        } else if (text[i] != '.') {
+        if (i != dot && (text[i] < '0' || text[i] > '9')) {
             return false;
         }
     }
-    return digit;
+    return true;
+}
+
+// The layouts this program reads: FV1.00 to the one it writes.
+bool IsKnownVersion(const wxString& text, long v)
+{
+    return text.length() == 6 && text.StartsWith("FV1.") && v >= 100 &&
+           v <= FileVersionNumber(Markers::CurrentFileVersion);
 }
 
 // Walks the records of a data file text. Reading past the end marker or past
@@ -280,32 +340,45 @@ public:
 
     wxString ReadRecord()
     {
+        wxString content;
+        ReadRecordInto(content);
+        return content;
+    }
+
+    // Reads the next record into content; true when one was read. At the end,
+    // or on damage, content is emptied.
+    bool ReadRecordInto(wxString& content)
+    {
+        content.clear();
         if (End) {
-            return wxString();
+            return false;
         }
         if (Position >= Text.length()) {
             End = true;  // used up; the end marker is missing
-            return wxString();
+            return false;
         }
         std::size_t length = 0;
         for (std::size_t i = Position; i < Position + 4; ++i) {
             const char c = i < Text.length() ? Text[i] : ' ';
             if (c < '0' || c > '9') {
-                return Damage("a length prefix is not a number");
+                Damage("a length prefix is not a number");
+                return false;
             }
             length = length * 10 + static_cast<std::size_t>(c - '0');
         }
         if (Position + 4 + length > Text.length()) {
-            return Damage("a record runs past the end of the file");
+            Damage("a record runs past the end of the file");
+            return false;
         }
-        const std::string_view content = Text.substr(Position + 4, length);
+        const std::string_view bytes = Text.substr(Position + 4, length);
         Position += 4 + length;
-        if (content.find(kEndMarkerBytes) != std::string_view::npos) {
+        if (bytes.find(kEndMarkerBytes) != std::string_view::npos) {
             End = true;
             SawEndMarker = true;
-            return wxString();
+            return false;
         }
-        return Cp1252::Decode(content.data(), content.size());
+        Cp1252::DecodeInto(bytes.data(), bytes.size(), content);
+        return true;
     }
 
     wxString ReadRaw(std::size_t width)
@@ -352,7 +425,7 @@ public:
 void ParseOldestHeader(RecordReader& r, DataFileHeader& h)
 {
     r.Position = 4;
-    h.AppVersion = r.ReadRaw(22);
+    r.ReadRaw(22);  // the writer's own version, not used
     h.SecondsToShutApplication = r.ReadRawNumber(4);
     h.SecondsToErasePassword = r.ReadRawNumber(4);
     h.ApplicationPassword = r.ReadRecord();
@@ -360,7 +433,7 @@ void ParseOldestHeader(RecordReader& r, DataFileHeader& h)
 
 void ParseEarlyHeader(RecordReader& r, DataFileHeader& h, long v)
 {
-    h.AppVersion = r.ReadRecord();
+    r.ReadRecord();  // AppVersion, not used
     h.ApplicationPassword = r.ReadRecord();
     h.SecondsToShutApplication = r.ReadRawNumber(4);
     h.SecondsToErasePassword = r.ReadRawNumber(4);
@@ -383,7 +456,7 @@ void ParseLaterHeader(RecordReader& r, DataFileHeader& h, long v)
     if (v < 110) {
         r.ReadRecord();
     }
-    h.AppVersion = r.ReadRecord();
+    r.ReadRecord();  // AppVersion, not used
     h.ApplicationPassword = r.ReadRecord();
     h.SecondsToShutApplication = ParseDecimal(r.ReadRecord());
     h.SecondsToErasePassword = ParseDecimal(r.ReadRecord());
@@ -424,38 +497,50 @@ void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString
     const wxString& version = h.LoadedFileVersion;
     const bool fourFields = version.empty() || version == "FV1.00";
     const bool fiveFields = version == "FV1.01";
-    SiteRecord site;  // a value that is not read keeps its previous content
     sites.reserve(r.Text.length() / 64);
     while (r.More()) {
-        for (wxString* field : {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword}) {
+        // Built in place: wxString is copied, not moved, and a file has many.
+        SiteRecord& site = sites.emplace_back();
+        const SiteRecord* previous = sites.size() > 1 ? &sites[sites.size() - 2] : nullptr;
+        // A value that is not read keeps the previous site's content.
+        const auto read = [&](wxString SiteRecord::*field) {
             if (!r.End) {
-                *field = r.ReadRecord();
+                r.ReadRecordInto(site.*field);
+            } else if (previous != nullptr) {
+                site.*field = previous->*field;
             }
+        };
+        read(&SiteRecord::WebSite);
+        const bool endInsteadOfAName = r.End;
+        read(&SiteRecord::SiteUrl);
+        read(&SiteRecord::UserId);
+        read(&SiteRecord::UserPassword);
+        if (previous != nullptr) {
+            site.AccessCount = previous->AccessCount;
         }
         if (fourFields) {
             site.TimeStamp = defaultTimeStamp;
             site.AdditionalData = Markers::EmptyData;
         } else if (fiveFields) {
             site.TimeStamp = defaultTimeStamp;
-            if (!r.End) {
-                site.AdditionalData = r.ReadRecord();
-            }
+            read(&SiteRecord::AdditionalData);
         } else {
-            if (!r.End) {
-                site.TimeStamp = r.ReadRecord();
-            }
+            read(&SiteRecord::TimeStamp);
             if (!r.End && site.TimeStamp == Markers::EmptyData) {
                 site.AdditionalData = Markers::EmptyData;
-                site.TimeStamp = r.ReadRecord();
-            } else if (!r.End) {
-                site.AdditionalData = r.ReadRecord();
+                r.ReadRecordInto(site.TimeStamp);
+            } else {
+                read(&SiteRecord::AdditionalData);
             }
             site.AccessCount = 0;
             if (v >= 110 && !r.End) {
                 site.AccessCount = ParseDecimal(r.ReadRecord());
             }
         }
-        sites.push_back(site);
+        if (!endInsteadOfAName && r.SawEndMarker) {
+            // The fields not read would be the previous site's: its password among them.
+            r.Damage("the end marker comes inside a site");
+        }
     }
 }
 
@@ -478,17 +563,34 @@ ParsedDataFile ParseDataFileText(const DataFileText& text, const wxString& defau
         ParseOldestHeader(reader, header);
     } else {
         header.LoadedFileVersion = reader.ReadRecord();
-        if (reader.Damaged || !IsVersionText(header.LoadedFileVersion)) {
+        if (!IsVersionText(header.LoadedFileVersion)) {
             result.Verdict = DataFileVerdict::Damaged;
             result.Reason = "the header does not name a file version";
             return result;
         }
         v = FileVersionNumber(header.LoadedFileVersion);
+        if (v > FileVersionNumber(Markers::CurrentFileVersion)) {
+            // Reading it as ours and saving would drop what the newer layout added.
+            result.Verdict = DataFileVerdict::Newer;
+            result.Reason = "the file was written by a newer version of the program";
+            return result;
+        }
+        if (!IsKnownVersion(header.LoadedFileVersion, v)) {
+            result.Verdict = DataFileVerdict::Damaged;
+            result.Reason = "the header names an unknown file version";
+            return result;
+        }
         if (header.LoadedFileVersion < "FV1.08") {
             ParseEarlyHeader(reader, header, v);
         } else {
             ParseLaterHeader(reader, header, v);
         }
+    }
+    if (reader.End && !reader.Damaged) {
+        // Every writer wrote the whole header; zero delays and an empty
+        // password are not what such a file held.
+        reader.Damage(reader.SawEndMarker ? "the end marker comes inside the header"
+                                          : "the header is cut short");
     }
     ParseSites(reader, header, v, defaultTimeStamp, result.Sites);
 

@@ -20,9 +20,6 @@ public:
 constexpr std::size_t MaxRecordLength = 9999;
 constexpr std::size_t MaxLoginIds = 9999;
 
-// "%04d%s", the count being the number of characters.
-wxString FormatRecord(const wxString& content);
-
 // Why a text cannot be stored in a data file, if it cannot.
 enum class StorableProblem { None, Unencodable, TooLong, Reserved };
 struct Storability {
@@ -38,7 +35,8 @@ std::string BuildPlaintext(const DataFileSnapshot& snapshot);
 std::string EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context);
 
 // Writes bytes to path so that the file is either replaced whole or left as it
-// was: a private temporary file in the same folder, synced, then renamed.
+// was: a private temporary file in the same folder, synced, then renamed. When
+// path is a symbolic link, the file it leads to is replaced and the link kept.
 // Throws DataFileError.
 void WriteFileAtomically(const wxString& path, const std::string& bytes);
 
@@ -55,7 +53,6 @@ DataFileText DecipherDataFile(std::string bytes, const BlowfishContext& context)
 // Header values; those the file's layout lacks stay empty.
 struct DataFileHeader {
     wxString LoadedFileVersion;  // empty for the oldest layout
-    wxString AppVersion;
     wxString ApplicationPassword;
     long SecondsToShutApplication = 0;
     long SecondsToErasePassword = 0;
@@ -69,11 +66,13 @@ struct DataFileHeader {
     std::vector<wxString> LoginIds;  // in file order, duplicates kept
 };
 
-enum class DataFileVerdict { Ok, Empty, Damaged };
+// Newer: the file names a layout later than this program writes; it is read no
+// further and must never be written over.
+enum class DataFileVerdict { Ok, Empty, Damaged, Newer };
 
 struct ParsedDataFile {
     DataFileVerdict Verdict = DataFileVerdict::Ok;
-    wxString Reason;  // why it is empty or damaged; never quotes content
+    wxString Reason;  // why it is not Ok; never quotes content
     DataFileHeader Header;
     std::vector<SiteRecord> Sites;  // in file order, nameless ones included
 };

@@ -12,6 +12,11 @@ LoadCheck CheckLoad(const ParsedDataFile& file)
         check.Refusal = LoadRefusal::LengthError;
         return check;
     }
+    if (file.Verdict == DataFileVerdict::Newer) {
+        // Saving it in our older layout would drop what the newer one added.
+        check.Refusal = LoadRefusal::Newer;
+        return check;
+    }
     if (file.Verdict != DataFileVerdict::Ok) {
         check.Refusal = LoadRefusal::Damaged;
         return check;
@@ -51,6 +56,10 @@ const char* LoadRefusalMessage(LoadRefusal refusal)
         case LoadRefusal::Damaged:
             return wxTRANSLATE(
                 "Clavorium.ini is damaged or was not written by this program. It has not been "
+                "changed.");
+        case LoadRefusal::Newer:
+            return wxTRANSLATE(
+                "Clavorium.ini was written by a newer version of this program. It has not been "
                 "changed.");
         case LoadRefusal::RecordingFailed:
             return wxTRANSLATE("recording data failed");

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Why the program refuses to load a data file it has read.
-enum class LoadRefusal { None, LengthError, Damaged, RecordingFailed };
+enum class LoadRefusal { None, LengthError, Damaged, Newer, RecordingFailed };
 
 // What loading a file would give, judged before its password is asked.
 struct LoadCheck {

@@ -17,12 +17,6 @@ void ReferenceLists::Clear()
     RefAccessCounts.clear();
 }
 
-bool IsNewerLayout(const DataFileHeader& header)
-{
-    return FileVersionNumber(header.LoadedFileVersion) >
-           FileVersionNumber(Markers::CurrentFileVersion);
-}
-
 ReferenceFile ParseReferenceFile(const DataFileText& text)
 {
     ReferenceFile result;
@@ -32,14 +26,10 @@ ReferenceFile ParseReferenceFile(const DataFileText& text)
         result.Reason = parsed.Reason;
         return result;
     }
-    if (parsed.Verdict == DataFileVerdict::Damaged) {
+    // Damaged, another key's or a newer layout: nothing of it is taken.
+    if (parsed.Verdict != DataFileVerdict::Ok) {
         result.Verdict = ReferenceVerdict::Refused;
         result.Reason = parsed.Reason;
-        return result;
-    }
-    if (IsNewerLayout(parsed.Header)) {
-        result.Verdict = ReferenceVerdict::Refused;
-        result.Reason = "the file has a newer layout";
         return result;
     }
     result.ApplicationPassword = parsed.Header.ApplicationPassword;

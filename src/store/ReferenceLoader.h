@@ -36,9 +36,6 @@ struct ReferenceFile {
     ReferenceLists Lists;
 };
 
-// True when the file's layout is later than the one this program writes.
-bool IsNewerLayout(const DataFileHeader& header);
-
 ReferenceFile ParseReferenceFile(const DataFileText& text);
 ReferenceFile ReadReferenceFile(const wxString& path, const BlowfishContext& context);
 

@@ -3,6 +3,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <new>
+
 SaveLocalAppDataThread::SaveLocalAppDataThread(const SaveRequest& request)
     : wxThread(wxTHREAD_JOINABLE), Request(request)
 {
@@ -10,13 +12,22 @@ SaveLocalAppDataThread::SaveLocalAppDataThread(const SaveRequest& request)
 
 wxThread::ExitCode SaveLocalAppDataThread::Entry()
 {
-    Result = WriteDataFile(Request);
+    // Nothing may leave the worker: an exception here would end the program
+    // without a word, and the run's changes with it.
+    try {
+        Result = Write(Request);
+    } catch (const std::bad_alloc&) {
+        Result = {SaveOutcome::Result::Failed, "not enough memory"};
+    } catch (...) {
+        // An exception's own text may quote a value: keep it out of the report.
+        Result = {SaveOutcome::Result::Failed, "an unexpected error"};
+    }
     return nullptr;
 }
 
-wxString SaveLocalAppDataThread::FormatRecord(const wxString& content)
+SaveOutcome SaveLocalAppDataThread::Write(const SaveRequest& request)
 {
-    return ::FormatRecord(content);
+    return WriteDataFile(request);
 }
 
 SaveOutcome WriteDataFile(const SaveRequest& request)
@@ -24,6 +35,7 @@ SaveOutcome WriteDataFile(const SaveRequest& request)
     SaveOutcome outcome;
     if (!request.SaveAllowed || !request.HasApplicationPassword || request.Database == nullptr ||
         request.Cipher == nullptr) {
+        outcome.Status = SaveOutcome::Result::NotAllowed;
         return outcome;
     }
     try {
@@ -31,22 +43,18 @@ SaveOutcome WriteDataFile(const SaveRequest& request)
         WriteFileAtomically(request.DataFilePath, EncipherDataFile(snapshot, *request.Cipher));
         outcome.Status = SaveOutcome::Result::Written;
     } catch (const DataFileError& e) {
-        outcome.Status = SaveOutcome::Result::Failed;
         outcome.Reason = wxString::FromUTF8(e.what());
     } catch (const wxSQLite3Exception& e) {
         // The engine's message names tables and columns, never values.
-        outcome.Status = SaveOutcome::Result::Failed;
         outcome.Reason = e.GetMessage();
     }
     return outcome;
 }
 
-SaveOutcome SaveLocalAppData(const SaveRequest& request)
+SaveOutcome RunSaveWorker(SaveLocalAppDataThread& worker)
 {
     SaveOutcome outcome;
-    SaveLocalAppDataThread worker(request);
     if (worker.Create() != wxTHREAD_NO_ERROR || worker.Run() != wxTHREAD_NO_ERROR) {
-        outcome.Status = SaveOutcome::Result::Failed;
         outcome.Reason = "the save worker could not be started";
     } else {
         worker.Wait(wxTHREAD_WAIT_BLOCK);
@@ -56,4 +64,10 @@ SaveOutcome SaveLocalAppData(const SaveRequest& request)
         wxLogError(_("The data file could not be saved: %s"), outcome.Reason);
     }
     return outcome;
+}
+
+SaveOutcome SaveLocalAppData(const SaveRequest& request)
+{
+    SaveLocalAppDataThread worker(request);
+    return RunSaveWorker(worker);
 }

@@ -15,9 +15,10 @@ struct SaveRequest {
     wxString DataFilePath;
 };
 
+// A save counts as failed until the new file has taken the old one's place.
 struct SaveOutcome {
     enum class Result { Written, NotAllowed, Failed };
-    Result Status = Result::NotAllowed;
+    Result Status = Result::Failed;
     wxString Reason;  // for Failed; names no secret
     bool Written() const { return Status == Result::Written; }
     bool Failed() const { return Status == Result::Failed; }
@@ -31,7 +32,8 @@ public:
 
 protected:
     ExitCode Entry() override;
-    virtual wxString FormatRecord(const wxString& content);
+    // The writer; replaced by tests that need it to fail.
+    virtual SaveOutcome Write(const SaveRequest& request);
 
 private:
     SaveRequest Request;
@@ -44,3 +46,4 @@ SaveOutcome WriteDataFile(const SaveRequest& request);
 // Runs a save worker and waits for it without processing events. A failure is
 // also reported through the toolkit's error log.
 SaveOutcome SaveLocalAppData(const SaveRequest& request);
+SaveOutcome RunSaveWorker(SaveLocalAppDataThread& worker);

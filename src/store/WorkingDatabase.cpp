@@ -1,5 +1,9 @@
 #include "WorkingDatabase.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 namespace {
 
 // The runs of blanks are kept as the statements have always had them.
@@ -61,6 +65,117 @@ std::vector<SiteRecord> AllSites(wxSQLite3Database& db, const char* sql)
     return sites;
 }
 
+// The bulk statements of a load and a save go to SQLite directly, with UTF-8
+// bytes: through the wrapper, converting every value to and from wxString
+// costs more than the statements themselves.
+
+struct Finalize {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+// The same exception the wrapper raises; SQLite's message names tables and
+// columns, never values.
+[[noreturn]] void Fail(sqlite3* db)
+{
+    throw wxSQLite3Exception(sqlite3_extended_errcode(db), wxString::FromUTF8(sqlite3_errmsg(db)));
+}
+
+Statement PrepareDirect(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (db == nullptr) {
+        throw wxSQLite3Exception(SQLITE_MISUSE, "the database is not open");
+    }
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        Fail(db);
+    }
+    return Statement(statement);
+}
+
+// wxString holds UTF-32 here; anything that is not a character becomes U+FFFD.
+void ToUtf8(const wxString& text, std::string& out)
+{
+    out.clear();
+    const wchar_t* in = text.wx_str();
+    const std::size_t length = text.length();
+    out.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        auto c = static_cast<std::uint32_t>(in[i]);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// A malformed sequence becomes U+FFFD and decoding goes on after its first byte.
+wxString FromUtf8(const unsigned char* in, std::size_t size)
+{
+    wxString text;
+    if (in == nullptr || size == 0) {
+        return text;
+    }
+    wxStringBufferLength buffer(text, size);
+    wchar_t* out = buffer;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+            out[n++] = static_cast<wchar_t>(b);
+            ++i;
+            continue;
+        }
+        std::size_t extra = 0;
+        std::uint32_t c = 0;
+        std::uint32_t least = 0;
+        if ((b & 0xE0) == 0xC0) {
+            extra = 1, c = b & 0x1F, least = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2, c = b & 0x0F, least = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3, c = b & 0x07, least = 0x10000;
+        }
+        bool valid = extra > 0;
+        for (std::size_t k = 1; valid && k <= extra; ++k) {
+            if (i + k >= size || (in[i + k] & 0xC0) != 0x80) {
+                valid = false;
+            } else {
+                c = (c << 6) | (in[i + k] & 0x3F);
+            }
+        }
+        if (!valid || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out[n++] = 0xFFFD;
+            ++i;
+            continue;
+        }
+        out[n++] = static_cast<wchar_t>(c);
+        i += extra + 1;
+    }
+    buffer.SetLength(n);
+    return text;
+}
+
+wxString ColumnText(sqlite3_stmt* rows, int column)
+{
+    return FromUtf8(sqlite3_column_text(rows, column),
+                    static_cast<std::size_t>(sqlite3_column_bytes(rows, column)));
+}
+
 }  // namespace
 
 WorkingDatabase::~WorkingDatabase()
@@ -70,7 +185,10 @@ WorkingDatabase::~WorkingDatabase()
 
 void WorkingDatabase::Open()
 {
-    Db.Open(":memory:");
+    // One thread at a time uses the connection (the save worker runs while
+    // the window waits for it), so SQLite's own locking is not needed.
+    Db.Open(":memory:", wxEmptyString,
+            WXSQLITE_OPEN_READWRITE | WXSQLITE_OPEN_CREATE | WXSQLITE_OPEN_NOMUTEX);
     for (const char* statement : kCreateStatements) {
         Db.ExecuteUpdate(statement);
     }
@@ -189,7 +307,26 @@ void WorkingDatabase::DeleteAllLoginIds()
 
 std::vector<SiteRecord> WorkingDatabase::SitesForSaving()
 {
-    return AllSites(Db, "SELECT * FROM Sites ORDER BY WebSite");
+    sqlite3* db = Db.Handle();
+    const Statement rows = PrepareDirect(db, "SELECT * FROM Sites ORDER BY WebSite");
+    std::vector<SiteRecord> sites;
+    // Growing would copy every string: wxString is copied, not moved.
+    sites.reserve(static_cast<std::size_t>(SiteCount()));
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        SiteRecord& site = sites.emplace_back();
+        site.WebSite = ColumnText(rows.get(), 0);
+        site.SiteUrl = ColumnText(rows.get(), 1);
+        site.UserId = ColumnText(rows.get(), 2);
+        site.UserPassword = ColumnText(rows.get(), 3);
+        site.TimeStamp = ColumnText(rows.get(), 4);
+        site.AdditionalData = ColumnText(rows.get(), 5);
+        site.AccessCount = static_cast<long>(sqlite3_column_int64(rows.get(), 6));
+    }
+    if (step != SQLITE_DONE) {
+        Fail(db);
+    }
+    return sites;
 }
 
 std::vector<std::pair<wxString, long>> WorkingDatabase::SitesForList()
@@ -265,22 +402,31 @@ void WorkingDatabase::InsertSite(const SiteRecord& s)
 
 void WorkingDatabase::InsertSites(const std::vector<SiteRecord>& sites)
 {
+    sqlite3* db = Db.Handle();
     // One statement for the whole batch: preparing it per row costs more than the insert.
-    wxSQLite3Statement statement = Db.PrepareStatement(
+    const Statement statement = PrepareDirect(
+        db,
         "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
         "AccessCount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    std::string values[6];
     for (const auto& s : sites) {
         if (s.WebSite.empty()) {
             continue;  // a site without a name is never kept
         }
-        statement.Reset();
-        int index = 1;
+        sqlite3_reset(statement.get());
+        int index = 0;
         for (const wxString* value : {&s.WebSite, &s.SiteUrl, &s.UserId, &s.UserPassword,
                                       &s.TimeStamp, &s.AdditionalData}) {
-            statement.Bind(index++, *value);
+            std::string& bytes = values[index];
+            ToUtf8(*value, bytes);
+            // The bytes stay put until the step below: SQLite need not copy them.
+            sqlite3_bind_text(statement.get(), ++index, bytes.data(),
+                              static_cast<int>(bytes.size()), SQLITE_STATIC);
         }
-        statement.Bind(index, Text(s.AccessCount));
-        statement.ExecuteUpdate();
+        sqlite3_bind_int64(statement.get(), 7, s.AccessCount);
+        if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+            Fail(db);
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <wx/wxsqlite3.h>
 
+#include <sqlite3.h>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -73,7 +75,13 @@ public:
     wxSQLite3Database& Connection() { return Db; }
 
 private:
-    wxSQLite3Database Db;
+    // The wrapper's connection, opened to SQLite's own handle for the bulk
+    // statements of loading and saving.
+    class HandleConnection : public wxSQLite3Database {
+    public:
+        sqlite3* Handle() { return static_cast<sqlite3*>(GetDatabaseHandle()); }
+    };
+    HandleConnection Db;
 };
 
 // Begins a transaction; rolls it back unless Commit was called.

@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 #include <wx/textctrl.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -165,21 +166,55 @@ TEST_F(Startup, CancellingThePromptClosesAndLeavesTheFileAsItWas)
     EXPECT_EQ(ReadBytes(DataFile), before);
 }
 
-TEST_F(Startup, ADamagedFileIsRefusedAndNeverWritten)
+TEST_F(Startup, LeftoversOfEarlierRunsGoBeforeTheFileIsLoaded)
 {
-    WriteBytes(DataFile, std::string(64, 'x'));
+    WriteDataFile(Snapshot("pw", 1));
+    const std::string file = ReadBytes(DataFile);
+    WriteBytes(DataFolder + "/Clavorium.ini.Ab12Cd", file);
+    WriteBytes(DataFolder + "/update.zip", "archive");
+    ASSERT_TRUE(wxMkdir(DataFolder + "/sub"));
+    WriteBytes(DataFolder + "/sub/kept.zip", "archive");
+    const wxString elsewhere = Folder + "/elsewhere";
+    ASSERT_TRUE(wxMkdir(elsewhere));
+    WriteBytes(elsewhere + "/theirs.exe", "program");
+    ASSERT_EQ(symlink(elsewhere.fn_str(), (DataFolder + "/linked").fn_str()), 0);
+
+    Clavorium* frame = Start();
+    EXPECT_FALSE(frame->Database().IsOpen());  // the load is still to come
+    EXPECT_FALSE(wxFileExists(DataFolder + "/Clavorium.ini.Ab12Cd"));
+    EXPECT_FALSE(wxFileExists(DataFolder + "/update.zip"));
+    EXPECT_TRUE(wxFileExists(DataFolder + "/sub/kept.zip"));
+    EXPECT_TRUE(wxFileExists(elsewhere + "/theirs.exe"));
+    EXPECT_EQ(ReadBytes(DataFile), file);
+    frame->Close();
+    EXPECT_TRUE(WaitClosed(frame));
+}
+
+TEST_F(Startup, ALinkedDataFileIsReadAndSavedThroughTheLink)
+{
+    const wxString elsewhere = Folder + "/elsewhere";
+    ASSERT_TRUE(wxMkdir(elsewhere));
+    const wxString target = elsewhere + "/Vault.ini";
+    WriteDataFile(Snapshot("pw", 1));
+    ASSERT_TRUE(wxRenameFile(DataFile, target));
+    ASSERT_EQ(symlink("../elsewhere/Vault.ini", DataFile.fn_str()), 0);
+
     gui::ModalScript script;
-    script.Answer(wxID_OK);
+    script.Then(Enter("pw"));
     Clavorium* frame = StartAndWait(script);
-    ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }));
-    ASSERT_EQ(script.Messages().size(), 1u);
-    EXPECT_EQ(script.Messages()[0].Text,
-              "Clavorium.ini is damaged or was not written by this "
-              "program. It has not been changed.");
-    EXPECT_FALSE(frame->IsSaveAllowed());
+    ASSERT_TRUE(frame->StartupFinished());
+    frame->Database().InsertNewSite({"Added", "", "", "x", "2026-01-01T00:00:00", "EmptyData", 0});
     frame->Close();
     ASSERT_TRUE(WaitClosed(frame));
-    EXPECT_EQ(ReadBytes(DataFile), std::string(64, 'x'));
+
+    struct stat info {};
+    ASSERT_EQ(lstat(DataFile.fn_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    const ParsedDataFile saved = ReadDataFile(target, context);
+    ASSERT_EQ(saved.Verdict, DataFileVerdict::Ok) << saved.Reason;
+    EXPECT_EQ(saved.Sites.front().WebSite, "Added");
 }
 
 // The program and clavorium-cli check judge a file by the same check.
@@ -379,6 +414,64 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 namespace {
+
+std::string Enciphered(std::string text)
+{
+    text.insert(0, 8 - text.size() % 8, ' ');
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(text.data()), text.size());
+    return text;
+}
+
+// A file as this program writes it, under another version text.
+std::string FileOfVersion(const std::string& version)
+{
+    return Enciphered(Rec(version) + Rec("1.634 2026-03-14 21:30") + Rec("pw") + Rec("120") +
+                      Rec("15") + Rec("3") + Rec("OuiAfficher") + Rec("11") + Rec("NON") +
+                      Rec("10") + Rec("03") + "0000" + kSite + Rec("2026-01-01T00:00:00") +
+                      Rec("EmptyData") + Rec("0") + Rec("LAST_RECORD"));
+}
+
+struct RefusedFile {
+    const char* Name;
+    std::string Bytes;
+    const char* Message;
+};
+
+void PrintTo(const RefusedFile& f, std::ostream* os)
+{
+    *os << f.Name;
+}
+
+class Refused : public MainWindowTest, public ::testing::WithParamInterface<RefusedFile> {};
+
+TEST_P(Refused, AtStartAndNeverWritten)
+{
+    const std::string bytes = GetParam().Bytes;
+    WriteBytes(DataFile, bytes);
+    gui::ModalScript script;
+    script.Answer(wxID_OK);
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }));
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].Text, GetParam().Message);
+    EXPECT_FALSE(frame->IsSaveAllowed());
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_EQ(ReadBytes(DataFile), bytes);
+}
+
+const char* const kDamaged =
+    "Clavorium.ini is damaged or was not written by this program. It has not been changed.";
+const char* const kNewer =
+    "Clavorium.ini was written by a newer version of this program. It has not been changed.";
+
+INSTANTIATE_TEST_SUITE_P(Files, Refused,
+                         ::testing::Values(RefusedFile{"Damaged", std::string(64, 'x'), kDamaged},
+                                           RefusedFile{"FV112", FileOfVersion("FV1.12"), kNewer},
+                                           RefusedFile{"FV200", FileOfVersion("FV2.00"), kNewer}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 class FailedSave : public MainWindowTest {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -320,29 +321,87 @@ TEST_P(OlderLayouts, ReadExactly)
 INSTANTIATE_TEST_SUITE_P(Layouts, OlderLayouts, ::testing::ValuesIn(LayoutCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(DataFileReader, ClassifiesDamagedAndEmptyFiles)
+struct RefusedCase {
+    const char* Name;
+    std::string Text;
+    DataFileVerdict Verdict;
+    const char* Reason;
+};
+
+// Offsets into the worked example: the record of SecondsToShutApplication
+// starts at 43, the login id count at 101; the end marker's record is the
+// last 15 characters.
+std::vector<RefusedCase> RefusedCases()
 {
     const std::string good = kWorkedExample;
-    struct Case {
-        const char* What;
-        std::string Text;
-    } cases[] = {
-        {"no version", Rec("hello") + good.substr(10)},
-        {"prefix not digits", good.substr(0, 40) + "00x3" + good.substr(44)},
-        {"record past the end", good.substr(0, good.size() - 15) + "0099LAST"},
-        {"no end marker", good.substr(0, good.size() - 15)},
-        {"count not digits", good.substr(0, 92) + "00a1" + good.substr(96)},
+    const std::string afterVersion = good.substr(10);
+    const auto damaged = DataFileVerdict::Damaged;
+    const auto newer = DataFileVerdict::Newer;
+    return {
+        {"NoVersion", Rec("hello") + afterVersion, damaged,
+         "the header does not name a file version"},
+        {"VersionPrefixNotDigits", "00x6" + good.substr(4), damaged,
+         "the header does not name a file version"},
+        {"VersionBeforeTheFirst", Rec("FV0.99") + afterVersion, damaged,
+         "the header names an unknown file version"},
+        {"VersionOfOtherShape", Rec("FV1.1") + afterVersion, damaged,
+         "the header names an unknown file version"},
+        {"NextMinorVersion", Rec("FV1.12") + afterVersion, newer,
+         "the file was written by a newer version of the program"},
+        {"NextMajorVersion", Rec("FV2.00") + afterVersion, newer,
+         "the file was written by a newer version of the program"},
+        {"PrefixNotDigits", good.substr(0, 43) + "00x3" + good.substr(47), damaged,
+         "a length prefix is not a number"},
+        {"RecordPastTheEnd", good.substr(0, good.size() - 15) + "0099LAST", damaged,
+         "a record runs past the end of the file"},
+        {"NoEndMarker", good.substr(0, good.size() - 15), damaged, "the end marker is missing"},
+        {"CountNotDigits", good.substr(0, 101) + "00a1" + good.substr(105), damaged,
+         "the login id count is not a number"},
+        {"EndMarkerInTheHeader", good.substr(0, 43) + Rec("LAST_RECORD"), damaged,
+         "the end marker comes inside the header"},
+        {"EndMarkerInsideASite", good.substr(0, 111) + Rec("Shop") + Rec("") + Rec("LAST_RECORD"),
+         damaged, "the end marker comes inside a site"},
+        {"HeaderUsedUp", good.substr(0, 43), damaged, "the header is cut short"},
+        {"RawNumberNotDigits",
+         Rec("FV1.05") + Rec("1.05") + Rec("pw") + "00x0" + "0015" + Rec("LAST_RECORD"), damaged,
+         "a header number is not a number"},
+        {"RawFieldPastTheEnd", Rec("FV1.07") + Rec("1.07") + Rec("pw") + "0090", damaged,
+         "the header is cut short"},
+        {"OldestRawNumberNotDigits",
+         "0022" + std::string("1.000 2009-01-01 10:00") + "01x0" + "0015" + Rec("pw") +
+             Rec("LAST_RECORD"),
+         damaged, "a header number is not a number"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Parse(c.Text).Verdict, DataFileVerdict::Damaged) << c.What;
-    }
-    EXPECT_EQ(Parse(good).Verdict, DataFileVerdict::Ok);
+}
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class RefusedFiles : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedFiles, AreClassifiedWithTheirReason)
+{
+    const ParsedDataFile parsed = Parse(GetParam().Text);
+    EXPECT_EQ(parsed.Verdict, GetParam().Verdict);
+    EXPECT_EQ(parsed.Reason, GetParam().Reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedFiles, ::testing::ValuesIn(RefusedCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(DataFileReader, ReadsTheGoodFileAndRefusesOtherKeysAndEmptyFiles)
+{
+    EXPECT_EQ(Parse(kWorkedExample).Verdict, DataFileVerdict::Ok);
 
     BlowfishContext other;
     BlowfishInit(other, 0, 0, "another!");
-    EXPECT_EQ(ParseDataFileText(DecipherDataFile(Enciphered(good), other)).Verdict,
+    EXPECT_EQ(ParseDataFileText(DecipherDataFile(Enciphered(kWorkedExample), other)).Verdict,
               DataFileVerdict::Damaged);
-    EXPECT_EQ(ParseDataFileText(DecipherDataFile("", other)).Verdict, DataFileVerdict::Empty);
+    const ParsedDataFile empty = ParseDataFileText(DecipherDataFile("", other));
+    EXPECT_EQ(empty.Verdict, DataFileVerdict::Empty);
+    EXPECT_EQ(empty.Reason, "the file is empty or cannot be read");
 }
 
 TEST(DataFileReader, LeavesATrailingPartialBlockAndStillReads)
@@ -384,6 +443,67 @@ TEST_F(AtomicWrite, AFailureLeavesNothingBehind)
     ASSERT_TRUE(wxMkdir(blocked));  // a folder where the file should go
     EXPECT_THROW(WriteFileAtomically(blocked, "data"), DataFileError);
     EXPECT_THROW(WriteFileAtomically(File("missing/Clavorium.ini"), "data"), DataFileError);
+    EXPECT_EQ(Entries(), 1u);
+}
+
+struct LinkCase {
+    const char* Name;
+    std::vector<std::pair<const char*, std::string>> Links;  // name, target ("@" = folder)
+    bool TargetExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class SaveThroughALink : public TempFolderTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(SaveThroughALink, ReplacesTheTargetAndKeepsTheLink)
+{
+    ASSERT_TRUE(wxMkdir(File("real")));
+    const wxString target = File("real/Vault.ini");
+    if (GetParam().TargetExists) {
+        WriteBytes(target, "old");
+    }
+    for (const auto& [name, to] : GetParam().Links) {
+        std::string resolved = to;
+        if (resolved.front() == '@') {
+            resolved = Folder.ToStdString() + resolved.substr(1);
+        }
+        ASSERT_EQ(symlink(resolved.c_str(), File(name).fn_str()), 0);
+    }
+    const wxString link = File("Clavorium.ini");
+
+    WriteFileAtomically(link, "new contents");
+
+    struct stat info {};
+    ASSERT_EQ(lstat(link.fn_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadBytes(target), "new contents");
+    wxArrayString beside;
+    wxDir::GetAllFiles(File("real"), &beside, "", wxDIR_FILES | wxDIR_HIDDEN);
+    for (const auto& file : beside) {
+        EXPECT_FALSE(file.Contains("Vault.ini.")) << file;  // no temporary left
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SaveThroughALink,
+    ::testing::Values(LinkCase{"Relative", {{"Clavorium.ini", "real/Vault.ini"}}, true},
+                      LinkCase{"Absolute", {{"Clavorium.ini", "@/real/Vault.ini"}}, true},
+                      LinkCase{
+                          "Chain", {{"hop", "real/Vault.ini"}, {"Clavorium.ini", "hop"}}, true},
+                      LinkCase{"RelativeInsideTheTarget",
+                               {{"real/hop", "Vault.ini"}, {"Clavorium.ini", "real/hop"}},
+                               true},
+                      LinkCase{"Dangling", {{"Clavorium.ini", "real/Vault.ini"}}, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(AtomicWrite, ALinkLoopIsRefusedAndNothingIsWritten)
+{
+    ASSERT_EQ(symlink("Clavorium.ini", File("Clavorium.ini").fn_str()), 0);
+    EXPECT_THROW(WriteFileAtomically(File("Clavorium.ini"), "data"), DataFileError);
     EXPECT_EQ(Entries(), 1u);
 }
 

@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"Empty", File({}, {}, DataFileVerdict::Empty),
                                LoadRefusal::LengthError, 0, 0},
                       LoadCase{"Damaged", File({Site("A")}, {}, DataFileVerdict::Damaged),
-                               LoadRefusal::Damaged, 0, 0}),
+                               LoadRefusal::Damaged, 0, 0},
+                      LoadCase{"Newer", File({Site("A")}, {}, DataFileVerdict::Newer),
+                               LoadRefusal::Newer, 0, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(LoadRefusalMessages, AreTheLoadersOwnTexts)

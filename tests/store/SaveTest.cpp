@@ -3,6 +3,10 @@
 
 #include <wx/log.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 namespace {
 
 class Save : public TempFolderTest {
@@ -52,6 +56,60 @@ TEST_F(Save, AFailedSaveKeepsThePreviousFile)
     EXPECT_FALSE(outcome.Reason.empty());
     EXPECT_EQ(ReadBytes(File("Clavorium.ini")), "previous");
     EXPECT_EQ(Entries(), 1u);
+}
+
+// A worker whose writer fails in a way the writer itself does not expect.
+class FailingWorker : public SaveLocalAppDataThread {
+public:
+    FailingWorker(const SaveRequest& request, std::function<void()> fail)
+        : SaveLocalAppDataThread(request), Fail(std::move(fail))
+    {
+    }
+
+protected:
+    SaveOutcome Write(const SaveRequest& request) override
+    {
+        Fail();
+        return SaveLocalAppDataThread::Write(request);
+    }
+
+private:
+    std::function<void()> Fail;
+};
+
+struct Unexpected {
+    const char* Name;
+    std::function<void()> Throw;
+};
+
+void PrintTo(const Unexpected& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class UnexpectedFailure : public Save, public ::testing::WithParamInterface<Unexpected> {};
+
+TEST_P(UnexpectedFailure, IsReportedAsAFailedSave)
+{
+    WriteBytes(File("Clavorium.ini"), "previous");
+    FailingWorker worker(Request(), GetParam().Throw);
+    const SaveOutcome outcome = RunSaveWorker(worker);
+    EXPECT_TRUE(outcome.Failed());
+    EXPECT_FALSE(outcome.Reason.empty());
+    EXPECT_EQ(outcome.Reason.find("pw"), wxString::npos);
+    EXPECT_EQ(ReadBytes(File("Clavorium.ini")), "previous");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnexpectedFailure,
+    ::testing::Values(Unexpected{"OutOfMemory", [] { throw std::bad_alloc(); }},
+                      Unexpected{"StandardError", [] { throw std::runtime_error("pw"); }},
+                      Unexpected{"AnythingElse", [] { throw 42; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SaveOutcomeDefault, IsAFailureUntilTheFileIsInPlace)
+{
+    EXPECT_TRUE(SaveOutcome{}.Failed());
 }
 
 }  // namespace

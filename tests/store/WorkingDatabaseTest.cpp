@@ -106,6 +106,30 @@ TEST_F(Database, LoaderInsertsEachLoginIdOnceAndDropsNamelessSites)
     EXPECT_EQ(Db.SiteCount(), 1);  // the failed batch left nothing
 }
 
+TEST_F(Database, BulkInsertAndSavingReadAgreeWithTheWrapperOnEveryCharacter)
+{
+    // One, two, three and four UTF-8 bytes, a quote and an empty value.
+    const wxString text = wxString::FromUTF8("a'é€😀z");
+    ASSERT_EQ(text.length(), 6u);
+    Db.InsertSites({{text, "", text + "1", "p" + text, "t", text, 42}});
+    const auto viaWrapper = Db.ReadSite(text);
+    ASSERT_TRUE(viaWrapper);
+    EXPECT_EQ(viaWrapper->UserId, text + "1");
+    EXPECT_EQ(viaWrapper->UserPassword, "p" + text);
+    EXPECT_EQ(viaWrapper->SiteUrl, "");
+    EXPECT_EQ(viaWrapper->AccessCount, 42);
+    EXPECT_EQ(Db.Connection().ExecuteScalar("SELECT length(WebSite) FROM Sites"), 6);
+
+    Db.InsertNewSite({"Z" + text, "u", "", "", "t", "EmptyData", 0});
+    const auto saved = Db.SitesForSaving();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].WebSite, "Z" + text);
+    EXPECT_EQ(saved[0].SiteUrl, "u");
+    EXPECT_EQ(saved[1].WebSite, text);
+    EXPECT_EQ(saved[1].AdditionalData, text);
+    EXPECT_EQ(saved[1].AccessCount, 42);
+}
+
 TEST(LoaderParameters, OldFilesKeepTheDefaultsTheyLack)
 {
     DataFileHeader old;
