@@ -47,6 +47,7 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     : EraseTimer(), StartupTimer(), ShutdownTimer(), UpdateTimer()
 {
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    Updates = options.Update;
     ChooseFolders(options);
     SetUpLocale();
     if (CheckSingleInstance()) {
@@ -212,6 +213,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
         MobileButton->Hide();
     }
     StartupDone = true;
+    StartUpdateCheck();
 }
 
 bool Clavorium::RunFirstStart()

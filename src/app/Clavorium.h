@@ -5,6 +5,7 @@
 #include "DataFile.h"
 #include "FolderLayout.h"
 #include "SaveLocalAppDataThread.h"
+#include "UpdateServer.h"
 #include "WorkingDatabase.h"
 
 #include <wx/frame.h>
@@ -29,6 +30,7 @@ class wxSizer;
 class wxStaticBox;
 class wxStaticText;
 class wxTextCtrl;
+class NewVersion;
 
 // Window ids of the main window.
 enum MainWindowId {
@@ -75,6 +77,7 @@ long ClampFontSize(long points);
 // tests pass any path.
 struct StartOptions {
     wxString ExecutablePath;  // empty: the running executable
+    UpdateServer Update = UpdateServer::Built();
 };
 
 // The program's only frame: the site list, the clipboard hand-over and the
@@ -100,6 +103,8 @@ public:
     int GetEraseCountdown() const { return EraseCountdown; }
     const std::vector<wxString>& GetKnownLoginIds() const { return KnownLoginIds; }
     const wxString& GetVersionText() const { return VersionText; }
+    bool UpdateCheckRunning() const { return UpdateTimer.IsRunning(); }
+    NewVersion* GetNewVersion() const { return UpdateDialog; }
 
     // Operations shared by several handlers.
     void MoveToAnchor();
@@ -135,6 +140,10 @@ private:
     void ShowErasedNotice();
     void ReportUpdateFailure();
 
+    // Update check
+    void StartUpdateCheck();
+    void OfferNewVersion();
+
     // Event handlers
     void OnStartupTimer(wxTimerEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -159,6 +168,7 @@ private:
     void OnFontSmallerClick(wxCommandEvent& event);
     void OnFontLargerClick(wxCommandEvent& event);
     void OnFullDisplayClick(wxCommandEvent& event);
+    void OnUpdateTimer(wxTimerEvent& event);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);
     wxString SelectedLine() const;
@@ -239,6 +249,10 @@ private:
     wxTimer StartupTimer;
     wxTimer ShutdownTimer;
     wxTimer UpdateTimer;
+
+    // Update check
+    UpdateServer Updates;
+    NewVersion* UpdateDialog = nullptr;
 
     // Controls
     wxButton* LettersButton = nullptr;
