@@ -50,8 +50,7 @@ void Clavorium::OnUpdateTimer(wxTimerEvent&)
 
 void Clavorium::OfferNewVersion()
 {
-    wxMessageDialog question(this, UpdateDialog->Question(), _("New version"),
-                             wxYES_NO | wxCENTRE);
+    wxMessageDialog question(this, UpdateDialog->Question(), _("New version"), wxYES_NO | wxCENTRE);
     question.SetYesNoLabels(_("Download"), _("Not now"));
     if (question.ShowModal() != wxID_YES) {
         return;  // nothing recorded: the next start asks again

@@ -105,8 +105,7 @@ void HttpRequest::Run(std::string url)
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Clavorium");
     if (Settings.MaxBytes > 0) {
-        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(Settings.MaxBytes));
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Settings.MaxBytes));
     }
     if (Settings.HeadersOnly) {
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -157,8 +156,8 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
             break;
         case Storage::None:
             wxQueueEvent(request->Handler,
-                         new HttpRequestEvent(EVT_HTTP_REQUEST_DATA, request->Id,
-                                              State::Active, std::string(data, bytes)));
+                         new HttpRequestEvent(EVT_HTTP_REQUEST_DATA, request->Id, State::Active,
+                                              std::string(data, bytes)));
             break;
         case Storage::File:
             if (std::fwrite(data, 1, bytes, request->File) != bytes) {

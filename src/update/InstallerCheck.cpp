@@ -141,7 +141,8 @@ ExtractedInstaller ExtractSignedInstaller(const wxString& archivePath, const wxS
     if (!first) {
         return result;
     }
-    const wxString fileName = first->IsDir() ? wxString() : InstallerFileName(first->GetInternalName());
+    const wxString fileName =
+        first->IsDir() ? wxString() : InstallerFileName(first->GetInternalName());
     if (fileName.empty()) {
         result.Problem = InstallerProblem::BadEntryName;
         return result;
@@ -153,7 +154,8 @@ ExtractedInstaller ExtractSignedInstaller(const wxString& archivePath, const wxS
     std::string installer;
     bool tooLarge = false;
     if (!ReadEntry(zip, maxBytes, installer, tooLarge)) {
-        result.Problem = tooLarge ? InstallerProblem::TooLarge : InstallerProblem::UnreadableArchive;
+        result.Problem =
+            tooLarge ? InstallerProblem::TooLarge : InstallerProblem::UnreadableArchive;
         return result;
     }
 

@@ -41,8 +41,8 @@ void NewVersion::CreateControls()
 
     top->Add(new wxStaticText(this, wxID_STATIC, _("Checking for a new version")), 0, centred, 5);
     top->Add(5, 5);
-    top->Add(new wxStaticText(this, wxID_STATIC, Data.Server.Host, wxDefaultPosition,
-                              wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
+    top->Add(new wxStaticText(this, wxID_STATIC, Data.Server.Host, wxDefaultPosition, wxDefaultSize,
+                              wxALIGN_CENTRE_HORIZONTAL),
              0, centred, 5);
     top->Add(5, 5);
     DownloadLabel = new wxStaticText(this, wxID_STATIC, wxEmptyString, wxDefaultPosition,

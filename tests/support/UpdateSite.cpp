@@ -84,8 +84,8 @@ void MakeCertificates(const wxString& folder, const wxString& name, wxString& ca
     ASSERT_EQ(RunTool(ca), 0);
     std::vector<std::string> request = {"openssl", "req"};
     request.insert(request.end(), ecKey.begin(), ecKey.end());
-    request.insert(request.end(), {"-keyout", Utf8(keyFile), "-out", base + "-server.csr",
-                                   "-subj", "/CN=127.0.0.1"});
+    request.insert(request.end(), {"-keyout", Utf8(keyFile), "-out", base + "-server.csr", "-subj",
+                                   "/CN=127.0.0.1"});
     ASSERT_EQ(RunTool(request), 0);
     ASSERT_EQ(RunTool({"openssl", "x509", "-req", "-in", base + "-server.csr", "-CA", Utf8(caFile),
                        "-CAkey", base + "-ca.key", "-set_serial",
@@ -209,9 +209,9 @@ void Site::Start(Protocol protocol)
     if (wxFileExists(portFile)) {
         wxRemoveFile(portFile);
     }
-    std::vector<std::string> arguments = {"python3",   CLAVORIUM_TEST_SERVER, "--root",
-                                          Utf8(Root),  "--port-file",         Utf8(portFile),
-                                          "--lifetime", "120"};
+    std::vector<std::string> arguments = {
+        "python3",     CLAVORIUM_TEST_SERVER, "--root",     Utf8(Root),
+        "--port-file", Utf8(portFile),        "--lifetime", "120"};
     if (protocol == Protocol::Https) {
         arguments.insert(arguments.end(), {"--cert", Utf8(CertFile), "--key", Utf8(KeyFile)});
     } else if (protocol == Protocol::UnknownAuthority) {

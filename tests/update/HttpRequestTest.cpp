@@ -115,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"NotFound", [](Site&) {}, Site::Protocol::Https,
                     [](Site& site) { return site.Url("missing.txt"); }, 64 * 1024,
                     HttpRequest::State::Failed, ""},
-        RequestCase{"OverTheLimit",
-                    [](Site& site) { site.Put("big.txt", Bytes(1024 * 1024)); },
+        RequestCase{"OverTheLimit", [](Site& site) { site.Put("big.txt", Bytes(1024 * 1024)); },
                     Site::Protocol::Https, [](Site& site) { return site.Url("big.txt"); },
                     64 * 1024, HttpRequest::State::Failed, ""},
         RequestCase{"OverTheLimitWithoutLength",
@@ -136,15 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                 update_test::UnusedPort());
                     },
                     64 * 1024, HttpRequest::State::Failed, ""},
-        RequestCase{"PlainHttpServer", [](Site&) {}, Site::Protocol::PlainHttp, HelloUrl,
-                    64 * 1024, HttpRequest::State::Failed, ""},
+        RequestCase{"PlainHttpServer", [](Site&) {}, Site::Protocol::PlainHttp, HelloUrl, 64 * 1024,
+                    HttpRequest::State::Failed, ""},
         RequestCase{"PlainHttpAddress", [](Site&) {}, Site::Protocol::PlainHttp,
                     [](Site& site) { return "http://" + site.Host() + "/hello.txt"; }, 64 * 1024,
                     HttpRequest::State::Failed, ""},
         RequestCase{"UnknownAuthority", [](Site&) {}, Site::Protocol::UnknownAuthority, HelloUrl,
                     64 * 1024, HttpRequest::State::Failed, ""},
-        RequestCase{"RedirectToHttps",
-                    [](Site& site) { site.Redirect("moved.txt", "/hello.txt"); },
+        RequestCase{"RedirectToHttps", [](Site& site) { site.Redirect("moved.txt", "/hello.txt"); },
                     Site::Protocol::Https, [](Site& site) { return site.Url("moved.txt"); },
                     64 * 1024, HttpRequest::State::Completed, Hello}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.Name; });
@@ -227,8 +225,7 @@ TEST_F(RequestStorage, FileBodyGoesToTheTemporaryFolderAndCanBeTaken)
     Recorder recorder;
     wxString taken;
     {
-        HttpRequest request(&recorder, Server->Url("big.bin"),
-                            Options(HttpRequest::Storage::File));
+        HttpRequest request(&recorder, Server->Url("big.bin"), Options(HttpRequest::Storage::File));
         request.Start();
         ASSERT_TRUE(recorder.WaitForEnd());
         EXPECT_EQ(recorder.States.back(), HttpRequest::State::Completed);
@@ -243,8 +240,7 @@ TEST_F(RequestStorage, FileNotTakenGoesWithTheRequest)
 {
     Recorder recorder;
     {
-        HttpRequest request(&recorder, Server->Url("big.bin"),
-                            Options(HttpRequest::Storage::File));
+        HttpRequest request(&recorder, Server->Url("big.bin"), Options(HttpRequest::Storage::File));
         request.Start();
         ASSERT_TRUE(recorder.WaitForEnd());
         EXPECT_EQ(DownloadedFiles(), 1u);

@@ -39,17 +39,14 @@ TEST_P(InstallerName, IsTheBaseNameOrRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, InstallerName,
-    ::testing::Values(EntryName{"Plain", "ClavoriumSetup.exe", "ClavoriumSetup.exe"},
-                      EntryName{"UnderAFolder", "setup/ClavoriumSetup.exe", "ClavoriumSetup.exe"},
-                      EntryName{"BackslashFolder", "setup\\ClavoriumSetup.exe", "ClavoriumSetup.exe"},
-                      EntryName{"ClimbsOut", "../x", ""},
-                      EntryName{"ClimbsOutInside", "setup/../../x", ""},
-                      EntryName{"BackslashClimb", "..\\x", ""},
-                      EntryName{"Dot", ".", ""},
-                      EntryName{"DotDot", "..", ""},
-                      EntryName{"Folder", "setup/", ""},
-                      EntryName{"Empty", "", ""},
-                      EntryName{"ControlCharacter", "setup\x01.exe", ""}),
+    ::testing::Values(
+        EntryName{"Plain", "ClavoriumSetup.exe", "ClavoriumSetup.exe"},
+        EntryName{"UnderAFolder", "setup/ClavoriumSetup.exe", "ClavoriumSetup.exe"},
+        EntryName{"BackslashFolder", "setup\\ClavoriumSetup.exe", "ClavoriumSetup.exe"},
+        EntryName{"ClimbsOut", "../x", ""}, EntryName{"ClimbsOutInside", "setup/../../x", ""},
+        EntryName{"BackslashClimb", "..\\x", ""}, EntryName{"Dot", ".", ""},
+        EntryName{"DotDot", "..", ""}, EntryName{"Folder", "setup/", ""},
+        EntryName{"Empty", "", ""}, EntryName{"ControlCharacter", "setup\x01.exe", ""}),
     CaseName<EntryName>);
 
 TEST(PublicKeyText, IsSixtyFourHexadecimalCharacters)
@@ -78,8 +75,7 @@ struct ArchiveCase {
     std::size_t MaxBytes = MaxArchiveBytes;
 };
 
-class SignedInstaller : public TempFolderTest, public ::testing::WithParamInterface<ArchiveCase> {
-};
+class SignedInstaller : public TempFolderTest, public ::testing::WithParamInterface<ArchiveCase> {};
 
 TEST_P(SignedInstaller, IsWrittenOnlyWhenItsSignatureHolds)
 {
@@ -90,9 +86,8 @@ TEST_P(SignedInstaller, IsWrittenOnlyWhenItsSignatureHolds)
     ASSERT_TRUE(wxFileName::Mkdir(folder));
     WriteBytes(archive, GetParam().Build(maker, other));
 
-    const ExtractedInstaller result =
-        ExtractSignedInstaller(archive, folder + "/", GetParam().WithKey ? maker.PublicHex() : "",
-                               GetParam().MaxBytes);
+    const ExtractedInstaller result = ExtractSignedInstaller(
+        archive, folder + "/", GetParam().WithKey ? maker.PublicHex() : "", GetParam().MaxBytes);
 
     EXPECT_EQ(result.Problem, GetParam().Problem);
     // Nothing lands beside the data folder, whatever the entry's name.
@@ -117,8 +112,8 @@ std::string Tampered(const KeyPair& maker)
 {
     std::string changed = Installer;
     changed[12] ^= 1;
-    return MakeZip({{"ClavoriumSetup.exe", changed},
-                    {"ClavoriumSetup.exe.sig", maker.Sign(Installer)}});
+    return MakeZip(
+        {{"ClavoriumSetup.exe", changed}, {"ClavoriumSetup.exe.sig", maker.Sign(Installer)}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return SignedArchive("setup/ClavoriumSetup.exe", Installer, maker);
                     },
                     InstallerProblem::None, "ClavoriumSetup.exe"},
-        ArchiveCase{"Tampered", [](const KeyPair& maker, const KeyPair&) { return Tampered(maker); },
+        ArchiveCase{"Tampered",
+                    [](const KeyPair& maker, const KeyPair&) { return Tampered(maker); },
                     InstallerProblem::BadSignature, ""},
         ArchiveCase{"SignedByAnotherKey",
                     [](const KeyPair&, const KeyPair& other) {
@@ -154,8 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
                     InstallerProblem::MissingSignature, ""},
         ArchiveCase{"ShortSignature",
                     [](const KeyPair& maker, const KeyPair&) {
-                        return MakeZip({{"ClavoriumSetup.exe", Installer},
-                                        {"ClavoriumSetup.exe.sig", maker.Sign(Installer).substr(1)}});
+                        return MakeZip(
+                            {{"ClavoriumSetup.exe", Installer},
+                             {"ClavoriumSetup.exe.sig", maker.Sign(Installer).substr(1)}});
                     },
                     InstallerProblem::MissingSignature, ""},
         ArchiveCase{"NoPublicKey",
@@ -183,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArchiveCase{"NotAnArchive",
                     [](const KeyPair&, const KeyPair&) { return std::string("not a zip"); },
                     InstallerProblem::UnreadableArchive, ""},
-        ArchiveCase{"EmptyArchive",
-                    [](const KeyPair&, const KeyPair&) { return MakeZip({}); },
+        ArchiveCase{"EmptyArchive", [](const KeyPair&, const KeyPair&) { return MakeZip({}); },
                     InstallerProblem::UnreadableArchive, ""}),
     CaseName<ArchiveCase>);
 

@@ -29,7 +29,8 @@ const char* const Announcement =
 const char* const Question =
     "You are using version 1.634 of Clavorium. Version 1.635 is available\n\n"
     "What's new in 1.635:\n- Faster start.";
-const char* const ExtractionMessage = "Could not extract the installation file. Please retry later.";
+const char* const ExtractionMessage =
+    "Could not extract the installation file. Please retry later.";
 
 class UpdateCheck : public MainWindowTest {
 protected:
@@ -68,14 +69,10 @@ protected:
 
     bool WaitCheckOver(Clavorium* frame)
     {
-        return gui::WaitUntil([&] { return !Alive(frame) || !frame->UpdateCheckRunning(); },
-                              20000);
+        return gui::WaitUntil([&] { return !Alive(frame) || !frame->UpdateCheckRunning(); }, 20000);
     }
 
-    bool Saved() const
-    {
-        return wxFileName(DataFile).GetModificationTime().GetYear() != 2001;
-    }
+    bool Saved() const { return wxFileName(DataFile).GetModificationTime().GetYear() != 2001; }
 
     // Everything in the data folder, sub-folders included.
     wxArrayString DataFolderFiles() const
@@ -106,8 +103,8 @@ protected:
 TEST_F(UpdateCheck, NewerVersionIsOfferedDownloadedVerifiedAndInstalled)
 {
     Server->Put(LatestVersionPath, Announcement);
-    Server->Put(ArchivePath, update_test::SignedArchive("ClavoriumSetup1635.exe", Installer(),
-                                                        Server->Key()));
+    Server->Put(ArchivePath,
+                update_test::SignedArchive("ClavoriumSetup1635.exe", Installer(), Server->Key()));
     Server->Start();
 
     gui::ModalScript script;
@@ -144,8 +141,8 @@ TEST_F(UpdateCheck, NewerVersionIsOfferedDownloadedVerifiedAndInstalled)
 TEST_F(UpdateCheck, NotNowRecordsNothing)
 {
     Server->Put(LatestVersionPath, Announcement);
-    Server->Put(ArchivePath, update_test::SignedArchive("ClavoriumSetup1635.exe", Installer(),
-                                                        Server->Key()));
+    Server->Put(ArchivePath,
+                update_test::SignedArchive("ClavoriumSetup1635.exe", Installer(), Server->Key()));
     Server->Start();
 
     gui::ModalScript script;
@@ -169,8 +166,8 @@ TEST_F(UpdateCheck, NotNowRecordsNothing)
 TEST_F(UpdateCheck, FailedDownloadCanBeClosed)
 {
     Server->Put(LatestVersionPath, Announcement);
-    Server->Break(ArchivePath, update_test::SignedArchive("ClavoriumSetup1635.exe", Installer(),
-                                                          Server->Key()));
+    Server->Break(ArchivePath,
+                  update_test::SignedArchive("ClavoriumSetup1635.exe", Installer(), Server->Key()));
     Server->Start();
 
     gui::ModalScript script;
@@ -184,8 +181,8 @@ TEST_F(UpdateCheck, FailedDownloadCanBeClosed)
         gui::Click(close);
     });
     Clavorium* frame = StartOn(Server->Settings());
-    ASSERT_TRUE(gui::WaitUntil([&] { return script.Done() && !frame->GetNewVersion()->IsShown(); },
-                               20000));
+    ASSERT_TRUE(
+        gui::WaitUntil([&] { return script.Done() && !frame->GetNewVersion()->IsShown(); }, 20000));
     gui::Pump(100);
 
     EXPECT_TRUE(closeShown);
@@ -231,32 +228,33 @@ TEST_P(NoOffer, StopsTheCheckWithoutAWord)
 void WithArchive(Site& site, const char* announcement)
 {
     site.Put(LatestVersionPath, announcement);
-    site.Put(ArchivePath, update_test::SignedArchive("ClavoriumSetup1635.exe", "#!/bin/sh\n",
-                                                     site.Key()));
+    site.Put(ArchivePath,
+             update_test::SignedArchive("ClavoriumSetup1635.exe", "#!/bin/sh\n", site.Key()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, NoOffer,
-    ::testing::Values(
-        Silent{"SameVersion", [](Site& s) { WithArchive(s, "LatestVersion=1634\n"); },
-               Site::Protocol::Https},
-        Silent{"OlderVersion", [](Site& s) { WithArchive(s, "LatestVersion=1633\n"); },
-               Site::Protocol::Https},
-        Silent{"ArchiveMissing", [](Site& s) { s.Put(LatestVersionPath, Announcement); },
-               Site::Protocol::Https},
-        Silent{"ServerDown", [](Site& s) { WithArchive(s, Announcement); },
-               Site::Protocol::Https, true},
-        Silent{"BodyOfOneMebibyte",
-               [](Site& s) {
-                   WithArchive(s, Announcement);
-                   s.Put(LatestVersionPath,
-                         "LatestVersion=1635\n" + std::string(1024 * 1024, 'x') + "\n");
-               },
-               Site::Protocol::Https},
-        Silent{"PlainHttpHost", [](Site& s) { WithArchive(s, Announcement); },
-               Site::Protocol::PlainHttp},
-        Silent{"UnknownAuthority", [](Site& s) { WithArchive(s, Announcement); },
-               Site::Protocol::UnknownAuthority}),
+    ::testing::Values(Silent{"SameVersion", [](Site& s) { WithArchive(s, "LatestVersion=1634\n"); },
+                             Site::Protocol::Https},
+                      Silent{"OlderVersion",
+                             [](Site& s) { WithArchive(s, "LatestVersion=1633\n"); },
+                             Site::Protocol::Https},
+                      Silent{"ArchiveMissing",
+                             [](Site& s) { s.Put(LatestVersionPath, Announcement); },
+                             Site::Protocol::Https},
+                      Silent{"ServerDown", [](Site& s) { WithArchive(s, Announcement); },
+                             Site::Protocol::Https, true},
+                      Silent{"BodyOfOneMebibyte",
+                             [](Site& s) {
+                                 WithArchive(s, Announcement);
+                                 s.Put(LatestVersionPath, "LatestVersion=1635\n" +
+                                                              std::string(1024 * 1024, 'x') + "\n");
+                             },
+                             Site::Protocol::Https},
+                      Silent{"PlainHttpHost", [](Site& s) { WithArchive(s, Announcement); },
+                             Site::Protocol::PlainHttp},
+                      Silent{"UnknownAuthority", [](Site& s) { WithArchive(s, Announcement); },
+                             Site::Protocol::UnknownAuthority}),
     [](const ::testing::TestParamInfo<Silent>& info) { return info.param.Name; });
 
 struct Refused {
@@ -296,30 +294,31 @@ TEST_P(RefusedInstaller, IsNeverRun)
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, RefusedInstaller,
-    ::testing::Values(
-        Refused{"Tampered",
-                [](const std::string& installer, const KeyPair& maker) {
-                    return MakeZip({{"ClavoriumSetup1635.exe", installer + "echo changed\n"},
-                                    {"ClavoriumSetup1635.exe.sig", maker.Sign(installer)}});
-                }},
-        Refused{"SignatureMissing",
-                [](const std::string& installer, const KeyPair&) {
-                    return MakeZip({{"ClavoriumSetup1635.exe", installer}});
-                }},
-        Refused{"SignedByAnotherKey",
-                [](const std::string& installer, const KeyPair&) {
-                    return update_test::SignedArchive("ClavoriumSetup1635.exe", installer,
-                                                      KeyPair());
-                }},
-        Refused{"EntryClimbingOut",
-                [](const std::string& installer, const KeyPair& maker) {
-                    return update_test::SignedArchive("../x", installer, maker);
-                }},
-        Refused{"NoPublicKeyBuiltIn",
-                [](const std::string& installer, const KeyPair& maker) {
-                    return update_test::SignedArchive("ClavoriumSetup1635.exe", installer, maker);
-                },
-                false}),
+    ::testing::Values(Refused{"Tampered",
+                              [](const std::string& installer, const KeyPair& maker) {
+                                  return MakeZip(
+                                      {{"ClavoriumSetup1635.exe", installer + "echo changed\n"},
+                                       {"ClavoriumSetup1635.exe.sig", maker.Sign(installer)}});
+                              }},
+                      Refused{"SignatureMissing",
+                              [](const std::string& installer, const KeyPair&) {
+                                  return MakeZip({{"ClavoriumSetup1635.exe", installer}});
+                              }},
+                      Refused{"SignedByAnotherKey",
+                              [](const std::string& installer, const KeyPair&) {
+                                  return update_test::SignedArchive("ClavoriumSetup1635.exe",
+                                                                    installer, KeyPair());
+                              }},
+                      Refused{"EntryClimbingOut",
+                              [](const std::string& installer, const KeyPair& maker) {
+                                  return update_test::SignedArchive("../x", installer, maker);
+                              }},
+                      Refused{"NoPublicKeyBuiltIn",
+                              [](const std::string& installer, const KeyPair& maker) {
+                                  return update_test::SignedArchive("ClavoriumSetup1635.exe",
+                                                                    installer, maker);
+                              },
+                              false}),
     [](const ::testing::TestParamInfo<Refused>& info) { return info.param.Name; });
 
 }  // namespace

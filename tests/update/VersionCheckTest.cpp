@@ -31,17 +31,16 @@ TEST_P(VersionOrder, IsTextOrder)
     EXPECT_EQ(IsNewerVersion(GetParam().CurrentKey, GetParam().Latest), GetParam().Newer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, VersionOrder,
-    ::testing::Values(Comparison{"NextMinor", "1634", "1635", true},
-                      Comparison{"Same", "1634", "1634", false},
-                      Comparison{"Older", "1634", "1633", false},
-                      Comparison{"ShorterButGreaterText", "1634", "999", true},
-                      Comparison{"LongerWithSameStart", "1634", "16340", true},
-                      Comparison{"PrefixOfCurrent", "1634", "163", false},
-                      Comparison{"NextMajor", "1634", "2000", true},
-                      Comparison{"Empty", "1634", "", false}),
-    CaseName<Comparison>);
+INSTANTIATE_TEST_SUITE_P(Versions, VersionOrder,
+                         ::testing::Values(Comparison{"NextMinor", "1634", "1635", true},
+                                           Comparison{"Same", "1634", "1634", false},
+                                           Comparison{"Older", "1634", "1633", false},
+                                           Comparison{"ShorterButGreaterText", "1634", "999", true},
+                                           Comparison{"LongerWithSameStart", "1634", "16340", true},
+                                           Comparison{"PrefixOfCurrent", "1634", "163", false},
+                                           Comparison{"NextMajor", "1634", "2000", true},
+                                           Comparison{"Empty", "1634", "", false}),
+                         CaseName<Comparison>);
 
 struct Parsing {
     const char* Name;
@@ -233,8 +232,8 @@ protected:
 TEST_P(WhatIsNewInCatalogue, FollowsTheActiveCatalogue)
 {
     auto* translations = new wxTranslations;
-    translations->SetLoader(new MemoryLoader(GetParam().Language,
-                                             Catalogue(GetParam().TranslatedWhat)));
+    translations->SetLoader(
+        new MemoryLoader(GetParam().Language, Catalogue(GetParam().TranslatedWhat)));
     translations->SetLanguage(GetParam().Language);
     translations->AddCatalog("clavorium");
     wxTranslations::Set(translations);
