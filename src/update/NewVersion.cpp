@@ -238,8 +238,14 @@ void NewVersion::InstallDownloadedArchive(const wxString& path)
     // An argument vector, no shell: the path is never parsed as a command line.
     const std::wstring program = installer.Path.ToStdWstring();
     const wchar_t* const arguments[] = {program.c_str(), L"/SILENT", nullptr};
-    wxExecute(arguments, wxEXEC_SYNC);
+    // A data folder on a file system that forbids running programs: the program stays.
+    const bool started =
+        wxFileName::IsFileExecutable(installer.Path) && wxExecute(arguments, wxEXEC_SYNC) != -1;
     wxRemoveFile(installer.Path);
+    if (!started) {
+        Refuse(path);
+        return;
+    }
     wxRemoveFile(path);
     if (IsModal()) {
         EndModal(wxID_OK);

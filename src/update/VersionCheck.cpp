@@ -111,7 +111,7 @@ wxString Section(const wxString& body, const wxString& marker)
         }
         size_t end = body.length();
         for (size_t j = i + 1; j < lines.size(); ++j) {
-            if (IsBlank(lines[j].Text)) {
+            if (IsBlank(lines[j].Text) || j - i == MaxWhatIsNewLines) {
                 end = lines[j].Start;
                 break;
             }

@@ -112,6 +112,17 @@ TEST(VersionCheck, BodyIsUtf8OrTheLocalCodePage)
     EXPECT_EQ(DecodeLatestVersionBody(""), "");
 }
 
+TEST(VersionCheck, LongWhatIsNewIsCut)
+{
+    wxString body = "LatestVersion=1635\nWhat's new:\n";
+    for (int i = 0; i < 100; ++i) {
+        body += wxString::Format("- change %d\n", i);
+    }
+    const wxString text = CutWhatIsNew(body, "What");
+    EXPECT_EQ(text.Freq('\n') + 1, MaxWhatIsNewLines);
+    EXPECT_TRUE(text.EndsWith(wxString::Format("- change %d", int(MaxWhatIsNewLines) - 2)));
+}
+
 TEST(VersionCheck, QuestionFillsTheTemplate)
 {
     EXPECT_EQ(NewVersionQuestion(
