@@ -138,6 +138,37 @@ TEST_F(UpdateCheck, NewerVersionIsOfferedDownloadedVerifiedAndInstalled)
     EXPECT_EQ(DataFolderFiles(), wxArrayString(1, &DataFile));
 }
 
+TEST_F(UpdateCheck, TextOrderOffersNineNinetyNine)
+{
+    Server->Put(LatestVersionPath, "LatestVersion=999\nWhat's new in 9.99:\n- More.\n");
+    Server->Put("Clavorium/Clavorium999.zip",
+                update_test::SignedArchive("ClavoriumSetup999.exe", Installer(), Server->Key()));
+    Server->Start();
+
+    gui::ModalScript script;
+    script.Then(EnterPassword).Answer(wxID_NO);
+    Clavorium* frame = StartOn(Server->Settings());
+    ASSERT_TRUE(WaitCheckOver(frame));
+    gui::Pump(200);
+
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].Text,
+              "You are using version 1.634 of Clavorium. Version 9.99 is available\n\n"
+              "What's new in 9.99:\n- More.");
+}
+
+TEST_F(UpdateCheck, NoHostMakesNoRequest)
+{
+    gui::ModalScript script;
+    script.Then(EnterPassword);
+    Clavorium* frame = StartOn(UpdateServer{});
+    gui::Pump(200);
+
+    EXPECT_EQ(frame->GetNewVersion(), nullptr);
+    EXPECT_FALSE(frame->UpdateCheckRunning());
+    EXPECT_TRUE(script.Messages().empty());
+}
+
 TEST_F(UpdateCheck, NotNowRecordsNothing)
 {
     Server->Put(LatestVersionPath, Announcement);
