@@ -56,9 +56,12 @@ void HttpRequest::Start()
 
     bool ready = Url.StartsWith("https://");
     if (ready && Settings.Store == Storage::File) {
+        const std::string suffix = Settings.TempSuffix.utf8_string();
         std::string pattern =
-            wxFileName(Settings.TempFolder, "download-XXXXXX").GetFullPath().utf8_string();
-        const int descriptor = mkstemp(pattern.data());
+            wxFileName(Settings.TempFolder, "download-XXXXXX" + Settings.TempSuffix)
+                .GetFullPath()
+                .utf8_string();
+        const int descriptor = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
         if (descriptor >= 0) {
             DataFile = wxString::FromUTF8(pattern);
             File = fdopen(descriptor, "wb");

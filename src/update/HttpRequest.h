@@ -33,6 +33,7 @@ public:
         std::uint64_t MaxBytes = 0;  // a longer body fails the request; 0: no limit
         wxString TrustStoreFile;     // certificate authorities; empty: the system's
         wxString TempFolder;
+        wxString TempSuffix;  // ends the temporary file's name, e.g. for a clean-up by pattern
     };
 
     // Events go to handler with the request's id. Only "https://" addresses are fetched,

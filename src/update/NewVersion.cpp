@@ -191,6 +191,8 @@ bool NewVersion::TransferDataToWindow()
     HttpRequest::Options options;
     options.Store = HttpRequest::Storage::File;
     options.TempFolder = Data.DownloadFolder;
+    // Left by a crash, it goes with the start-up clean-up of archives.
+    options.TempSuffix = Data.ArchiveExtension;
     options.MaxBytes = MaxArchiveBytes;
     StartRequest(ArchiveDownload, ArchiveUrl, options);
     ProgressTimer.Start(100);

@@ -225,7 +225,9 @@ TEST_F(RequestStorage, FileBodyGoesToTheTemporaryFolderAndCanBeTaken)
     Recorder recorder;
     wxString taken;
     {
-        HttpRequest request(&recorder, Server->Url("big.bin"), Options(HttpRequest::Storage::File));
+        HttpRequest::Options options = Options(HttpRequest::Storage::File);
+        options.TempSuffix = ".zip";
+        HttpRequest request(&recorder, Server->Url("big.bin"), options);
         request.Start();
         ASSERT_TRUE(recorder.WaitForEnd());
         EXPECT_EQ(recorder.States.back(), HttpRequest::State::Completed);
@@ -233,6 +235,7 @@ TEST_F(RequestStorage, FileBodyGoesToTheTemporaryFolderAndCanBeTaken)
         EXPECT_TRUE(request.GetDataFile().empty());
     }
     EXPECT_TRUE(taken.StartsWith(Downloads + "/"));
+    EXPECT_TRUE(taken.EndsWith(".zip")) << taken;
     EXPECT_EQ(ReadBytes(taken), Bytes(300 * 1024));
 }
 
