@@ -4,6 +4,7 @@
 set -e
 packages="cmake g++ make pkg-config libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev
 libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libcurl4-openssl-dev libsodium-dev gettext zip
+openssl python3
 xvfb xauth xdotool xclip imagemagick"
 missing=""
 for p in $packages; do

@@ -33,6 +33,7 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     : EraseTimer(), StartupTimer(), ShutdownTimer(), UpdateTimer()
 {
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    Updates = options.Update;
     ChooseFolders(options);
     SetUpLocale();
     if (CheckSingleInstance()) {
@@ -203,6 +204,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
         MobileButton->Hide();
     }
     StartupDone = true;
+    StartUpdateCheck();
 }
 
 bool Clavorium::RunFirstStart()

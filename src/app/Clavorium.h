@@ -7,6 +7,7 @@
 #include "FolderLayout.h"
 #include "ReferenceLoader.h"
 #include "SaveLocalAppDataThread.h"
+#include "UpdateServer.h"
 #include "WorkingDatabase.h"
 
 #include <wx/frame.h>
@@ -31,6 +32,7 @@ class wxSizer;
 class wxStaticBox;
 class wxStaticText;
 class wxTextCtrl;
+class NewVersion;
 
 // Window ids of the main window.
 enum MainWindowId {
@@ -77,6 +79,7 @@ long ClampFontSize(long points);
 // tests pass any path.
 struct StartOptions {
     wxString ExecutablePath;  // empty: the running executable
+    UpdateServer Update = UpdateServer::Built();
 };
 
 // The program's only frame: the site list, the clipboard hand-over and the
@@ -103,6 +106,8 @@ public:
     const std::vector<wxString>& GetKnownLoginIds() const { return KnownLoginIds; }
     const wxString& GetVersionText() const { return VersionText; }
     bool IsShutdownTimerRunning() const { return ShutdownTimer.IsRunning(); }
+    bool UpdateCheckRunning() const { return UpdateTimer.IsRunning(); }
+    NewVersion* GetNewVersion() const { return UpdateDialog; }
 
     // Operations shared by several handlers.
     void MoveToAnchor();
@@ -143,6 +148,10 @@ private:
     void ShowErasedNotice();
     void ReportUpdateFailure();
 
+    // Update check
+    void StartUpdateCheck();
+    void OfferNewVersion();
+
     // Event handlers
     void OnStartupTimer(wxTimerEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -172,6 +181,7 @@ private:
     ApplyOutcome CompareAndApply();
     void RunSyncReport();
     void EndSync(bool save);
+    void OnUpdateTimer(wxTimerEvent& event);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);
     wxString SelectedLine() const;
@@ -262,6 +272,10 @@ private:
     wxTimer StartupTimer;
     wxTimer ShutdownTimer;
     wxTimer UpdateTimer;
+
+    // Update check
+    UpdateServer Updates;
+    NewVersion* UpdateDialog = nullptr;
 
     // Controls
     wxButton* LettersButton = nullptr;

@@ -45,6 +45,7 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_TIMER(ID_ERASE_TIMER, Clavorium::OnEraseTimer)
     EVT_TIMER(ID_SHUTDOWN_TIMER, Clavorium::OnShutdownTimer)
     EVT_TIMER(ID_STARTUP_TIMER, Clavorium::OnStartupTimer)
+    EVT_TIMER(ID_UPDATE_TIMER, Clavorium::OnUpdateTimer)
 wxEND_EVENT_TABLE()
     // clang-format on
 

@@ -35,10 +35,12 @@ protected:
         TempFolderTest::TearDown();
     }
 
-    // Starts the program; its start-up sequence runs 200 ms later.
+    // Starts the program; its start-up sequence runs 200 ms later. No update server, whatever
+    // the build's: the tests make no request outside the machine.
     Clavorium* Start()
     {
-        auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {"/usr/bin/clavorium"});
+        auto* frame =
+            new Clavorium("Clavorium", wxSize(600, 500), {"/usr/bin/clavorium", UpdateServer{}});
         Started.push_back(frame);
         return frame;
     }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "HttpRequest.h"
+#include "UpdateServer.h"
+
+#include <wx/dialog.h>
+#include <wx/font.h>
+#include <wx/intl.h>
+#include <wx/object.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <string>
+
+class wxButton;
+class wxCloseEvent;
+class wxGauge;
+class wxStaticText;
+
+enum NewVersionWindowId {
+    ID_NEW_VERSION_GAUGE = 10093,
+};
+
+// What the new-version dialog gets from the main window.
+class NewVersionDTX : public wxObject {
+public:
+    wxString ProductName;
+    wxString DownloadFolder;  // ends with a separator
+    wxString ArchiveExtension;
+    wxString CurrentVersion;     // "1.634"
+    wxString CurrentVersionKey;  // "1634"
+    wxString InterfaceLanguage;
+    wxFont Font;
+    UpdateServer Server;
+};
+
+// Asks the update server for the latest version and, once shown, downloads its archive and
+// runs the signed installer inside. Created hidden at start and kept for the run; the main
+// window polls GetUpdateStatus().
+class NewVersion : public wxDialog {
+public:
+    enum Status {
+        Working = -1,
+        RequestFailed = 0,
+        NewerVersionFound = 1,
+        NoNewerVersion = 2,
+        ArchiveAvailable = 3,
+    };
+    enum Kind {
+        ArchiveProbe = 0,
+        ArchiveDownload = 1,
+        LatestVersionFile = 2,
+    };
+
+    NewVersion(wxWindow* parent, const NewVersionDTX& dtx, wxWindowID id = wxID_ANY,
+               const wxString& caption = _("New version"));
+
+    void StartVersionCheck();
+    // Asks whether the newer version's archive can be fetched.
+    void ProbeArchive();
+
+    int GetUpdateStatus() const { return UpdateStatus; }
+    void SetUpdateStatus(int status) { UpdateStatus = status; }
+    int GetRequestKind() const { return RequestKind; }
+    const wxString& GetLatestVersion() const { return LatestVersion; }
+    const wxString& GetWhatIsNewText() const { return WhatIsNewText; }
+    const wxString& GetArchiveUrl() const { return ArchiveUrl; }
+    // The question put to the user about the newer version.
+    wxString Question() const;
+
+    // Runs when the dialog is shown modally: starts the download.
+    bool TransferDataToWindow() override;
+    void InstallDownloadedArchive(const wxString& path);
+
+private:
+    void CreateControls();
+    void StartRequest(int kind, const wxString& url, const HttpRequest::Options& options);
+    bool IsCurrent(const HttpRequestEvent& event) const;
+    void DownloadFailed();
+    void Refuse(const wxString& archivePath);
+
+    void OnRequestState(HttpRequestEvent& event);
+    void OnRequestData(HttpRequestEvent& event);
+    void OnProgressTimer(wxTimerEvent& event);
+    void OnCloseClick(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+
+    NewVersionDTX Data;
+    wxString LatestVersion;
+    wxString LatestVersionLabel;
+    wxString ArchiveUrl;
+    wxString WhatIsNewText;
+    std::string ReceivedBody;
+    std::unique_ptr<HttpRequest> Request;
+    int RequestKind = LatestVersionFile;
+    int UpdateStatus = Working;
+    wxTimer ProgressTimer;
+
+    wxStaticText* DownloadLabel = nullptr;
+    wxGauge* Gauge = nullptr;
+    wxButton* CloseButton = nullptr;
+};

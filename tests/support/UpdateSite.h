@@ -1,0 +1,88 @@
+#pragma once
+
+// A local update server for the tests: a throwaway certificate authority made at test time,
+// a certificate for 127.0.0.1, an Ed25519 key pair, signed archives, and Python's web server
+// serving them on 127.0.0.1.
+
+#include "UpdateServer.h"
+
+#include <wx/string.h>
+
+#include <sys/types.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace update_test {
+
+// Runs a program with an argument vector, output discarded; its exit status.
+int RunTool(const std::vector<std::string>& arguments);
+
+// A port nobody listens on.
+int UnusedPort();
+
+struct KeyPair {
+    std::array<unsigned char, 32> Public{};
+    std::array<unsigned char, 64> Secret{};
+
+    KeyPair();
+    wxString PublicHex() const;
+    std::string Sign(const std::string& bytes) const;
+};
+
+struct ZipEntry {
+    wxString Name;
+    std::string Bytes;
+};
+std::string MakeZip(const std::vector<ZipEntry>& entries);
+
+// An installer and its ".sig" entry signed by key.
+std::string SignedArchive(const wxString& name, const std::string& installer, const KeyPair& key);
+
+// A shell script that writes its first argument into marker.
+std::string MarkerScript(const wxString& marker);
+
+class Site {
+public:
+    enum class Protocol { Https, PlainHttp, UnknownAuthority };
+
+    // Keeps its certificates, keys and served files below folder.
+    explicit Site(const wxString& folder);
+    ~Site();
+    Site(const Site&) = delete;
+    Site& operator=(const Site&) = delete;
+
+    // Serves path (relative to the root) with bytes.
+    void Put(const wxString& path, const std::string& bytes);
+    // Serves path as a redirect to target.
+    void Redirect(const wxString& path, const wxString& target);
+    // Serves path without a Content-Length header.
+    void Stream(const wxString& path, const std::string& bytes);
+    // Announces all of bytes at path but sends only half.
+    void Break(const wxString& path, const std::string& bytes);
+
+    void Start(Protocol protocol = Protocol::Https);
+    void Stop();
+
+    wxString Host() const;
+    wxString Url(const wxString& path) const { return "https://" + Host() + "/" + path; }
+    // Host, the public key and the test authority: what the program is pointed at.
+    UpdateServer Settings() const;
+    const KeyPair& Key() const { return Keys; }
+    const wxString& TrustStore() const { return CaFile; }
+
+private:
+    wxString Folder;
+    wxString Root;
+    wxString CaFile;
+    wxString CertFile;
+    wxString KeyFile;
+    wxString OtherCertFile;
+    wxString OtherKeyFile;
+    KeyPair Keys;
+    pid_t Process = -1;
+    int Port = 0;
+};
+
+}  // namespace update_test
