@@ -425,7 +425,7 @@ public:
 void ParseOldestHeader(RecordReader& r, DataFileHeader& h)
 {
     r.Position = 4;
-    r.ReadRaw(22);  // the writer's own version, not used
+    h.AppVersion = r.ReadRaw(22);
     h.SecondsToShutApplication = r.ReadRawNumber(4);
     h.SecondsToErasePassword = r.ReadRawNumber(4);
     h.ApplicationPassword = r.ReadRecord();
@@ -433,7 +433,7 @@ void ParseOldestHeader(RecordReader& r, DataFileHeader& h)
 
 void ParseEarlyHeader(RecordReader& r, DataFileHeader& h, long v)
 {
-    r.ReadRecord();  // AppVersion, not used
+    h.AppVersion = r.ReadRecord();
     h.ApplicationPassword = r.ReadRecord();
     h.SecondsToShutApplication = r.ReadRawNumber(4);
     h.SecondsToErasePassword = r.ReadRawNumber(4);
@@ -456,7 +456,7 @@ void ParseLaterHeader(RecordReader& r, DataFileHeader& h, long v)
     if (v < 110) {
         r.ReadRecord();
     }
-    r.ReadRecord();  // AppVersion, not used
+    h.AppVersion = r.ReadRecord();
     h.ApplicationPassword = r.ReadRecord();
     h.SecondsToShutApplication = ParseDecimal(r.ReadRecord());
     h.SecondsToErasePassword = ParseDecimal(r.ReadRecord());

@@ -53,6 +53,7 @@ DataFileText DecipherDataFile(std::string bytes, const BlowfishContext& context)
 // Header values; those the file's layout lacks stay empty.
 struct DataFileHeader {
     wxString LoadedFileVersion;  // empty for the oldest layout
+    wxString AppVersion;         // the writing program's version, kept by imports
     wxString ApplicationPassword;
     long SecondsToShutApplication = 0;
     long SecondsToErasePassword = 0;
