@@ -2,7 +2,9 @@
 #include "Clavorium.h"
 
 #include "AppPassword.h"
+#include "HelpBook.h"
 #include "Loader.h"
+#include "ProgramIcon.h"
 #include "UiHelpers.h"
 
 #include <wx/button.h>
@@ -11,6 +13,7 @@
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/snglinst.h>
@@ -55,7 +58,9 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
 
     Create(nullptr, ID_CLAVORIUM, title, wxDefaultPosition, size,
            wxCAPTION | wxSTAY_ON_TOP | wxCLOSE_BOX | wxMINIMIZE_BOX, "frame");
+    SetProgramIcons(this);
     CreateControls();
+    SetUpHelp();
 
     const wxRect workArea = wxDisplay(0u).GetClientArea();
     WorkAreaWidth = workArea.width;
@@ -89,7 +94,7 @@ void Clavorium::ChooseFolders(const StartOptions& options)
     ExecutablePath = options.ExecutablePath.empty() ? wxStandardPaths::Get().GetExecutablePath()
                                                     : options.ExecutablePath;
     ProgramFolder = wxFileName(ExecutablePath).GetPath();
-    ResourceFolder = ChooseResourceFolder(ProgramFolder, CLAVORIUM_SHARE_FOLDER,
+    ResourceFolder = ChooseResourceFolder(ProgramFolder, InstalledResourceFolder(ProgramFolder),
                                           [](const wxString& path) { return wxFileExists(path); });
 
     wxString xdgDataHome;
@@ -116,9 +121,7 @@ void Clavorium::SetUpLocale()
     LocaleName = Locale->GetCanonicalName();
     InterfaceLanguage = LocaleName.Left(2);
     wxLocale::AddCatalogLookupPathPrefix(ResourceFolder);
-    if (!LocaleName.empty()) {
-        Locale->AddCatalog(LocaleName);
-    }
+    Locale->AddCatalog(TranslationNameFor(LocaleName));
 }
 
 bool Clavorium::CheckSingleInstance()

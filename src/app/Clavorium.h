@@ -100,6 +100,9 @@ public:
     int GetEraseCountdown() const { return EraseCountdown; }
     const std::vector<wxString>& GetKnownLoginIds() const { return KnownLoginIds; }
     const wxString& GetVersionText() const { return VersionText; }
+    const wxString& GetHelpBookPath() const { return HelpBookPath; }
+    const wxString& GetLanguageFolder() const { return LanguageFolder; }
+    wxHtmlHelpController* GetHelpController() const { return HelpController.get(); }
 
     // Operations shared by several handlers.
     void MoveToAnchor();
@@ -115,6 +118,8 @@ private:
     // Construction and start-up
     void ChooseFolders(const StartOptions& options);
     void SetUpLocale();
+    void SetUpHelp();
+    void CloseHelp();
     void RemoveLeftoverDownloads();
     void CreateControls();
     void ComputeVisibleLines();
@@ -156,6 +161,7 @@ private:
     void OnLoginIdsClick(wxCommandEvent& event);
     void OnLettersClick(wxCommandEvent& event);
     void OnSettings(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
     void OnFontSmallerClick(wxCommandEvent& event);
     void OnFontLargerClick(wxCommandEvent& event);
     void OnFullDisplayClick(wxCommandEvent& event);
@@ -178,6 +184,11 @@ private:
     wxString LocaleName;
     wxString InterfaceLanguage;
     wxString QuickStartText;
+
+    // Help
+    wxString LanguageFolder;
+    wxString HelpBookPath;
+    std::unique_ptr<wxHtmlHelpController> HelpController;
 
     // Program identity
     const wxString ProductName = "Clavorium";
