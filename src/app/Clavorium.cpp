@@ -2,7 +2,7 @@
 #include "Clavorium.h"
 
 #include "AppPassword.h"
-#include "HelpBook.h"
+#include "Language.h"
 #include "Loader.h"
 #include "ProgramIcon.h"
 #include "UiHelpers.h"
@@ -116,12 +116,10 @@ void Clavorium::ChooseFolders(const StartOptions& options)
 
 void Clavorium::SetUpLocale()
 {
-    Locale = std::make_unique<wxLocale>();
-    Locale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
-    LocaleName = Locale->GetCanonicalName();
+    UserLanguage language = SetUpUserLanguage(ResourceFolder);
+    Locale = std::move(language.Locale);
+    LocaleName = language.LocaleName;
     InterfaceLanguage = LocaleName.Left(2);
-    wxLocale::AddCatalogLookupPathPrefix(ResourceFolder);
-    Locale->AddCatalog(TranslationNameFor(LocaleName));
 }
 
 bool Clavorium::CheckSingleInstance()
@@ -219,6 +217,12 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
 
 bool Clavorium::RunFirstStart()
 {
+    // The controls were measured in the toolkit's font, before the frame had
+    // its own: give it to each of them, as a loaded file does, while the
+    // dialogs below let GTK draw it, so the final fit leaves no label cut.
+    WindowFont = GetFont();
+    WindowFont.SetPointSize(static_cast<int>(FontSize));
+    ApplyFontRecursively(this, WindowFont);
     ShowMessage(this, QuickStartText);
 
     AppPasswordDTX dtx;

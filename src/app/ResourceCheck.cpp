@@ -2,13 +2,11 @@
 
 #include "FolderLayout.h"
 #include "HelpBook.h"
+#include "Language.h"
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
-#include <wx/intl.h>
-
-#include <memory>
 
 namespace {
 
@@ -35,24 +33,22 @@ bool CheckResources(const wxString& executablePath, std::ostream& out)
         ChooseResourceFolder(programFolder, InstalledResourceFolder(programFolder),
                              [](const wxString& path) { return wxFileExists(path); });
 
-    wxLocale locale;
-    locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
-    const wxString localeName = locale.GetCanonicalName();
-    wxLocale::AddCatalogLookupPathPrefix(resources);
-    const wxString catalogue = TranslationNameFor(localeName);
-    const bool english = catalogue.StartsWith("en");
-    const bool loaded = locale.AddCatalog(catalogue) && (english || locale.IsLoaded(catalogue));
+    const UserLanguage language = SetUpUserLanguage(resources);
+    const bool english = language.Catalogue.StartsWith("en");
+    const bool loaded = language.CatalogueLoaded;
 
-    const wxString book = ChooseHelpBook(resources, localeName,
+    const wxString book = ChooseHelpBook(resources, language.LocaleName,
                                          [](const wxString& path) { return wxFileExists(path); });
     const bool bookFound = HoldsHelpProject(book);
 
     out << "resources: " << resources.utf8_str() << '\n'
-        << "locale: " << localeName.utf8_str() << '\n'
-        << "catalogue: " << catalogue.utf8_str()
-        << (english ? " (not needed)" : loaded ? " (loaded)" : " (not found)") << '\n'
+        << "locale: " << language.LocaleName.utf8_str() << '\n'
+        << "catalogue: " << language.Catalogue.utf8_str()
+        << (english  ? " (not needed)"
+            : loaded ? " (loaded)"
+                     : " (not found)")
+        << '\n'
         << "Help: " << wxGetTranslation("Help").utf8_str() << '\n'
-        << "help book: " << book.utf8_str() << (bookFound ? " (found)" : " (not found)")
-        << '\n';
+        << "help book: " << book.utf8_str() << (bookFound ? " (found)" : " (not found)") << '\n';
     return (english || loaded) && bookFound;
 }

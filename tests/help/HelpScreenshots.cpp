@@ -14,13 +14,13 @@ namespace {
 using gui::Find;
 
 const char* const kSites[] = {
-    "Airline",    "Bakery",   "Bank",      "Bookshop", "Car rental", "Cinema",    "Cloud drive",
-    "Concerts",   "Dentist",  "Electric",  "Energy",   "Forum",      "Garden",    "Gas",
-    "Gym",        "Health",   "Hotel",     "Insurance", "Jobs",      "Kitchen",   "Library",
-    "Mail",       "Maps",     "Market",    "Museum",   "Music",      "News",      "Newspaper",
-    "Phone",      "Photos",   "Pharmacy",  "Post",     "Radio",      "Recipes",   "School",
-    "Shop",       "Taxes",    "Tickets",   "Train",    "Travel",     "Video",     "Water",
-    "Weather",    "Wiki"};
+    "Airline",  "Bakery",  "Bank",     "Bookshop",  "Car rental", "Cinema",  "Cloud drive",
+    "Concerts", "Dentist", "Electric", "Energy",    "Forum",      "Garden",  "Gas",
+    "Gym",      "Health",  "Hotel",    "Insurance", "Jobs",       "Kitchen", "Library",
+    "Mail",     "Maps",    "Market",   "Museum",    "Music",      "News",    "Newspaper",
+    "Phone",    "Photos",  "Pharmacy", "Post",      "Radio",      "Recipes", "School",
+    "Shop",     "Taxes",   "Tickets",  "Train",     "Travel",     "Video",   "Water",
+    "Weather",  "Wiki"};
 
 // Saves window as it is on screen, cut out of the whole screen (without the
 // frame a window manager would draw).
@@ -32,8 +32,9 @@ void Capture(wxWindow* window, const char* name)
     window->Update();
     gui::Pump(400);
     const wxRect r = window->GetScreenRect();
-    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage '%s/%s.png'",
-                                              r.width, r.height, r.x, r.y, folder, name);
+    const wxString command =
+        wxString::Format("import -window root -crop %dx%d+%d+%d +repage '%s/%s.png'", r.width,
+                         r.height, r.x, r.y, folder, name);
     EXPECT_EQ(wxExecute(command, wxEXEC_SYNC), 0) << command;
 }
 
@@ -65,7 +66,8 @@ protected:
     {
         auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {CLAVORIUM_PROGRAM});
         Started.push_back(frame);
-        EXPECT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished() || !Alive(frame); }, 8000));
+        EXPECT_TRUE(
+            gui::WaitUntil([&] { return frame->StartupFinished() || !Alive(frame); }, 8000));
         return frame;
     }
 

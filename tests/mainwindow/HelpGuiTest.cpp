@@ -50,12 +50,14 @@ TEST_F(HelpTest, HelpOpensTheBookAndGivesTheFullShutdownTimeAgain)
     ASSERT_EQ(books.size(), 1u);
     EXPECT_EQ(books[0].GetTitle(), "Clavorium Help");
     // Every page the contents name is in the book.
-    const wxHtmlHelpDataItems& contents = frame->GetHelpController()->GetHelpData()->GetContentsArray();
+    const wxHtmlHelpDataItems& contents =
+        frame->GetHelpController()->GetHelpData()->GetContentsArray();
     EXPECT_GT(contents.size(), 10u);
     wxFileSystem files;
-    for (const auto& item : contents) {
-        std::unique_ptr<wxFSFile> page(files.OpenFile(item.GetFullPath()));
-        EXPECT_TRUE(page) << item.GetFullPath();
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        const wxString page = contents[i].GetFullPath();
+        std::unique_ptr<wxFSFile> file(files.OpenFile(page));
+        EXPECT_TRUE(file) << page;
     }
 
     // The open viewer does not keep the program from closing itself.

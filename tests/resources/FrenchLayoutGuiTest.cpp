@@ -25,11 +25,10 @@ void CollectCutLabels(wxWindow* window, std::vector<std::string>& cut)
         if (child->IsTopLevel() || !child->IsShown()) {
             continue;
         }
-        const bool labelled = dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxButton*>(child) ||
-                              dynamic_cast<wxCheckBox*>(child) ||
-                              dynamic_cast<wxRadioButton*>(child) ||
-                              dynamic_cast<wxHyperlinkCtrl*>(child) ||
-                              dynamic_cast<wxStaticBox*>(child);
+        const bool labelled =
+            dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxButton*>(child) ||
+            dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child) ||
+            dynamic_cast<wxHyperlinkCtrl*>(child) || dynamic_cast<wxStaticBox*>(child);
         if (labelled && !child->GetLabel().empty()) {
             child->InvalidateBestSize();
             const wxSize best = child->GetBestSize();
@@ -84,7 +83,8 @@ protected:
     {
         auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {CLAVORIUM_PROGRAM});
         Started.push_back(frame);
-        EXPECT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished() || script.Done(); }, 8000));
+        EXPECT_TRUE(
+            gui::WaitUntil([&] { return frame->StartupFinished() || script.Done(); }, 8000));
         EXPECT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));
         return frame;
     }
@@ -98,7 +98,7 @@ protected:
         script.Then([&](wxDialog* d) {
             title = d->GetTitle();
             cut = CutLabels(d);
-            d->EndModal(wxID_CANCEL);
+            d->Close();  // as the close box or Escape would
         });
         gui::Click(Find<wxWindow>(frame, id));
         EXPECT_TRUE(script.Done()) << name;
@@ -147,7 +147,9 @@ TEST_F(FrenchWindows, EveryWindowIsTranslatedAndNoLabelIsCutShort)
         std::string cut = "not opened";
         boxScript.Then([&](wxDialog* d) {
             cut = CutLabels(d);
-            d->EndModal(wxID_CANCEL);
+            if (d->IsModal()) {
+                d->EndModal(wxID_CANCEL);
+            }
         });
         wxMessageDialogEx box(_("The data could not be saved. Close anyway and lose the changes "
                                 "made since the program started?"),
@@ -165,7 +167,9 @@ TEST_F(FrenchWindows, EveryWindowIsTranslatedAndNoLabelIsCutShort)
         noticeScript.Then([&](wxDialog* d) {
             title = d->GetTitle();
             cut = CutLabels(d);
-            d->EndModal(wxID_CANCEL);
+            if (d->IsModal()) {
+                d->EndModal(wxID_CANCEL);
+            }
         });
         ClipboardErasedDTX dtx;
         dtx.Font = frame->GetFont();
@@ -177,6 +181,27 @@ TEST_F(FrenchWindows, EveryWindowIsTranslatedAndNoLabelIsCutShort)
         EXPECT_EQ(title, "Presse-papiers vidé");
         EXPECT_EQ(cut, "") << "clipboard erased notice:\n" << cut;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrenchWindows, AfterTheFirstStartNoLabelIsCutShort)
+{
+    gui::ModalScript script;
+    script.Answer(wxID_OK);  // the quick start guide
+    script.Then([](wxDialog* d) {
+        gui::Type(Find<wxTextCtrl>(d, 10003), "pw");
+        gui::Type(Find<wxTextCtrl>(d, 10005), "pw");
+        gui::Click(Find<wxWindow>(d, wxID_OK));
+    });
+    Clavorium* frame = StartBuilt(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    ASSERT_EQ(script.MessageTexts().size(), 1u);
+    EXPECT_TRUE(script.MessageTexts()[0].StartsWith("Guide de démarrage rapide"));
+    const std::string cut = CutLabels(frame);
+    EXPECT_EQ(cut, "") << "main window after the first start:\n" << cut;
 }
 
 }  // namespace
