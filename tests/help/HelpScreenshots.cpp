@@ -2,12 +2,19 @@
 // scripts/help-screenshots.sh runs it once per language under Xvfb and it
 // writes PNG files into the folder named by CLAVORIUM_HELP_IMAGES.
 #include "ClipboardErased.h"
+#include "LetterSelector.h"
+#include "Language.h"
+#include "LoginIds.h"
 #include "MainWindowFixture.h"
+#include "Settings.h"
+#include "WebSite.h"
 
+#include <wx/filename.h>
 #include <wx/listbox.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -28,9 +35,12 @@ void Capture(wxWindow* window, const char* name)
 {
     const char* folder = std::getenv("CLAVORIUM_HELP_IMAGES");
     ASSERT_NE(folder, nullptr);
+    // A dialog shown modally is mapped and drawn a moment after its action
+    // starts.
+    gui::WaitUntil([window] { return window->IsShownOnScreen(); }, 3000);
     window->Raise();
-    window->Update();
-    gui::Pump(400);
+    window->Refresh();
+    gui::Pump(1200);
     const wxRect r = window->GetScreenRect();
     const wxString command =
         wxString::Format("import -window root -crop %dx%d+%d+%d +repage '%s/%s.png'", r.width,
@@ -71,14 +81,19 @@ protected:
         return frame;
     }
 
-    void CaptureDialogOf(Clavorium* frame, int button, const char* name)
+    static gui::ModalScript::Action CaptureAndClose(const char* name)
+    {
+        return [name](wxDialog* d) {
+            Capture(d, name);
+            d->Close();  // as the close box would
+        };
+    }
+
+    static void ShowAndCapture(wxDialog& dialog, const char* name)
     {
         gui::ModalScript script;
-        script.Then([name](wxDialog* d) {
-            Capture(d, name);
-            d->EndModal(wxID_CANCEL);
-        });
-        gui::Click(Find<wxWindow>(frame, button));
+        script.Then(CaptureAndClose(name));
+        dialog.ShowModal();
         EXPECT_TRUE(script.Done()) << name;
     }
 };
@@ -87,10 +102,7 @@ TEST_F(Screenshots, FirstStart)
 {
     gui::ModalScript script;
     script.Answer(wxID_OK);  // the quick start guide
-    script.Then([](wxDialog* d) {
-        Capture(d, "password-define");
-        d->EndModal(wxID_CANCEL);
-    });
+    script.Then(CaptureAndClose("password-define"));
     StartBuilt(script);
     EXPECT_TRUE(script.Done());
 }
@@ -110,24 +122,77 @@ TEST_F(Screenshots, EveryWindow)
     auto* list = Find<wxListBox>(frame, ID_SITE_LIST);
     gui::Select(list, list->FindString("Bank"));
     Capture(frame, "main-window");
+}
 
-    CaptureDialogOf(frame, ID_MODIFY, "website");
-    CaptureDialogOf(frame, ID_LOGIN_IDS, "login-ids");
-    CaptureDialogOf(frame, ID_SETTINGS, "settings");
-    CaptureDialogOf(frame, ID_LETTERS, "letters");
-
-    gui::ModalScript noticeScript;
-    noticeScript.Then([](wxDialog* d) {
-        Capture(d, "clipboard-erased");
-        d->EndModal(wxID_CANCEL);
-    });
-    ClipboardErasedDTX dtx;
-    dtx.Font = frame->GetFont();
-    dtx.Database = &frame->Database();
-    dtx.OwnerLeft = frame->GetPosition().x;
-    ClipboardErased notice(frame);
-    notice.SetDTX(dtx);
-    notice.ShowModal();
+// Dialogs under a live main window stay unmapped on a display without a
+// window manager, so each is shown on its own, filled as the frame fills it.
+TEST_F(Screenshots, Dialogs)
+{
+    const UserLanguage language = SetUpUserLanguage(wxFileName(CLAVORIUM_PROGRAM).GetPath());
+    WorkingDatabase db;
+    db.Open();
+    const DataFileSnapshot data = Sites();
+    db.InsertParameters(data.Parameters);
+    db.InsertSites(data.Sites);
+    for (const wxString& id : data.LoginIds) {
+        db.AddLoginId(id);
+    }
+    std::vector<wxString> known = data.LoginIds;
+    const wxFont font(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                      "Tahoma");
+    {
+        WebSiteDTX dtx;
+        dtx.Database = &db;
+        dtx.KnownLoginIds = &known;
+        dtx.Mode = WebSiteModifyMode;
+        dtx.SiteName = "Bank";
+        dtx.Title = "Clavorium" + wxString(_(" - Modify site"));
+        dtx.OwnerX = 900;
+        dtx.OwnerY = 500;
+        WebSite dialog(nullptr);
+        dialog.SetData(dtx);
+        ShowAndCapture(dialog, "website");
+    }
+    {
+        LoginIdsDTX dtx;
+        dtx.Font = font;
+        dtx.Database = &db;
+        dtx.KnownLoginIds = &known;
+        LoginIds dialog(nullptr);
+        dialog.SetDTX(dtx);
+        ShowAndCapture(dialog, "login-ids");
+    }
+    {
+        SettingsDTX dtx;
+        dtx.Database = &db;
+        dtx.DisplayFont = font;
+        dtx.ShutdownSecondsText = DelayText(120);
+        dtx.EraseSecondsText = DelayText(15);
+        dtx.ShutoffLagText = DelayText(10);
+        dtx.OwnerX = 900;
+        Settings dialog(nullptr);
+        dialog.SetDTX(dtx);
+        ShowAndCapture(dialog, "settings");
+    }
+    {
+        gui::ModalScript script;
+        script.Then(CaptureAndClose("letters"));
+        auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(300, 200), wxSize(200, 100));
+        owner->Show();
+        gui::Pump(200);
+        Lettres::Pick(owner, wxPoint(500, 400));
+        owner->Destroy();
+        EXPECT_TRUE(script.Done());
+    }
+    {
+        ClipboardErasedDTX dtx;
+        dtx.Font = font;
+        dtx.Database = &db;
+        dtx.OwnerLeft = 900;
+        ClipboardErased notice(nullptr);
+        notice.SetDTX(dtx);
+        ShowAndCapture(notice, "clipboard-erased");
+    }
 }
 
 }  // namespace

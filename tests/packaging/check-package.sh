@@ -28,7 +28,12 @@ fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for lib in libwx_gtk3u_core libwx_baseu libsqlite3 libsodium libgtk-3; do
-    echo "$depends" | grep -q "${lib%%_*}" || fail "no dependency for $lib"
+for lib in libwxgtk3.2 libwxbase3.2 libwxsqlite3-3.2 libsodium; do
+    echo "$depends" | grep -q "$lib" || fail "no dependency on $lib"
 done
-echo "$depends" | grep -q "libwxsqlite3" || fail "no dependency for wxSQLite3"
+# The package installs on this system as it is (simulated: nothing changes).
+apt-get install -s -q "$deb" >"$out/install.log" 2>&1 || {
+    cat "$out/install.log"
+    fail "the package would not install"
+}
+grep -q "^Inst clavorium " "$out/install.log" || fail "apt would not install the package"
