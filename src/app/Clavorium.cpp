@@ -3,7 +3,9 @@
 
 #include "AppPassword.h"
 #include "LeftoverFiles.h"
+#include "Language.h"
 #include "Loader.h"
+#include "ProgramIcon.h"
 #include "UiHelpers.h"
 
 #include <wx/button.h>
@@ -11,6 +13,7 @@
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/stattext.h>
@@ -44,7 +47,9 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
 
     Create(nullptr, ID_CLAVORIUM, title, wxDefaultPosition, size,
            wxCAPTION | wxSTAY_ON_TOP | wxCLOSE_BOX | wxMINIMIZE_BOX, "frame");
+    SetProgramIcons(this);
     CreateControls();
+    SetUpHelp();
 
     const wxRect workArea = wxDisplay(0u).GetClientArea();
     WorkAreaWidth = workArea.width;
@@ -78,7 +83,7 @@ void Clavorium::ChooseFolders(const StartOptions& options)
     ExecutablePath = options.ExecutablePath.empty() ? wxStandardPaths::Get().GetExecutablePath()
                                                     : options.ExecutablePath;
     ProgramFolder = wxFileName(ExecutablePath).GetPath();
-    ResourceFolder = ChooseResourceFolder(ProgramFolder, CLAVORIUM_SHARE_FOLDER,
+    ResourceFolder = ChooseResourceFolder(ProgramFolder, InstalledResourceFolder(ProgramFolder),
                                           [](const wxString& path) { return wxFileExists(path); });
 
     wxString xdgDataHome;
@@ -100,14 +105,10 @@ void Clavorium::ChooseFolders(const StartOptions& options)
 
 void Clavorium::SetUpLocale()
 {
-    Locale = std::make_unique<wxLocale>();
-    Locale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
-    LocaleName = Locale->GetCanonicalName();
+    UserLanguage language = SetUpUserLanguage(ResourceFolder);
+    Locale = std::move(language.Locale);
+    LocaleName = language.LocaleName;
     InterfaceLanguage = LocaleName.Left(2);
-    wxLocale::AddCatalogLookupPathPrefix(ResourceFolder);
-    if (!LocaleName.empty()) {
-        Locale->AddCatalog(LocaleName);
-    }
 }
 
 bool Clavorium::CheckSingleInstance()
@@ -209,6 +210,12 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
 
 bool Clavorium::RunFirstStart()
 {
+    // The controls were measured in the toolkit's font, before the frame had
+    // its own: give it to each of them, as a loaded file does, while the
+    // dialogs below let GTK draw it, so the final fit leaves no label cut.
+    WindowFont = GetFont();
+    WindowFont.SetPointSize(static_cast<int>(FontSize));
+    ApplyFontRecursively(this, WindowFont);
     ShowMessage(this, QuickStartText);
 
     AppPasswordDTX dtx;

@@ -108,6 +108,9 @@ public:
     bool IsShutdownTimerRunning() const { return ShutdownTimer.IsRunning(); }
     bool UpdateCheckRunning() const { return UpdateTimer.IsRunning(); }
     NewVersion* GetNewVersion() const { return UpdateDialog; }
+    const wxString& GetHelpBookPath() const { return HelpBookPath; }
+    const wxString& GetLanguageFolder() const { return LanguageFolder; }
+    wxHtmlHelpController* GetHelpController() const { return HelpController.get(); }
 
     // Operations shared by several handlers.
     void MoveToAnchor();
@@ -127,6 +130,8 @@ private:
     // Construction and start-up
     void ChooseFolders(const StartOptions& options);
     void SetUpLocale();
+    void SetUpHelp();
+    void CloseHelp();
     void RemoveLeftoverDownloads();
     void CreateControls();
     void ComputeVisibleLines();
@@ -173,6 +178,7 @@ private:
     void OnLoginIdsClick(wxCommandEvent& event);
     void OnLettersClick(wxCommandEvent& event);
     void OnSettings(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
     void OnFontSmallerClick(wxCommandEvent& event);
     void OnFontLargerClick(wxCommandEvent& event);
     void OnFullDisplayClick(wxCommandEvent& event);
@@ -201,6 +207,11 @@ private:
     wxString LocaleName;
     wxString InterfaceLanguage;
     wxString QuickStartText;
+
+    // Help
+    wxString LanguageFolder;
+    wxString HelpBookPath;
+    std::unique_ptr<wxHtmlHelpController> HelpController;
 
     // Program identity
     const wxString ProductName = "Clavorium";

@@ -99,6 +99,17 @@ wxString ChooseResourceFolder(const wxString& executableFolder, const wxString& 
     return installedFolder;
 }
 
+wxString InstalledResourceFolder(const wxString& executableFolder)
+{
+    wxFileName folder = wxFileName::DirName(executableFolder, wxPATH_UNIX);
+    if (folder.GetDirCount() > 0) {
+        folder.RemoveLastDir();
+    }
+    folder.AppendDir("share");
+    folder.AppendDir("clavorium");
+    return folder.GetPath(wxPATH_NO_SEPARATOR, wxPATH_UNIX);
+}
+
 std::optional<wxString> MountPointOf(const wxString& path)
 {
     // Proc files have no length, so read line by line.

@@ -33,5 +33,9 @@ FolderLayout ChooseFolderLayout(Platform platform, const LayoutInputs& inputs);
 wxString ChooseResourceFolder(const wxString& executableFolder, const wxString& installedFolder,
                               const std::function<bool(const wxString&)>& exists);
 
+// Where an installed program keeps its shared files: <prefix>/share/clavorium
+// for a program in <prefix>/bin, wherever the prefix is.
+wxString InstalledResourceFolder(const wxString& executableFolder);
+
 // Mount point of the file system holding path, from /proc/self/mountinfo.
 std::optional<wxString> MountPointOf(const wxString& path);

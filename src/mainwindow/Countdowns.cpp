@@ -163,6 +163,7 @@ void Clavorium::OnQuitClick(wxCommandEvent&)
 
 void Clavorium::OnCloseWindow(wxCloseEvent& event)
 {
+    CloseHelp();
     EmptyClipboardIfOurs();
     if (!SaveData() && event.CanVeto()) {
         event.Veto();

@@ -1,5 +1,7 @@
 #include "LetterSelector.h"
 
+#include <cstring>
+
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -116,7 +118,12 @@ Lettres::Lettres(wxWindow* parent, const wxPoint& position)
 char Lettres::Pick(wxWindow* parent, const wxPoint& position)
 {
     Lettres picker(parent, position);
-    return static_cast<char>(picker.ShowModal());
+    // Anything but a letter of the grid (a Cancel from the toolkit, say) is no
+    // pick: cut to a char, wxID_CANCEL would be a non-ASCII byte.
+    const int result = picker.ShowModal();
+    const bool letter =
+        result > 0 && result < 128 && result != ' ' && std::strchr(LetterTable, result) != nullptr;
+    return letter ? static_cast<char>(result) : 0;
 }
 
 void Lettres::CreateControls()

@@ -114,3 +114,10 @@ TEST(ResourceFolder, PrefersTheExecutablesFolderWhenTheCatalogueIsThere)
 }
 
 }  // namespace
+
+TEST(InstalledResourceFolder, IsTheShareFolderBesideBin)
+{
+    EXPECT_EQ(InstalledResourceFolder("/usr/bin"), "/usr/share/clavorium");
+    EXPECT_EQ(InstalledResourceFolder("/tmp/prefix/bin"), "/tmp/prefix/share/clavorium");
+    EXPECT_EQ(InstalledResourceFolder("/tmp/prefix/bin/"), "/tmp/prefix/share/clavorium");
+}

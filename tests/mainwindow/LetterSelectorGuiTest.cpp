@@ -49,6 +49,11 @@ protected:
     gui::ModalScript Script;
 };
 
+TEST_F(LetterPicker, ACancelFromTheToolkitPicksNothing)
+{
+    EXPECT_EQ(Run([](wxDialog* picker) { picker->EndModal(wxID_CANCEL); }), 0);
+}
+
 TEST_F(LetterPicker, IsASmallGridThatPicksTheClickedLetter)
 {
     const char picked = Run([](wxDialog* picker) {

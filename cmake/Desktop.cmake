@@ -1,0 +1,36 @@
+# What makes the installed program a desktop program: its menu entry, icon,
+# AppStream description and manual pages.
+set(CLAVORIUM_APP_ID org.clavorium.Clavorium)
+# GTK names the window class after the program file, capitalised.
+set(CLAVORIUM_WM_CLASS Clavorium)
+set(CLAVORIUM_SCREENSHOT_URL
+    "https://example.org/clavorium/resources/help/en/images" CACHE STRING
+    "Web address of the repository's resources/help/en/images, for the AppStream screenshots")
+
+set(desktop_source ${CMAKE_SOURCE_DIR}/resources/desktop)
+configure_file(${desktop_source}/${CLAVORIUM_APP_ID}.desktop
+               ${CMAKE_BINARY_DIR}/desktop/${CLAVORIUM_APP_ID}.desktop @ONLY)
+configure_file(${desktop_source}/${CLAVORIUM_APP_ID}.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/desktop/${CLAVORIUM_APP_ID}.metainfo.xml @ONLY)
+
+install(FILES ${CMAKE_BINARY_DIR}/desktop/${CLAVORIUM_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/desktop/${CLAVORIUM_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+set(icon_source ${CMAKE_SOURCE_DIR}/resources/icons)
+install(FILES ${icon_source}/clavorium.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${icon_source}/clavorium-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME clavorium.png)
+endforeach()
+
+# The command-line companion's page is kept beside its code when it has one.
+set(cli_page ${CMAKE_SOURCE_DIR}/src/cli/clavorium-cli.1)
+if(NOT EXISTS ${cli_page})
+  set(cli_page ${CMAKE_SOURCE_DIR}/resources/man/clavorium-cli.1)
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/resources/man/clavorium.1 ${cli_page}
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -1,0 +1,93 @@
+#include "MainWindowFixture.h"
+
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+
+namespace {
+
+using gui::Find;
+
+class HelpTest : public MainWindowTest {
+protected:
+    // Starts the program as built (its books beside it) or from elsewhere.
+    Clavorium* StartFrom(const wxString& executable)
+    {
+        WriteDataFile(Snapshot("pw", 3));
+        gui::ModalScript script;
+        script.Then([](wxDialog* d) {
+            gui::Type(Find<wxTextCtrl>(d, 10003), "pw");
+            gui::Click(Find<wxWindow>(d, wxID_OK));
+        });
+        auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {executable});
+        Started.push_back(frame);
+        EXPECT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));
+        return frame;
+    }
+
+    static wxHtmlHelpFrame* Viewer(Clavorium* frame)
+    {
+        wxHtmlHelpController* help = frame->GetHelpController();
+        return help ? dynamic_cast<wxHtmlHelpFrame*>(help->GetFrame()) : nullptr;
+    }
+};
+
+TEST_F(HelpTest, HelpOpensTheBookAndGivesTheFullShutdownTimeAgain)
+{
+    Clavorium* frame = StartFrom(CLAVORIUM_PROGRAM);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_TRUE(frame->GetHelpBookPath().EndsWith("/en/en_US.htb"));
+    ASSERT_TRUE(gui::WaitUntil([&] { return frame->GetShutdownCountdown() < 120; }, 3000));
+
+    gui::ModalScript script;  // no message box expected
+    gui::Click(Find<wxWindow>(frame, ID_HELP));
+    EXPECT_EQ(frame->GetShutdownCountdown(), 120);
+    EXPECT_EQ(Find<wxTextCtrl>(frame, ID_SHUTDOWN_COUNT)->GetValue(), "120");
+    wxHtmlHelpFrame* viewer = Viewer(frame);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->IsShown());
+    EXPECT_TRUE(script.Messages().empty());
+    const wxHtmlBookRecArray& books = frame->GetHelpController()->GetHelpData()->GetBookRecArray();
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(books[0].GetTitle(), "Clavorium Help");
+    // Every page the contents name is in the book.
+    const wxHtmlHelpDataItems& contents =
+        frame->GetHelpController()->GetHelpData()->GetContentsArray();
+    EXPECT_GT(contents.size(), 10u);
+    wxFileSystem files;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        const wxString page = contents[i].GetFullPath();
+        std::unique_ptr<wxFSFile> file(files.OpenFile(page));
+        EXPECT_TRUE(file) << page;
+    }
+
+    // The open viewer does not keep the program from closing itself.
+    frame->Close();
+    EXPECT_TRUE(WaitClosed(frame));
+    gui::Pump(100);
+    for (wxWindow* window : wxTopLevelWindows) {
+        EXPECT_EQ(dynamic_cast<wxHtmlHelpFrame*>(window), nullptr);
+    }
+}
+
+TEST_F(HelpTest, AMissingBookIsNamedInsteadOfAnEmptyViewer)
+{
+    Clavorium* frame = StartFrom(Folder + "/bin/clavorium");
+    ASSERT_TRUE(frame->StartupFinished());
+    gui::ModalScript script;
+    script.Answer(wxID_OK);
+    gui::Click(Find<wxWindow>(frame, ID_HELP));
+    ASSERT_EQ(script.MessageTexts().size(), 1u);
+    EXPECT_EQ(script.MessageTexts()[0],
+              "The help book " + Folder + "/share/clavorium/en/en_US.htb was not found.");
+    EXPECT_EQ(Viewer(frame), nullptr);
+    EXPECT_EQ(frame->GetShutdownCountdown(), 120);
+}
+
+TEST_F(HelpTest, TheMainWindowCarriesTheProgramIcon)
+{
+    Clavorium* frame = Start();
+    EXPECT_TRUE(frame->GetIcon().IsOk());
+    EXPECT_GE(frame->GetIcons().GetIconCount(), 3u);
+}
+
+}  // namespace

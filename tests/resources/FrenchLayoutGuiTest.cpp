@@ -1,0 +1,207 @@
+// Every window in French: the texts are translated and none is cut short.
+#include "ClipboardErased.h"
+#include "MainWindowFixture.h"
+#include "MessageDialogEx.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/hyperlink.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gui::Find;
+
+// The labelled controls below window whose text needs more room than they
+// have, with what they would need.
+void CollectCutLabels(wxWindow* window, std::vector<std::string>& cut)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown()) {
+            continue;
+        }
+        const bool labelled =
+            dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxButton*>(child) ||
+            dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child) ||
+            dynamic_cast<wxHyperlinkCtrl*>(child) || dynamic_cast<wxStaticBox*>(child);
+        if (labelled && !child->GetLabel().empty()) {
+            child->InvalidateBestSize();
+            const wxSize best = child->GetBestSize();
+            const wxSize size = child->GetSize();
+            if (best.x > size.x || best.y > size.y) {
+                cut.push_back(wxString::Format("'%s' needs %dx%d, has %dx%d", child->GetLabel(),
+                                               best.x, best.y, size.x, size.y)
+                                  .utf8_string());
+            }
+        }
+        CollectCutLabels(child, cut);
+    }
+}
+
+std::string CutLabels(wxWindow* window)
+{
+    gui::Pump(150);  // GTK measures what it has drawn
+    std::vector<std::string> cut;
+    CollectCutLabels(window, cut);
+    std::string text;
+    for (const std::string& line : cut) {
+        text += "  " + line + "\n";
+    }
+    return text;
+}
+
+class FrenchWindows : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
+            wxString value;
+            Saved.push_back({name, wxGetEnv(name, &value), value});
+        }
+        wxUnsetEnv("LANGUAGE");
+        wxUnsetEnv("LC_MESSAGES");
+        wxSetEnv("LC_ALL", "fr_FR.UTF-8");
+        wxSetEnv("LANG", "fr_FR.UTF-8");
+    }
+
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        for (const auto& saved : Saved) {
+            saved.Had ? wxSetEnv(saved.Name, saved.Value) : wxUnsetEnv(saved.Name);
+        }
+    }
+
+    // The program as built, so it finds its catalogue beside itself.
+    Clavorium* StartBuilt(gui::ModalScript& script)
+    {
+        auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {CLAVORIUM_PROGRAM});
+        Started.push_back(frame);
+        EXPECT_TRUE(
+            gui::WaitUntil([&] { return frame->StartupFinished() || script.Done(); }, 8000));
+        EXPECT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));
+        return frame;
+    }
+
+    // Opens the dialog that clicking id opens and checks its labels.
+    void ExpectDialogFits(Clavorium* frame, int id, const char* name)
+    {
+        gui::ModalScript script;
+        wxString title;
+        std::string cut = "not opened";
+        script.Then([&](wxDialog* d) {
+            title = d->GetTitle();
+            cut = CutLabels(d);
+            d->Close();  // as the close box or Escape would
+        });
+        gui::Click(Find<wxWindow>(frame, id));
+        EXPECT_TRUE(script.Done()) << name;
+        EXPECT_EQ(cut, "") << name << " (" << title << ") has labels cut short:\n" << cut;
+    }
+
+    struct SavedVariable {
+        wxString Name;
+        bool Had;
+        wxString Value;
+    };
+    std::vector<SavedVariable> Saved;
+};
+
+TEST_F(FrenchWindows, EveryWindowIsTranslatedAndNoLabelIsCutShort)
+{
+    WriteDataFile(Snapshot("pw", 44));  // enough sites for the letter picker
+    gui::ModalScript script;
+    std::string promptCut = "not opened";
+    wxString promptTitle;
+    script.Then([&](wxDialog* d) {
+        promptTitle = d->GetTitle();
+        promptCut = CutLabels(d);
+        gui::Type(Find<wxTextCtrl>(d, 10003), "pw");
+        gui::Click(Find<wxWindow>(d, wxID_OK));
+    });
+    Clavorium* frame = StartBuilt(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_EQ(promptTitle, "Clavorium - Mot de passe");
+    EXPECT_EQ(promptCut, "") << "password prompt:\n" << promptCut;
+
+    EXPECT_EQ(Find<wxButton>(frame, ID_HELP)->GetLabel(), "Aide");
+    EXPECT_EQ(Find<wxButton>(frame, ID_COPY_PASSWORD)->GetLabel(),
+              "3. Cliquer ici puis coller le mot de passe");
+    gui::Select(Find<wxWindow>(frame, ID_SITE_LIST), 5);  // shows the numbered steps
+    const std::string mainCut = CutLabels(frame);
+    EXPECT_EQ(mainCut, "") << "main window:\n" << mainCut;
+
+    ExpectDialogFits(frame, ID_ADD, "website dialog");
+    ExpectDialogFits(frame, ID_LOGIN_IDS, "login ids");
+    ExpectDialogFits(frame, ID_SETTINGS, "settings");
+    ExpectDialogFits(frame, ID_LETTERS, "letter picker");
+
+    {
+        gui::ModalScript boxScript;
+        std::string cut = "not opened";
+        boxScript.Then([&](wxDialog* d) {
+            cut = CutLabels(d);
+            if (d->IsModal()) {
+                d->EndModal(wxID_CANCEL);
+            }
+        });
+        wxMessageDialogEx box(_("The data could not be saved. Close anyway and lose the changes "
+                                "made since the program started?"),
+                              "Message",
+                              wxYES | wxNO | wxCANCEL | wxMDX_YES_TO_ALL | wxMDX_NO_TO_ALL |
+                                  wxMDX_DISPLAY_NEXT_TIME | wxICON_QUESTION);
+        box.ShowModal();
+        EXPECT_EQ(cut, "") << "message dialog:\n" << cut;
+        EXPECT_NE(Find<wxButton>(&box, wxID_YESTOALL)->GetLabel().Find("tous"), wxNOT_FOUND);
+    }
+    {
+        gui::ModalScript noticeScript;
+        std::string cut = "not opened";
+        wxString title;
+        noticeScript.Then([&](wxDialog* d) {
+            title = d->GetTitle();
+            cut = CutLabels(d);
+            if (d->IsModal()) {
+                d->EndModal(wxID_CANCEL);
+            }
+        });
+        ClipboardErasedDTX dtx;
+        dtx.Font = frame->GetFont();
+        dtx.Database = &frame->Database();
+        dtx.OwnerLeft = frame->GetPosition().x;
+        ClipboardErased notice(frame);
+        notice.SetDTX(dtx);
+        notice.ShowModal();
+        EXPECT_EQ(title, "Presse-papiers vidé");
+        EXPECT_EQ(cut, "") << "clipboard erased notice:\n" << cut;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrenchWindows, AfterTheFirstStartNoLabelIsCutShort)
+{
+    gui::ModalScript script;
+    script.Answer(wxID_OK);  // the quick start guide
+    script.Then([](wxDialog* d) {
+        gui::Type(Find<wxTextCtrl>(d, 10003), "pw");
+        gui::Type(Find<wxTextCtrl>(d, 10005), "pw");
+        gui::Click(Find<wxWindow>(d, wxID_OK));
+    });
+    Clavorium* frame = StartBuilt(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    ASSERT_EQ(script.MessageTexts().size(), 1u);
+    EXPECT_TRUE(script.MessageTexts()[0].StartsWith("Guide de démarrage rapide"));
+    const std::string cut = CutLabels(frame);
+    EXPECT_EQ(cut, "") << "main window after the first start:\n" << cut;
+}
+
+}  // namespace
