@@ -27,10 +27,6 @@ foreach(size 16 32 48 64 128 256)
           RENAME clavorium.png)
 endforeach()
 
-# The command-line companion's page is kept beside its code when it has one.
-set(cli_page ${CMAKE_SOURCE_DIR}/src/cli/clavorium-cli.1)
-if(NOT EXISTS ${cli_page})
-  set(cli_page ${CMAKE_SOURCE_DIR}/resources/man/clavorium-cli.1)
-endif()
-install(FILES ${CMAKE_SOURCE_DIR}/resources/man/clavorium.1 ${cli_page}
+# The command-line companion's page is kept beside its code.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/man/clavorium.1 ${CMAKE_SOURCE_DIR}/src/cli/clavorium-cli.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
