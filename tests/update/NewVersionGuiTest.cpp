@@ -1,3 +1,4 @@
+#include "DataFolderLock.h"
 #include "MainWindowFixture.h"
 #include "NewVersion.h"
 #include "UpdateSite.h"
@@ -74,11 +75,13 @@ protected:
 
     bool Saved() const { return wxFileName(DataFile).GetModificationTime().GetYear() != 2001; }
 
-    // Everything in the data folder, sub-folders included.
+    // Everything in the data folder, sub-folders included, but the running
+    // program's lock.
     wxArrayString DataFolderFiles() const
     {
         wxArrayString files;
         wxDir::GetAllFiles(DataFolder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS);
+        files.Remove(wxFileName(DataFolder, DataFolderLock::FileName).GetFullPath());
         return files;
     }
 
