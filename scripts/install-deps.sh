@@ -3,7 +3,7 @@
 # when everything is there already.
 set -e
 packages="cmake g++ make pkg-config libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev
-libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libcurl4-openssl-dev libsodium-dev gettext zip
+libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libcurl4-openssl-dev libsodium-dev gettext zip
 xvfb xauth xdotool xclip imagemagick"
 missing=""
 for p in $packages; do

@@ -89,17 +89,12 @@ public:
     static constexpr int ReferenceMode = 3;
 
     // Read-only views for callers and tests.
-    const wxString& GetDataFolder() const { return DataFolder; }
-    const wxString& GetDataFilePath() const { return DataFilePath; }
     bool IsSaveAllowed() const { return SaveAllowed; }
-    bool IsPortableCopy() const { return PortableCopy; }
     bool StartupFinished() const { return StartupDone; }
     WorkingDatabase& Database() { return WorkingDb; }
     int GetVisibleLines() const { return VisibleLines; }
     int GetShutdownCountdown() const { return ShutdownCountdown; }
     int GetEraseCountdown() const { return EraseCountdown; }
-    const std::vector<wxString>& GetKnownLoginIds() const { return KnownLoginIds; }
-    const wxString& GetVersionText() const { return VersionText; }
 
     // Operations shared by several handlers.
     void MoveToAnchor();
@@ -107,8 +102,13 @@ public:
     void RefillSiteList();
     void UpdateTitle();
     bool LoadDataFile(const wxString& title, const wxString& path, int mode);
-    void PutClipboardText(const wxString& text, bool secret = false);
-    void EmptyClipboardIfOurs();
+    // False, after telling the user, when the clipboard could not be taken.
+    bool PutClipboardText(const wxString& text, bool secret = false);
+    // False when the program's copy is still there: the clipboard was busy.
+    bool EmptyClipboardIfOurs();
+    // Saves what the working database holds, without asking anything, after
+    // a failure nothing caught. False when it could not be saved.
+    bool SaveAfterFailure();
     wxBitmap GetBitmapResource(const wxString& name);
 
 private:
@@ -120,6 +120,8 @@ private:
     void ComputeVisibleLines();
     bool CheckSingleInstance();
     bool RunFirstStart();
+    // Asks for a new application password; false when the user cancels.
+    bool DefinePassword(const wxFont& font);
     void ApplyAutoConnectLabels();
     void HideActionSteps();
     wxString BuildQuickStartText() const;
@@ -128,10 +130,12 @@ private:
 
     // Count-downs
     void RestartShutdownCountdown();
+    void PauseShutdownCountdown();
+    void ResumeShutdownCountdown();
     void ShowShutdownCountdown();
     void CancelPendingCopy();
     bool SaveData();
-    bool ModalDialogOpen() const;
+    SaveRequest CurrentSaveRequest();
     void ShowErasedNotice();
     void ReportUpdateFailure();
 
@@ -161,7 +165,9 @@ private:
     void OnFullDisplayClick(wxCommandEvent& event);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);
+    // The text of the selected line; empty when nothing is selected.
     wxString SelectedLine() const;
+    void FillSiteList(const std::vector<wxString>& lines);
 
     // Folders and files
     wxString ExecutablePath;
@@ -232,7 +238,6 @@ private:
     int EraseCountdown = 0;
     int ShutdownCountdown = 0;
     bool MinimisedFlag = false;
-    bool ClosePending = false;
 
     // Timers
     wxTimer EraseTimer;

@@ -186,9 +186,7 @@ void LoginIds::OnAddClick(wxCommandEvent& WXUNUSED(event))
     auto& known = *Data.KnownLoginIds;
     const wxString text = IdField->GetValue();
     if (Contains(known, text)) {
-        wxString message = _("'*' is already in use. Please change");
-        message.Replace("*", text, false);
-        ShowMessage(nullptr, message);
+        ShowMessage(nullptr, FillPlaceholders(_("'*' is already in use. Please change"), text));
         return;
     }
     const wxString problem = StorableProblemMessage(text);

@@ -25,8 +25,7 @@ void Clavorium::ChangeFontSize(long change)
     Layout();
     MoveToAnchor();
     try {
-        WorkingDb.SetParameter(WorkingDatabase::Parameter::FontSize,
-                               wxString::Format("%ld", FontSize));
+        WorkingDb.SetParameter(WorkingDatabase::Parameter::FontSize, DecimalText(FontSize));
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }
@@ -76,7 +75,7 @@ void Clavorium::OnLettersClick(wxCommandEvent&)
 
 void Clavorium::OnSettings(wxCommandEvent&)
 {
-    ShutdownTimer.Stop();
+    PauseShutdownCountdown();
     SettingsDTX dtx;
     dtx.Database = &WorkingDb;
     dtx.DisplayFont = GetFont();
@@ -87,7 +86,6 @@ void Clavorium::OnSettings(wxCommandEvent&)
     dtx.HidePasswordMessage = !ShowErasedMessage;
     Settings dialog(this);
     dialog.SetDTX(dtx);
-    ShutdownCountField->Clear();
     if (dialog.ShowModal() == wxID_OK) {
         const SettingsDTX& result = dialog.GetDTX();
         SecondsToErasePassword = ParseDecimal(result.EraseSecondsText);

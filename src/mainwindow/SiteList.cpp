@@ -13,6 +13,22 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+wxString Clavorium::SelectedLine() const
+{
+    const int line = SiteList->GetSelection();
+    return line == wxNOT_FOUND ? wxString() : SiteList->GetString(line);
+}
+
+void Clavorium::FillSiteList(const std::vector<wxString>& lines)
+{
+    wxArrayString all;
+    all.reserve(lines.size());
+    for (const auto& line : lines) {
+        all.push_back(line);
+    }
+    SiteList->Set(all);
+}
+
 void Clavorium::RefillSiteList()
 {
     SiteListContent content = BuildSiteList(WorkingDb.SitesForList(), VisibleLines);
@@ -20,12 +36,7 @@ void Clavorium::RefillSiteList()
     if (content.ShowLetters) {
         LettersButton->Show();
     }
-    wxArrayString lines;
-    lines.reserve(content.Lines.size());
-    for (auto& line : content.Lines) {
-        lines.push_back(std::move(line));
-    }
-    SiteList->Set(lines);
+    FillSiteList(content.Lines);
     SiteNames = std::move(content.SiteNames);
     TopSites = std::move(content.TopSites);
     TopSiteCount = content.TopSiteCount;
@@ -74,10 +85,11 @@ void Clavorium::OnSiteSelected(wxCommandEvent&)
     EraseCountField->Clear();
     LoginIdField->Clear();
 
-    const int line = SiteList->GetSelection();
-    const wxString name = line == wxNOT_FOUND ? wxString() : SiteList->GetString(line);
+    const wxString name = SelectedLine();
+    bool read = false;
     try {
         const auto site = WorkingDb.ReadSiteForSelection(name);
+        read = true;
         const long accessCount = site ? site->AccessCount : 0;
         CurrentLoginId = site ? site->UserId : wxString();
         CurrentUrl = site ? site->SiteUrl : wxString();
@@ -95,14 +107,16 @@ void Clavorium::OnSiteSelected(wxCommandEvent&)
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }
-    PutClipboardText(CurrentLoginId);
+    // A failed read leaves the previous site's login id behind: copy nothing then.
+    if (read) {
+        PutClipboardText(CurrentLoginId);
+    }
 
     PasteLoginIdLabel->Show();
     CopyPasswordButton->Show();
     Fit();
     Layout();
-    ShutdownTimer.Stop();
-    ShutdownCountField->Clear();
+    PauseShutdownCountdown();
     RestartShutdownCountdown();
 }
 

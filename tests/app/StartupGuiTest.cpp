@@ -267,6 +267,11 @@ struct OldFile {
     const char* ExpectedAutoConnect;
 };
 
+void PrintTo(const OldFile& file, std::ostream* out)
+{
+    *out << file.Name;
+}
+
 class Migration : public MainWindowTest, public ::testing::WithParamInterface<OldFile> {};
 
 TEST_P(Migration, OldLayoutsLoadAndAreSavedInTheCurrentOne)

@@ -30,5 +30,11 @@ bool AskYesNo(wxWindow* parent, const wxString& question);
 // text when it can.
 wxString StorableProblemMessage(const wxString& text);
 
+// A message with its "*" replaced by star and, when question is given, its
+// "?" by question. One pass: a star or question that holds "*" or "?" itself
+// is not filled again.
+wxString FillPlaceholders(const wxString& pattern, const wxString& star,
+                          const wxString& question = wxString());
+
 // The local time stamp of a site: "%Y-%m-%dT%H:%M:%S".
 wxString CurrentTimeStamp();

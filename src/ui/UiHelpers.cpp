@@ -107,6 +107,21 @@ wxString StorableProblemMessage(const wxString& text)
     return wxString();
 }
 
+wxString FillPlaceholders(const wxString& pattern, const wxString& star, const wxString& question)
+{
+    wxString text;
+    for (const wxUniChar c : pattern) {
+        if (c == '*') {
+            text += star;
+        } else if (c == '?' && !question.empty()) {
+            text += question;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 wxString CurrentTimeStamp()
 {
     return wxDateTime::Now().Format("%Y-%m-%dT%H:%M:%S");
