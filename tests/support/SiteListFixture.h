@@ -46,5 +46,7 @@ protected:
         // xclip stays behind to serve the copy: capture nothing, or we would wait for it.
         wxExecute("xclip -selection clipboard -i " + File("clip.txt"),
                   wxEXEC_SYNC | wxEXEC_NODISABLE);
+        // xclip takes the selection from its background child: wait for it.
+        gui::WaitUntil([&] { return ClipboardText() == wxString::FromUTF8(text); }, 2000);
     }
 };
