@@ -225,6 +225,21 @@ void WebSite::CreateControls()
     NameField->Bind(wxEVT_LEAVE_WINDOW, &WebSite::OnWebsiteNameLeave, this);
 }
 
+int WebSite::ShowModal()
+{
+    // Read before showing: a site that cannot be read is not opened for
+    // editing, since saving the empty fields would overwrite it.
+    if (Data.Mode != WebSiteNewMode) {
+        try {
+            LoadedSite = Data.Database->ReadSite(Data.SiteName);
+        } catch (const wxSQLite3Exception&) {
+            ShowMessage(nullptr, _("Update failed. Nothing was changed."));
+            return wxID_CANCEL;
+        }
+    }
+    return wxDialog::ShowModal();
+}
+
 bool WebSite::TransferDataToWindow()
 {
     Database = Data.Database;
@@ -241,14 +256,7 @@ bool WebSite::TransferDataToWindow()
         LoadedName = Data.SiteName;
         NameField->ChangeValue(Data.SiteName);
         wxString timeStamp;
-        std::optional<SiteRecord> site;
-        try {
-            site = Database->ReadSite(Data.SiteName);
-        } catch (const wxSQLite3Exception&) {
-            // Nothing to edit: saving empty fields would overwrite the site.
-            ShowMessage(nullptr, _("Update failed. Nothing was changed."));
-            CallAfter([this] { EndModal(wxID_CANCEL); });
-        }
+        const std::optional<SiteRecord>& site = LoadedSite;
         if (site) {
             LoadedUrl = site->SiteUrl;
             UrlField->ChangeValue(site->SiteUrl);

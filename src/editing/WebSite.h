@@ -102,6 +102,7 @@ public:
     void SetData(const WebSiteDTX& data) { Data = data; }
     const WebSiteDTX& GetData() const { return Data; }
 
+    int ShowModal() override;
     bool TransferDataToWindow() override;
 
 private:
@@ -132,6 +133,7 @@ private:
     wxString LoadedName;
     wxString LoadedUrl;
     bool NameEdited = false;
+    std::optional<SiteRecord> LoadedSite;  // read as the dialog opens
     wxTimer CopyNoticeTimer{this, ID_WEBSITE_TIMER};
     wxString UrlCharacters;
 
