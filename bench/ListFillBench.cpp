@@ -103,7 +103,11 @@ double TimeUnlock(const wxString& root, int count)
         std::exit(1);
     }
     frame->Destroy();  // no close handler: nothing is saved
-    DrainEvents();
+    // Deleted at idle time; its locale must be gone before the next frame's.
+    while (wxTopLevelWindows.GetCount() > 0) {
+        DrainEvents();
+        wxTheApp->ProcessIdle();
+    }
     wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
     return elapsed;
 }

@@ -202,9 +202,10 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
         UpdateTitle();
     } else if (!RunFirstStart()) {
         return;
+    } else {
+        RefillSiteList();  // the loader fills it after a load
     }
 
-    RefillSiteList();
     Layout();
     Fit();
     MoveToAnchor();

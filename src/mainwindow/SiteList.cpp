@@ -13,6 +13,10 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 wxString Clavorium::SelectedLine() const
 {
     const int line = SiteList->GetSelection();
@@ -26,7 +30,28 @@ void Clavorium::FillSiteList(const std::vector<wxString>& lines)
     for (const auto& line : lines) {
         all.push_back(line);
     }
+#ifdef __WXGTK__
+    // A view attached to its model measures and redraws at every inserted row,
+    // and measures every row again to size its scroll range: detach the model
+    // for the bulk insert, and let all rows share the first one's height.
+    GtkTreeView* view = SiteList->m_treeview;
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    if (!gtk_tree_view_get_fixed_height_mode(view)) {
+        for (GList* column = gtk_tree_view_get_columns(view); column != nullptr;
+             column = g_list_delete_link(column, column)) {
+            gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(column->data),
+                                            GTK_TREE_VIEW_COLUMN_FIXED);
+        }
+        gtk_tree_view_set_fixed_height_mode(view, TRUE);
+    }
+    g_object_ref(model);
+    gtk_tree_view_set_model(view, nullptr);
     SiteList->Set(all);
+    gtk_tree_view_set_model(view, model);
+    g_object_unref(model);
+#else
+    SiteList->Set(all);
+#endif
 }
 
 void Clavorium::RefillSiteList()

@@ -28,6 +28,7 @@ TEST_F(SiteListTest, ALongListShowsTheFrequentSitesAboveASeparator)
     EXPECT_EQ(list->GetString(4), "Site000");
     EXPECT_TRUE(Find<wxButton>(frame, ID_LETTERS)->IsShown());
     EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (44 Items)");
+    gui::Screenshot("main-long-list");
 }
 
 TEST_F(SiteListTest, AShortListHasNoSectionAndNoLetters)
