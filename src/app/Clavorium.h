@@ -168,6 +168,7 @@ private:
     // The text of the selected line; empty when nothing is selected.
     wxString SelectedLine() const;
     void FillSiteList(const std::vector<wxString>& lines);
+    void SizeSiteListTo(const std::vector<wxString>& lines);
 
     // Folders and files
     wxString ExecutablePath;

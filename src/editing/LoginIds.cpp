@@ -99,8 +99,7 @@ bool LoginIds::TransferDataToWindow()
     }
     RefillList();
     FitToFont();
-    // GTK measures a new font only after its next layout pass: fit again then.
-    Bind(wxEVT_IDLE, &LoginIds::OnFirstIdle, this);
+    FitAgainWhenIdle(this, [this] { FitToFont(); });
     return wxDialog::TransferDataToWindow();
 }
 
@@ -112,13 +111,6 @@ void LoginIds::FitToFont()
     IdList->SetMinSize(wxSize(-1, 8 * IdList->GetCharHeight()));
     Fit();
     Layout();
-}
-
-void LoginIds::OnFirstIdle(wxIdleEvent& event)
-{
-    Unbind(wxEVT_IDLE, &LoginIds::OnFirstIdle, this);
-    FitToFont();
-    event.Skip();
 }
 
 void LoginIds::RefillList()

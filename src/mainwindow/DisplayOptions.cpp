@@ -20,6 +20,8 @@ void Clavorium::ChangeFontSize(long change)
     WindowFont = GetFont();
     WindowFont.SetPointSize(static_cast<int>(FontSize));
     ApplyFontRecursively(this, WindowFont);
+    const wxArrayString lines = SiteList->GetStrings();
+    SizeSiteListTo(std::vector<wxString>(lines.begin(), lines.end()));  // in the new font
     SiteList->Fit();
     Fit();
     Layout();

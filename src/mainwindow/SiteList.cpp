@@ -13,6 +13,9 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <map>
+
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
@@ -23,8 +26,56 @@ wxString Clavorium::SelectedLine() const
     return line == wxNOT_FOUND ? wxString() : SiteList->GetString(line);
 }
 
+namespace {
+
+// The few lines that can be the widest in font: summed character widths
+// leave out kerning only, so the widest line is among them.
+wxArrayString WidestCandidates(const std::vector<wxString>& lines, const wxWindow* window)
+{
+    constexpr std::size_t Wanted = 8;
+    std::map<wxUniChar, int> widths;
+    std::vector<std::pair<int, const wxString*>> estimated;
+    estimated.reserve(lines.size());
+    for (const wxString& line : lines) {
+        int width = 0;
+        for (const wxUniChar c : line) {
+            auto found = widths.find(c);
+            if (found == widths.end()) {
+                found = widths.emplace(c, window->GetTextExtent(wxString(c)).x).first;
+            }
+            width += found->second;
+        }
+        estimated.emplace_back(width, &line);
+    }
+    const std::size_t count = std::min(Wanted, estimated.size());
+    std::partial_sort(estimated.begin(), estimated.begin() + count, estimated.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    wxArrayString widest;
+    for (std::size_t i = 0; i < count; ++i) {
+        widest.push_back(*estimated[i].second);
+    }
+    return widest;
+}
+
+}  // namespace
+
+void Clavorium::SizeSiteListTo(const std::vector<wxString>& lines)
+{
+    // wxListBox measures every line to find its best width: let a hidden one
+    // measure only the candidates, and keep that width as the list's minimum.
+    auto* probe = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                WidestCandidates(lines, SiteList), wxLB_SINGLE);
+    probe->Hide();
+    probe->SetFont(SiteList->GetFont());
+    probe->InvalidateBestSize();
+    const int width = probe->GetBestSize().x;
+    probe->Destroy();
+    SiteList->SetMinSize(wxSize(width, SiteList->GetMinSize().y));
+}
+
 void Clavorium::FillSiteList(const std::vector<wxString>& lines)
 {
+    SizeSiteListTo(lines);
     wxArrayString all;
     all.reserve(lines.size());
     for (const auto& line : lines) {

@@ -68,6 +68,18 @@ void AfterEachDraw(wxWindow* window, std::function<void()> check)
     });
 }
 
+void FitAgainWhenIdle(wxWindow* window, std::function<void()> fit)
+{
+    auto done = std::make_shared<bool>(false);
+    window->Bind(wxEVT_IDLE, [done, fit](wxIdleEvent& event) {
+        event.Skip();
+        if (!*done) {
+            *done = true;
+            fit();
+        }
+    });
+}
+
 bool OutgrownAfterRemeasure(wxWindow* window)
 {
     for (wxWindow* child : window->GetChildren()) {

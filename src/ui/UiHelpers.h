@@ -16,6 +16,10 @@ void ApplyFontRecursively(wxWindow* window, const wxFont& font);
 // window's draws, once per batch of them.
 void AfterEachDraw(wxWindow* window, std::function<void()> check);
 
+// Runs fit once, at the window's next idle time: GTK measures a new font only
+// after its next layout pass.
+void FitAgainWhenIdle(wxWindow* window, std::function<void()> fit);
+
 // Measures the children of window again; true when it has become too small
 // for them.
 bool OutgrownAfterRemeasure(wxWindow* window);

@@ -284,4 +284,20 @@ TEST_F(SiteListTest, ConnectUponSelectionRenumbersTheStepsAndOpensNoLink)
     EXPECT_EQ(frame->Database().ReadParameters()->AutoConnect, "NON");
 }
 
+TEST_F(SiteListTest, TheListIsWideEnoughForItsWidestNameInEveryFont)
+{
+    DataFileSnapshot s = Sites(60);
+    s.Sites[17].WebSite = "Wide Web Wonders of the World";  // wide letters, not the most
+    s.Sites[18].WebSite = "illicit little list filling";    // but narrow ones
+    Clavorium* frame = StartUnlocked(s);
+    wxListBox* list = List(frame);
+    for (int click = 0; click < 2; ++click) {
+        gui::Pump(200);
+        const int widest = list->GetTextExtent("Wide Web Wonders of the World").x;
+        EXPECT_GE(list->GetClientSize().x, widest) << click;
+        gui::Click(Find<wxWindow>(frame, ID_FONT_LARGER));
+        gui::Click(Find<wxWindow>(frame, ID_FONT_LARGER));
+    }
+}
+
 }  // namespace
