@@ -11,6 +11,10 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace {
 
 void ApplyFontTree(wxWindow* window, const wxFont& font)
@@ -78,6 +82,16 @@ void FitAgainWhenIdle(wxWindow* window, std::function<void()> fit)
             fit();
         }
     });
+}
+
+void SetAccessibleName(wxWindow* control, const wxString& name)
+{
+    control->SetName(name);
+#ifdef __WXGTK__
+    if (auto* widget = static_cast<GtkWidget*>(control->GetHandle())) {
+        atk_object_set_name(gtk_widget_get_accessible(widget), name.utf8_str());
+    }
+#endif
 }
 
 bool OutgrownAfterRemeasure(wxWindow* window)

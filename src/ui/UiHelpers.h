@@ -20,6 +20,10 @@ void AfterEachDraw(wxWindow* window, std::function<void()> check);
 // after its next layout pass.
 void FitAgainWhenIdle(wxWindow* window, std::function<void()> fit);
 
+// The name screen readers announce for a control that shows no text, such as
+// a picture button.
+void SetAccessibleName(wxWindow* control, const wxString& name);
+
 // Measures the children of window again; true when it has become too small
 // for them.
 bool OutgrownAfterRemeasure(wxWindow* window);

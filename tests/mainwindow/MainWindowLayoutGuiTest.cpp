@@ -4,6 +4,10 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
+#include <utility>
+
 namespace {
 
 using gui::Find;
@@ -71,6 +75,12 @@ TEST_F(MainWindowLayout, ControlsStartInTheirInitialStates)
         EXPECT_EQ(Find<wxTextCtrl>(frame, id)->GetValue(), "") << id;
     }
     EXPECT_EQ(frame->GetBackgroundColour(), wxColour(197, 197, 197));
+    // The picture buttons show no text: screen readers need their names.
+    for (const auto& [id, name] : {std::pair<int, const char*>{ID_FONT_SMALLER, "Smaller font"},
+                                   {ID_FONT_LARGER, "Larger font"}}) {
+        auto* widget = static_cast<GtkWidget*>(Find<wxWindow>(frame, id)->GetHandle());
+        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(widget)), name);
+    }
     frame->Destroy();
     gui::Pump(50);
 }
