@@ -139,8 +139,9 @@ bool AppPassword::TransferDataToWindow()
     }
 
     SetTitle(Dtx.Title);
-    OkButton->Disable();
     CurrentMode = Dtx.Mode;
+    // A file saved without a password opens with nothing typed.
+    OkButton->Enable(!DefinesPassword() && Dtx.StoredPassword.empty());
     ActiveRow1 = Row1Masked;
     ActiveRow2 = Row2Masked;
     ActiveRow3 = Row3Masked;
@@ -206,6 +207,15 @@ void AppPassword::OnRowText(wxCommandEvent& event)
         default:
             break;
     }
+    // A file is never written without a password: refuse an empty new one.
+    if (DefinesPassword() && NewText.empty()) {
+        OkButton->Disable();
+    }
+}
+
+bool AppPassword::DefinesPassword() const
+{
+    return CurrentMode == AppPasswordDTX::DefineMode || CurrentMode == AppPasswordDTX::ChangeMode;
 }
 
 void AppPassword::OnChangePasswordClick(wxCommandEvent&)
@@ -222,6 +232,7 @@ void AppPassword::OnChangePasswordClick(wxCommandEvent&)
     // Two more rows are visible now: grow to hold them.
     FitToContent();
     CurrentMode = AppPasswordDTX::ChangeMode;
+    OkButton->Disable();
 }
 
 void AppPassword::OnShowCharactersClick(wxCommandEvent&)
@@ -272,6 +283,9 @@ void AppPassword::OnShowCharactersClick(wxCommandEvent&)
 
 void AppPassword::OnPasswordOk(wxCommandEvent&)
 {
+    if (DefinesPassword() && NewText.empty()) {
+        return;
+    }
     switch (CurrentMode) {
         case AppPasswordDTX::DefineMode:
             if (NewText != RepeatText) {
@@ -329,6 +343,7 @@ void AppPassword::ShowPasswordError(const wxString& message)
 
 void AppPassword::ClearNewPasswords()
 {
+    OkButton->Disable();
     NewText.clear();
     RepeatText.clear();
     ActiveRow2->ChangeValue(wxEmptyString);

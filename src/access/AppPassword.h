@@ -72,6 +72,8 @@ private:
     void FitToContent();
     void ShowPasswordError(const wxString& message);
     void ClearNewPasswords();
+    // Define and change, where a new password is typed.
+    bool DefinesPassword() const;
 
     bool CentreOnRefit = false;  // until the user changes what is shown
 

@@ -195,9 +195,10 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
         UpdateTitle();
     } else if (!RunFirstStart()) {
         return;
+    } else {
+        RefillSiteList();  // the loader fills it after a load
     }
 
-    RefillSiteList();
     Layout();
     Fit();
     MoveToAnchor();
@@ -217,19 +218,10 @@ bool Clavorium::RunFirstStart()
     WindowFont.SetPointSize(static_cast<int>(FontSize));
     ApplyFontRecursively(this, WindowFont);
     ShowMessage(this, QuickStartText);
-
-    AppPasswordDTX dtx;
-    dtx.Font = GetFont();
-    dtx.Database = &WorkingDb;
-    dtx.Mode = AppPasswordDTX::DefineMode;
-    dtx.Title = ProductName + _(" - Define your password");
-    AppPassword dialog(this);
-    dialog.SetDTX(dtx);
-    if (dialog.ShowModal() != wxID_OK) {
+    if (!DefinePassword(GetFont())) {
         Close(true);
         return false;
     }
-    ApplicationPassword = dialog.GetDTX().StoredPassword;
 
     ParametersText parameters = CurrentParameters();
     parameters.FileVersion.clear();
@@ -239,9 +231,25 @@ bool Clavorium::RunFirstStart()
     return true;
 }
 
+bool Clavorium::DefinePassword(const wxFont& font)
+{
+    AppPasswordDTX dtx;
+    dtx.Font = font;
+    dtx.Database = &WorkingDb;
+    dtx.Mode = AppPasswordDTX::DefineMode;
+    dtx.Title = ProductName + _(" - Define your password");
+    AppPassword dialog(this);
+    dialog.SetDTX(dtx);
+    if (dialog.ShowModal() != wxID_OK) {
+        return false;
+    }
+    ApplicationPassword = dialog.GetDTX().StoredPassword;
+    return true;
+}
+
 ParametersText Clavorium::CurrentParameters() const
 {
-    auto number = [](long value) { return wxString::Format("%ld", value); };
+    const auto number = DecimalText;
     ParametersText p;
     p.FileVersion = LoadedFileVersion;
     p.AppVersion = VersionText;

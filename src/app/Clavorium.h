@@ -94,10 +94,7 @@ public:
     static constexpr int ReferenceMode = 3;
 
     // Read-only views for callers and tests.
-    const wxString& GetDataFolder() const { return DataFolder; }
-    const wxString& GetDataFilePath() const { return DataFilePath; }
     bool IsSaveAllowed() const { return SaveAllowed; }
-    bool IsPortableCopy() const { return PortableCopy; }
     bool StartupFinished() const { return StartupDone; }
     WorkingDatabase& Database() { return WorkingDb; }
     int GetVisibleLines() const { return VisibleLines; }
@@ -122,8 +119,13 @@ public:
     bool LoadDataFile(const wxString& title, const wxString& path, int mode,
                       ReferenceLists* reference = nullptr);
     void SetNormalLayout(bool show);
-    void PutClipboardText(const wxString& text, bool secret = false);
-    void EmptyClipboardIfOurs();
+    // False, after telling the user, when the clipboard could not be taken.
+    bool PutClipboardText(const wxString& text, bool secret = false);
+    // False when the program's copy is still there: the clipboard was busy.
+    bool EmptyClipboardIfOurs();
+    // Saves what the working database holds, without asking anything, after
+    // a failure nothing caught. False when it could not be saved.
+    bool SaveAfterFailure();
     wxBitmap GetBitmapResource(const wxString& name);
 
 private:
@@ -137,6 +139,8 @@ private:
     void ComputeVisibleLines();
     bool CheckSingleInstance();
     bool RunFirstStart();
+    // Asks for a new application password; false when the user cancels.
+    bool DefinePassword(const wxFont& font);
     void ApplyAutoConnectLabels();
     void HideActionSteps();
     wxString BuildQuickStartText() const;
@@ -146,10 +150,12 @@ private:
 
     // Count-downs
     void RestartShutdownCountdown();
+    void PauseShutdownCountdown();
+    void ResumeShutdownCountdown();
     void ShowShutdownCountdown();
     void CancelPendingCopy();
     bool SaveData();
-    bool ModalDialogOpen() const;
+    SaveRequest CurrentSaveRequest();
     void ShowErasedNotice();
     void ReportUpdateFailure();
 
@@ -190,7 +196,10 @@ private:
     void OnUpdateTimer(wxTimerEvent& event);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);
+    // The text of the selected line; empty when nothing is selected.
     wxString SelectedLine() const;
+    void FillSiteList(const std::vector<wxString>& lines);
+    void SizeSiteListTo(const std::vector<wxString>& lines);
 
     // Folders and files
     wxString ExecutablePath;
@@ -276,7 +285,6 @@ private:
     int EraseCountdown = 0;
     int ShutdownCountdown = 0;
     bool MinimisedFlag = false;
-    bool ClosePending = false;
 
     // Timers
     wxTimer EraseTimer;

@@ -1,6 +1,7 @@
 #include "ClavoriumApp.h"
 
 #include "Clavorium.h"
+#include "FailureRescue.h"
 
 #include <wx/image.h>
 
@@ -13,4 +14,10 @@ bool ClavoriumApp::OnInit()
     auto* frame = new Clavorium(_("Clavorium"), wxSize(600, 500));
     frame->Show(true);
     return true;
+}
+
+bool ClavoriumApp::OnExceptionInMainLoop()
+{
+    RescueAfterFailure();
+    return false;  // ends the loop; the windows are already going
 }

@@ -73,6 +73,13 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
             answer.StoredPassword != ApplicationPassword) {
             ApplicationPassword = answer.StoredPassword;
         }
+        // An earlier release could store an empty password, and a file
+        // without one is never written: the run's work would be lost.
+        if (ApplicationPassword.empty() && !DefinePassword(WindowFont)) {
+            SaveAllowed = false;
+            Close(true);
+            return false;
+        }
 
         WorkingDb.InsertParameters(CurrentParameters());
         SaveAllowed = true;
@@ -135,13 +142,7 @@ bool Clavorium::SaveData()
     if (!SaveAllowed || DataFileRefused) {
         return true;
     }
-    SaveRequest request;
-    request.SaveAllowed = SaveAllowed;
-    request.HasApplicationPassword = !ApplicationPassword.empty();
-    request.Database = &WorkingDb;
-    request.Cipher = &CipherContext;
-    request.DataFilePath = DataFilePath;
-    if (!SaveLocalAppData(request).Failed()) {
+    if (!SaveLocalAppData(CurrentSaveRequest()).Failed()) {
         return true;
     }
     if (AskYesNo(this, _("The data could not be saved. Close anyway and lose the changes made "
@@ -151,4 +152,29 @@ bool Clavorium::SaveData()
     }
     ShutdownTimer.Stop();
     return false;
+}
+
+SaveRequest Clavorium::CurrentSaveRequest()
+{
+    SaveRequest request;
+    request.SaveAllowed = SaveAllowed;
+    request.HasApplicationPassword = !ApplicationPassword.empty();
+    request.Database = &WorkingDb;
+    request.Cipher = &CipherContext;
+    request.DataFilePath = DataFilePath;
+    return request;
+}
+
+bool Clavorium::SaveAfterFailure()
+{
+    EraseTimer.Stop();
+    ShutdownTimer.Stop();
+    UpdateTimer.Stop();
+    EmptyClipboardIfOurs();
+    bool saved = true;
+    if (SaveAllowed && !DataFileRefused) {
+        saved = !SaveLocalAppData(CurrentSaveRequest()).Failed();
+    }
+    SaveAllowed = false;  // saved once; the window goes without asking again
+    return saved;
 }

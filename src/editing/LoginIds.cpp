@@ -99,8 +99,7 @@ bool LoginIds::TransferDataToWindow()
     }
     RefillList();
     FitToFont();
-    // GTK measures a new font only after its next layout pass: fit again then.
-    Bind(wxEVT_IDLE, &LoginIds::OnFirstIdle, this);
+    FitAgainWhenIdle(this, [this] { FitToFont(); });
     return wxDialog::TransferDataToWindow();
 }
 
@@ -112,13 +111,6 @@ void LoginIds::FitToFont()
     IdList->SetMinSize(wxSize(-1, 8 * IdList->GetCharHeight()));
     Fit();
     Layout();
-}
-
-void LoginIds::OnFirstIdle(wxIdleEvent& event)
-{
-    Unbind(wxEVT_IDLE, &LoginIds::OnFirstIdle, this);
-    FitToFont();
-    event.Skip();
 }
 
 void LoginIds::RefillList()
@@ -186,9 +178,7 @@ void LoginIds::OnAddClick(wxCommandEvent& WXUNUSED(event))
     auto& known = *Data.KnownLoginIds;
     const wxString text = IdField->GetValue();
     if (Contains(known, text)) {
-        wxString message = _("'*' is already in use. Please change");
-        message.Replace("*", text, false);
-        ShowMessage(nullptr, message);
+        ShowMessage(nullptr, FillPlaceholders(_("'*' is already in use. Please change"), text));
         return;
     }
     const wxString problem = StorableProblemMessage(text);

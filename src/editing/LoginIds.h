@@ -12,7 +12,6 @@
 
 class wxButton;
 class wxCommandEvent;
-class wxIdleEvent;
 class wxListBox;
 class wxTextCtrl;
 
@@ -61,7 +60,6 @@ private:
     void RefillList();
     void DiscardPendingLoginIds();
 
-    void OnFirstIdle(wxIdleEvent& event);
     void OnIdText(wxCommandEvent& event);
     void OnIdSelected(wxCommandEvent& event);
     void OnAddClick(wxCommandEvent& event);

@@ -20,6 +20,8 @@ wxBEGIN_EVENT_TABLE(wxMessageDialogEx, wxDialog)
     EVT_BUTTON(wxID_NOTOALL, wxMessageDialogEx::OnNoToAllClick)
     EVT_BUTTON(wxID_OK, wxMessageDialogEx::OnOkClick)
     EVT_BUTTON(wxID_CANCEL, wxMessageDialogEx::OnCancelClick)
+    EVT_CLOSE(wxMessageDialogEx::OnCloseWindow)
+    EVT_CHAR_HOOK(wxMessageDialogEx::OnKey)
 wxEND_EVENT_TABLE()
 
 wxMessageDialogEx::wxMessageDialogEx()
@@ -164,4 +166,20 @@ void wxMessageDialogEx::OnOkClick(wxCommandEvent& WXUNUSED(event))
 void wxMessageDialogEx::OnCancelClick(wxCommandEvent& WXUNUSED(event))
 {
     EndModal(wxID_CANCEL);
+}
+
+// The toolkit would press OK for the close box and Escape when there is no
+// Cancel button, taking the check box with it.
+void wxMessageDialogEx::OnCloseWindow(wxCloseEvent& WXUNUSED(event))
+{
+    EndDialog(wxID_CANCEL);
+}
+
+void wxMessageDialogEx::OnKey(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        EndDialog(wxID_CANCEL);
+    } else {
+        event.Skip();
+    }
 }

@@ -3,6 +3,8 @@
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 
+class wxCloseEvent;
+class wxKeyEvent;
 class wxStaticBitmap;
 
 // Style bits of wxMessageDialogEx besides the toolkit's wxYES, wxNO, wxOK,
@@ -35,7 +37,7 @@ public:
     const wxString& GetMessageText() const { return MessageText; }
     long GetStyle() const { return Style; }
     // The check box as it was when Yes, Yes to All, No, No to All or OK ended
-    // the dialog; Cancel leaves it as it was.
+    // the dialog; Cancel, the close box and Escape leave it as it was.
     bool GetDisplayNextTime() const { return DisplayNextTime; }
     void SetDisplayNextTime(bool display) { DisplayNextTime = display; }
 
@@ -49,6 +51,8 @@ private:
     void OnNoToAllClick(wxCommandEvent& event);
     void OnOkClick(wxCommandEvent& event);
     void OnCancelClick(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnKey(wxKeyEvent& event);
     void EndWith(int id);
 
     wxString MessageText;

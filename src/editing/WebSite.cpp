@@ -1,5 +1,6 @@
 #include "WebSite.h"
 
+#include "DataFile.h"
 #include "PasswordGenerator.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
@@ -24,24 +25,6 @@ namespace {
 const wxColour EntryColour(254, 222, 245);
 const wxColour PasswordColour(202, 255, 149);
 const wxColour CounterColour(235, 235, 235);
-
-// Fills the '*' and '?' of a message in one pass, so a character that is
-// itself '*' or '?' is not taken for a placeholder.
-wxString FillPlaceholders(const wxString& pattern, const wxString& star,
-                          const wxString& question = wxString())
-{
-    wxString text;
-    for (const wxUniChar c : pattern) {
-        if (c == '*') {
-            text += star;
-        } else if (c == '?' && !question.empty()) {
-            text += question;
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
 
 wxString RefusedCharacterMessage(wxUniChar character, const wxString& where)
 {
@@ -75,9 +58,9 @@ wxString CapitalizeFirst(const wxString& text)
     return result;
 }
 
-wxString NameProblem(const wxString& name)
+wxString NameProblem(const wxString& name, const wxString& alsoAccepted)
 {
-    if (const auto refused = FirstRefusedCharacter(name, WebsiteNameCharacters)) {
+    if (const auto refused = FirstRefusedCharacter(name, WebsiteNameCharacters + alsoAccepted)) {
         return RefusedCharacterMessage(*refused, _("website name"));
     }
     return StorableProblemMessage(name);
@@ -242,10 +225,25 @@ void WebSite::CreateControls()
     NameField->Bind(wxEVT_LEAVE_WINDOW, &WebSite::OnWebsiteNameLeave, this);
 }
 
+int WebSite::ShowModal()
+{
+    // Read before showing: a site that cannot be read is not opened for
+    // editing, since saving the empty fields would overwrite it.
+    if (Data.Mode != WebSiteNewMode) {
+        try {
+            LoadedSite = Data.Database->ReadSite(Data.SiteName);
+        } catch (const wxSQLite3Exception&) {
+            ShowMessage(nullptr, _("Update failed. Nothing was changed."));
+            return wxID_CANCEL;
+        }
+    }
+    return wxDialog::ShowModal();
+}
+
 bool WebSite::TransferDataToWindow()
 {
     Database = Data.Database;
-    UrlCharacters = LettersAndDigits + UrlExtraCharacters;
+    UrlCharacters = AddressCharacters;
 
     AvailableIdsList->Clear();
     if (Data.KnownLoginIds != nullptr && !Data.KnownLoginIds->empty()) {
@@ -258,7 +256,9 @@ bool WebSite::TransferDataToWindow()
         LoadedName = Data.SiteName;
         NameField->ChangeValue(Data.SiteName);
         wxString timeStamp;
-        if (const auto site = Database->ReadSite(Data.SiteName)) {
+        const std::optional<SiteRecord>& site = LoadedSite;
+        if (site) {
+            LoadedUrl = site->SiteUrl;
             UrlField->ChangeValue(site->SiteUrl);
             LoginIdField->ChangeValue(site->UserId);
             PasswordField->ChangeValue(site->UserPassword);
@@ -283,11 +283,11 @@ bool WebSite::TransferDataToWindow()
 
 wxString WebSite::InputProblem() const
 {
-    for (const wxString& problem :
-         {NameProblem(NameField->GetValue()), UrlProblem(UrlField->GetValue(), UrlCharacters),
-          StorableProblemMessage(LoginIdField->GetValue()),
-          StorableProblemMessage(PasswordField->GetValue()),
-          StorableProblemMessage(AdditionalDataField->GetValue())}) {
+    for (const wxString& problem : {NameProblem(NameField->GetValue(), LoadedName),
+                                    UrlProblem(UrlField->GetValue(), UrlCharacters + LoadedUrl),
+                                    StorableProblemMessage(LoginIdField->GetValue()),
+                                    StorableProblemMessage(PasswordField->GetValue()),
+                                    StorableProblemMessage(AdditionalDataField->GetValue())}) {
         if (!problem.empty()) {
             return problem;
         }
@@ -331,7 +331,7 @@ void WebSite::OnWebsiteNameText(wxCommandEvent& WXUNUSED(event))
 {
     NameEdited = true;
     const wxString name = NameField->GetValue();
-    if (const wxString problem = NameProblem(name); !problem.empty()) {
+    if (const wxString problem = NameProblem(name, LoadedName); !problem.empty()) {
         ShowMessage(nullptr, problem);
         OkButton->Disable();
         return;
@@ -350,7 +350,15 @@ void WebSite::OnWebsiteNameLeave(wxMouseEvent& event)
         OkButton->Disable();
         return;
     }
-    if (NameTaken(name)) {
+    bool taken = false;
+    try {
+        taken = NameTaken(name);
+    } catch (const wxSQLite3Exception&) {
+        ShowMessage(nullptr, _("Update failed. Nothing was changed."));
+        OkButton->Disable();
+        return;
+    }
+    if (taken) {
         ShowMessage(nullptr, NameInUseMessage(name));
         OkButton->Disable();
         return;
@@ -364,7 +372,7 @@ void WebSite::OnUrlText(wxCommandEvent& WXUNUSED(event))
     if (url.empty()) {
         TestUrlLink->Hide();
     }
-    if (const wxString problem = UrlProblem(url, UrlCharacters); !problem.empty()) {
+    if (const wxString problem = UrlProblem(url, UrlCharacters + LoadedUrl); !problem.empty()) {
         ShowMessage(nullptr, problem);
         Refresh();
         OkButton->Disable();
@@ -416,7 +424,15 @@ void WebSite::OnPasswordText(wxCommandEvent& WXUNUSED(event))
 void WebSite::OnGenerateClick(wxCommandEvent& WXUNUSED(event))
 {
     const std::size_t length = Length20Radio->GetValue() ? ShortPasswordLength : LongPasswordLength;
-    PasswordField->SetValue(wxString::FromAscii(GeneratePassword(length).c_str()));
+    std::string password;
+    try {
+        password = GeneratePassword(length);
+    } catch (const std::exception&) {
+        // No random source: better no password than a guessable one.
+        ShowMessage(nullptr, _("Update failed. Nothing was changed."));
+        return;
+    }
+    PasswordField->SetValue(wxString::FromAscii(password.c_str()));
 }
 
 void WebSite::OnCopyNoticeTimer(wxTimerEvent& WXUNUSED(event))
@@ -429,7 +445,14 @@ void WebSite::OnCopyNoticeTimer(wxTimerEvent& WXUNUSED(event))
 void WebSite::OnOkClick(wxCommandEvent& WXUNUSED(event))
 {
     const wxString name = NameField->GetValue();
-    if (LoadedName.empty() && Database->ReadSite(name)) {
+    bool exists = false;
+    try {
+        exists = LoadedName.empty() && Database->ReadSite(name).has_value();
+    } catch (const wxSQLite3Exception&) {
+        ShowMessage(nullptr, _("Update failed. Nothing was changed."));
+        return;
+    }
+    if (exists) {
         ShowMessage(nullptr,
                     _("A website with this name exists already. Please give a different name."));
         return;
@@ -440,6 +463,11 @@ void WebSite::OnOkClick(wxCommandEvent& WXUNUSED(event))
     }
     const wxString loginId = LoginIdField->GetValue();
     const bool newLoginId = !KnowsLoginId(loginId);
+    // One more would make the data file unwritable at the next save.
+    if (newLoginId && Data.KnownLoginIds != nullptr && Data.KnownLoginIds->size() >= MaxLoginIds) {
+        ShowMessage(nullptr, _("No more login ids can be stored."));
+        return;
+    }
     if (!SaveSite(loginId, newLoginId)) {
         return;
     }

@@ -46,6 +46,10 @@ inline const wxString LettersAndDigits =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 inline const wxString WebsiteNameCharacters = LettersAndDigits + " '";
 inline const wxString UrlExtraCharacters = "=_- %&#/.:?$+!*";
+// The rest of what a URI may hold besides letters, digits and percent escapes.
+inline const wxString UriExtraCharacters = "~@;,'()[]";
+inline const wxString AddressCharacters =
+    LettersAndDigits + UrlExtraCharacters + UriExtraCharacters;
 
 // The first character of text that accepted does not hold (exact,
 // case-sensitive), if any.
@@ -56,7 +60,8 @@ wxString CapitalizeFirst(const wxString& text);
 
 // Why a website name or an address is refused, translated; empty when it is
 // accepted. Covers the accepted characters and what the data file can hold.
-wxString NameProblem(const wxString& name);
+// Characters of alsoAccepted pass too: a stored text may keep what it held.
+wxString NameProblem(const wxString& name, const wxString& alsoAccepted = wxString());
 wxString UrlProblem(const wxString& url, const wxString& urlCharacters);
 
 // "'*' is already in use. Please change" for name.
@@ -97,6 +102,7 @@ public:
     void SetData(const WebSiteDTX& data) { Data = data; }
     const WebSiteDTX& GetData() const { return Data; }
 
+    int ShowModal() override;
     bool TransferDataToWindow() override;
 
 private:
@@ -104,6 +110,7 @@ private:
     void UpdateOkButton();
     // The first problem of any field, translated; empty when all can be saved.
     wxString InputProblem() const;
+    // Throws wxSQLite3Exception.
     bool NameTaken(const wxString& name) const;
     bool KnowsLoginId(const wxString& id) const;
     // Writes the site; on failure reports it and returns false with nothing
@@ -124,7 +131,9 @@ private:
     WebSiteDTX Data;
     WorkingDatabase* Database = nullptr;
     wxString LoadedName;
+    wxString LoadedUrl;
     bool NameEdited = false;
+    std::optional<SiteRecord> LoadedSite;  // read as the dialog opens
     wxTimer CopyNoticeTimer{this, ID_WEBSITE_TIMER};
     wxString UrlCharacters;
 

@@ -31,16 +31,23 @@ bool ClipboardOwnership::Put(const wxString& text, bool secret)
         hint->SetData(6, "secret");
         data->Add(hint);
     }
-    wxTheClipboard->SetData(data);
+    const bool taken = wxTheClipboard->SetData(data);
     wxTheClipboard->Close();
-    return true;
+    if (!taken) {
+        *Owned = false;
+    }
+    return taken;
 }
 
-void ClipboardOwnership::EmptyIfOurs()
+bool ClipboardOwnership::EmptyIfOurs()
 {
-    if (!StillOurs() || !wxTheClipboard->Open()) {
-        return;
+    if (!StillOurs()) {
+        return true;
+    }
+    if (!wxTheClipboard->Open()) {
+        return false;
     }
     wxTheClipboard->Clear();
     wxTheClipboard->Close();
+    return true;
 }

@@ -11,10 +11,12 @@ class ClipboardOwnership {
 public:
     // Replaces the clipboard's content. A secret is offered with the hint that
     // tells clipboard managers not to record it. False when the clipboard
-    // cannot be opened.
+    // cannot be opened or taken; nothing is copied then.
     bool Put(const wxString& text, bool secret);
     bool StillOurs() const { return Owned && *Owned; }
-    void EmptyIfOurs();
+    // False when our copy is still there because the clipboard could not be
+    // opened.
+    bool EmptyIfOurs();
 
 private:
     std::shared_ptr<bool> Owned;

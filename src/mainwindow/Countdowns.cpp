@@ -1,28 +1,33 @@
 // The clipboard hand-over of passwords, the two count-downs and closing.
 #include "Clavorium.h"
 
+#include "ModalWindows.h"
+#include "Records.h"
 #include "UiHelpers.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dialog.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
-void Clavorium::PutClipboardText(const wxString& text, bool secret)
+bool Clavorium::PutClipboardText(const wxString& text, bool secret)
 {
-    Clipboard.Put(text, secret);
+    if (Clipboard.Put(text, secret)) {
+        return true;
+    }
+    ShowMessage(this, _("The clipboard is not available; nothing was copied."));
+    return false;
 }
 
-void Clavorium::EmptyClipboardIfOurs()
+bool Clavorium::EmptyClipboardIfOurs()
 {
-    Clipboard.EmptyIfOurs();
+    return Clipboard.EmptyIfOurs();
 }
 
 void Clavorium::ShowShutdownCountdown()
 {
-    ShutdownCountField->SetValue(wxString::Format("%ld", static_cast<long>(ShutdownCountdown)));
+    ShutdownCountField->SetValue(DecimalText(ShutdownCountdown));
 }
 
 void Clavorium::RestartShutdownCountdown()
@@ -30,6 +35,22 @@ void Clavorium::RestartShutdownCountdown()
     ShutdownCountdown = static_cast<int>(SecondsToShutApplication);
     ShowShutdownCountdown();
     ShutdownTimer.Start(1000);
+}
+
+void Clavorium::PauseShutdownCountdown()
+{
+    ShutdownTimer.Stop();
+    ShutdownCountField->Clear();
+}
+
+void Clavorium::ResumeShutdownCountdown()
+{
+    // A count-down that never ran (first start) would close at the next tick.
+    if (ShutdownCountdown <= 0) {
+        RestartShutdownCountdown();
+    } else {
+        ShutdownTimer.Start(1000);
+    }
 }
 
 void Clavorium::CancelPendingCopy()
@@ -46,17 +67,6 @@ void Clavorium::ReportUpdateFailure()
     ShowMessage(this, _("Update failed. Nothing was changed."));
 }
 
-bool Clavorium::ModalDialogOpen() const
-{
-    for (const wxWindow* window : wxTopLevelWindows) {
-        const auto* dialog = dynamic_cast<const wxDialog*>(window);
-        if (dialog != nullptr && dialog->IsModal()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void Clavorium::OnCopyPasswordClick(wxCommandEvent&)
 {
     LoginIdField->SetBackgroundColour(wxColour("#C0C0C0"));
@@ -64,11 +74,9 @@ void Clavorium::OnCopyPasswordClick(wxCommandEvent&)
     LoginIdField->SetFocus();
     Update();
 
-    const int line = SiteList->GetSelection();
     try {
-        CurrentPassword = line == wxNOT_FOUND
-                              ? wxString()
-                              : WorkingDb.ReadPassword(SiteList->GetString(line)).value_or("");
+        const wxString name = SelectedLine();
+        CurrentPassword = name.empty() ? wxString() : WorkingDb.ReadPassword(name).value_or("");
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
         return;
@@ -76,15 +84,19 @@ void Clavorium::OnCopyPasswordClick(wxCommandEvent&)
     CopyPasswordButton->SetFocus();
     SettingsButton->Disable();
 
-    if (Clipboard.Put(CurrentPassword, true)) {
-        EraseCountdown = static_cast<int>(SecondsToErasePassword);
-        EraseCountField->SetValue(wxString::Format("%d", EraseCountdown));
-        Fit();
-        if (!KeepOpenCheck->GetValue()) {
-            EraseTimer.Start(1000);
-        }
-        Update();
+    if (!PutClipboardText(CurrentPassword, true)) {
+        // Nothing to erase: no green box, and the settings stay open to change.
+        SettingsButton->Enable();
+        RestartShutdownCountdown();
+        return;
     }
+    EraseCountdown = static_cast<int>(SecondsToErasePassword);
+    EraseCountField->SetValue(DecimalText(EraseCountdown));
+    Fit();
+    if (!KeepOpenCheck->GetValue()) {
+        EraseTimer.Start(1000);
+    }
+    Update();
     ShutdownCountdown = static_cast<int>(SecondsToErasePassword + SecondsShutoffLag);
     ShowShutdownCountdown();
     Update();
@@ -93,15 +105,20 @@ void Clavorium::OnCopyPasswordClick(wxCommandEvent&)
 
 void Clavorium::OnEraseTimer(wxTimerEvent&)
 {
-    --EraseCountdown;
-    EraseCountField->SetValue(wxString::Format("%d", EraseCountdown));
-    Update();
+    if (EraseCountdown > 0) {
+        --EraseCountdown;
+        EraseCountField->SetValue(DecimalText(EraseCountdown));
+        Update();
+    }
     // A delay of 0 or less read from a file must not keep the password forever.
     if (EraseCountdown > 0) {
         return;
     }
+    // The clipboard may be held elsewhere for a moment: try again next tick.
+    if (!EmptyClipboardIfOurs()) {
+        return;
+    }
     EraseTimer.Stop();
-    EmptyClipboardIfOurs();
     EraseCountField->Clear();
     SiteList->SetSelection(wxNOT_FOUND);
     ModifyButton->Disable();
@@ -111,7 +128,7 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
     if (ShowErasedMessage) {
         ShutdownTimer.Stop();
         ShowErasedNotice();
-        ShutdownTimer.Start(1000);
+        ResumeShutdownCountdown();
     }
 }
 
@@ -122,7 +139,7 @@ void Clavorium::OnKeepOpenClick(wxCommandEvent&)
         EraseTimer.Stop();
         return;
     }
-    ShutdownTimer.Start(1000);
+    ResumeShutdownCountdown();
     if (EraseCountdown >= 1) {
         EraseTimer.Start(1000);
     }
@@ -136,7 +153,7 @@ void Clavorium::OnShutdownTimer(wxTimerEvent&)
     }
     // Closing under a modal dialog would destroy the window beneath it: wait
     // for the dialog to end.
-    if (ShutdownCountdown > 0 || ModalDialogOpen()) {
+    if (ShutdownCountdown > 0 || ModalWindowOpen()) {
         return;
     }
     ShutdownTimer.Stop();
@@ -149,7 +166,7 @@ void Clavorium::OnIconize(wxIconizeEvent&)
 {
     if (MinimisedFlag) {
         MinimisedFlag = false;
-        ShutdownTimer.Start(1000);
+        ResumeShutdownCountdown();
     } else {
         MinimisedFlag = true;
         ShutdownTimer.Stop();

@@ -20,13 +20,14 @@ void Clavorium::ChangeFontSize(long change)
     WindowFont = GetFont();
     WindowFont.SetPointSize(static_cast<int>(FontSize));
     ApplyFontRecursively(this, WindowFont);
+    const wxArrayString lines = SiteList->GetStrings();
+    SizeSiteListTo(std::vector<wxString>(lines.begin(), lines.end()));  // in the new font
     SiteList->Fit();
     Fit();
     Layout();
     MoveToAnchor();
     try {
-        WorkingDb.SetParameter(WorkingDatabase::Parameter::FontSize,
-                               wxString::Format("%ld", FontSize));
+        WorkingDb.SetParameter(WorkingDatabase::Parameter::FontSize, DecimalText(FontSize));
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }
@@ -76,7 +77,7 @@ void Clavorium::OnLettersClick(wxCommandEvent&)
 
 void Clavorium::OnSettings(wxCommandEvent&)
 {
-    ShutdownTimer.Stop();
+    PauseShutdownCountdown();
     SettingsDTX dtx;
     dtx.Database = &WorkingDb;
     dtx.DisplayFont = GetFont();
@@ -87,7 +88,6 @@ void Clavorium::OnSettings(wxCommandEvent&)
     dtx.HidePasswordMessage = !ShowErasedMessage;
     Settings dialog(this);
     dialog.SetDTX(dtx);
-    ShutdownCountField->Clear();
     if (dialog.ShowModal() == wxID_OK) {
         const SettingsDTX& result = dialog.GetDTX();
         SecondsToErasePassword = ParseDecimal(result.EraseSecondsText);

@@ -104,7 +104,7 @@ wxBEGIN_EVENT_TABLE(Lettres, wxDialog)
 wxEND_EVENT_TABLE();
 // clang-format on
 
-Lettres::Lettres(wxWindow* parent, const wxPoint& position)
+Lettres::Lettres(wxWindow* parent, const wxPoint& position) : Where(position)
 {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, wxID_ANY, wxEmptyString, position, wxDefaultSize, wxCLOSE_BOX,
@@ -113,6 +113,15 @@ Lettres::Lettres(wxWindow* parent, const wxPoint& position)
     if (GetSizer() != nullptr) {
         GetSizer()->SetSizeHints(this);
     }
+    // GTK centres a dialog on a shown parent as it maps it, whatever position
+    // it was given: move it once it is on screen.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) {
+            Move(Where);
+            CallAfter([this] { Move(Where); });
+        }
+    });
 }
 
 char Lettres::Pick(wxWindow* parent, const wxPoint& position)

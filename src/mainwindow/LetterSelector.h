@@ -56,6 +56,7 @@ private:
     void OnLettresClose(wxCloseEvent& event);
     void OnLettresKey(wxKeyEvent& event);
 
+    wxPoint Where;
     char Picked = 0;
 
     wxDECLARE_EVENT_TABLE();

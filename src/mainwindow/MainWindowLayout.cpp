@@ -2,6 +2,8 @@
 // move or reshape it.
 #include "Clavorium.h"
 
+#include "UiHelpers.h"
+
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -221,11 +223,13 @@ void Clavorium::CreateControls()
     FontSizeRow = new wxBoxSizer(wxHORIZONTAL);
     mainGrid->Add(FontSizeRow, wxGBPosition(6, 2), wxDefaultSpan, wxALIGN_CENTER, 0);
     FontSmallerButton = PictureButton(this, ID_FONT_SMALLER, GetBitmapResource("minus.xpm"));
+    SetAccessibleName(FontSmallerButton, _("Smaller font"));
     FontSizeRow->Add(FontSmallerButton, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT,
                      2);
     FontSizeLabel = new wxStaticText(this, wxID_STATIC, _("Font size"));
     FontSizeRow->Add(FontSizeLabel, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT, 2);
     FontLargerButton = PictureButton(this, ID_FONT_LARGER, GetBitmapResource("plus.xpm"));
+    SetAccessibleName(FontLargerButton, _("Larger font"));
     FontSizeRow->Add(FontLargerButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
 
     mainGrid->AddGrowableRow(1, 0);

@@ -31,16 +31,9 @@ WebSiteDTX SiteDialogData(WorkingDatabase& db, std::vector<wxString>& knownLogin
 
 }  // namespace
 
-wxString Clavorium::SelectedLine() const
-{
-    const int line = SiteList->GetSelection();
-    return line == wxNOT_FOUND ? wxString() : SiteList->GetString(line);
-}
-
 void Clavorium::OnAddSiteClick(wxCommandEvent&)
 {
-    ShutdownTimer.Stop();
-    ShutdownCountField->Clear();
+    PauseShutdownCountdown();
 
     WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, GetPosition());
     dtx.Title = ProductName + _(" - Add a new site");
@@ -51,12 +44,7 @@ void Clavorium::OnAddSiteClick(wxCommandEvent&)
     if (dialog.ShowModal() == wxID_OK) {
         SiteNames.push_back(dialog.GetData().SiteName);
         std::sort(SiteNames.begin(), SiteNames.end());
-        wxArrayString lines;
-        lines.reserve(SiteNames.size());
-        for (const auto& name : SiteNames) {
-            lines.push_back(name);
-        }
-        SiteList->Set(lines);
+        FillSiteList(SiteNames);
         TopSiteCount = 0;
         Fit();
         Layout();
@@ -70,8 +58,7 @@ void Clavorium::OnAddSiteClick(wxCommandEvent&)
 
 void Clavorium::ModifySelectedSite(bool copy)
 {
-    ShutdownTimer.Stop();
-    ShutdownCountField->Clear();
+    PauseShutdownCountdown();
     CancelPendingCopy();
 
     WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, GetPosition());
@@ -105,15 +92,13 @@ void Clavorium::OnModifyCopyClick(wxCommandEvent&)
 
 void Clavorium::OnRemoveSiteClick(wxCommandEvent&)
 {
-    ShutdownTimer.Stop();
-    ShutdownCountField->Clear();
+    PauseShutdownCountdown();
     CancelPendingCopy();
 
     const int line = SiteList->GetSelection();
     if (line != wxNOT_FOUND) {
         const wxString name = SiteList->GetString(line);
-        wxString text = _("Confirm removal of site '*'");
-        text.Replace("*", name, false);
+        const wxString text = FillPlaceholders(_("Confirm removal of site '*'"), name);
         wxMessageDialog question(nullptr, text + _("?"), _("Remove site"),
                                  wxYES_NO | wxCANCEL | wxICON_QUESTION);
         if (question.ShowModal() == wxID_YES) {

@@ -13,6 +13,98 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <map>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+wxString Clavorium::SelectedLine() const
+{
+    const int line = SiteList->GetSelection();
+    return line == wxNOT_FOUND ? wxString() : SiteList->GetString(line);
+}
+
+namespace {
+
+// The few lines that can be the widest in font: summed character widths
+// leave out kerning only, so the widest line is among them.
+wxArrayString WidestCandidates(const std::vector<wxString>& lines, const wxWindow* window)
+{
+    constexpr std::size_t Wanted = 8;
+    std::map<wxUniChar, int> widths;
+    std::vector<std::pair<int, const wxString*>> estimated;
+    estimated.reserve(lines.size());
+    for (const wxString& line : lines) {
+        int width = 0;
+        for (const wxUniChar c : line) {
+            auto found = widths.find(c);
+            if (found == widths.end()) {
+                found = widths.emplace(c, window->GetTextExtent(wxString(c)).x).first;
+            }
+            width += found->second;
+        }
+        estimated.emplace_back(width, &line);
+    }
+    const std::size_t count = std::min(Wanted, estimated.size());
+    std::partial_sort(estimated.begin(), estimated.begin() + count, estimated.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    wxArrayString widest;
+    for (std::size_t i = 0; i < count; ++i) {
+        widest.push_back(*estimated[i].second);
+    }
+    return widest;
+}
+
+}  // namespace
+
+void Clavorium::SizeSiteListTo(const std::vector<wxString>& lines)
+{
+    // wxListBox measures every line to find its best width: let a hidden one
+    // measure only the candidates, and keep that width as the list's minimum.
+    auto* probe = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                WidestCandidates(lines, SiteList), wxLB_SINGLE);
+    probe->Hide();
+    probe->SetFont(SiteList->GetFont());
+    probe->InvalidateBestSize();
+    const int width = probe->GetBestSize().x;
+    probe->Destroy();
+    SiteList->SetMinSize(wxSize(width, SiteList->GetMinSize().y));
+}
+
+void Clavorium::FillSiteList(const std::vector<wxString>& lines)
+{
+    SizeSiteListTo(lines);
+    wxArrayString all;
+    all.reserve(lines.size());
+    for (const auto& line : lines) {
+        all.push_back(line);
+    }
+#ifdef __WXGTK__
+    // A view attached to its model measures and redraws at every inserted row,
+    // and measures every row again to size its scroll range: detach the model
+    // for the bulk insert, and let all rows share the first one's height.
+    GtkTreeView* view = SiteList->m_treeview;
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    if (!gtk_tree_view_get_fixed_height_mode(view)) {
+        for (GList* column = gtk_tree_view_get_columns(view); column != nullptr;
+             column = g_list_delete_link(column, column)) {
+            gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(column->data),
+                                            GTK_TREE_VIEW_COLUMN_FIXED);
+        }
+        gtk_tree_view_set_fixed_height_mode(view, TRUE);
+    }
+    g_object_ref(model);
+    gtk_tree_view_set_model(view, nullptr);
+    SiteList->Set(all);
+    gtk_tree_view_set_model(view, model);
+    g_object_unref(model);
+#else
+    SiteList->Set(all);
+#endif
+}
+
 void Clavorium::RefillSiteList()
 {
     SiteListContent content = BuildSiteList(WorkingDb.SitesForList(), VisibleLines);
@@ -20,12 +112,7 @@ void Clavorium::RefillSiteList()
     if (content.ShowLetters) {
         LettersButton->Show();
     }
-    wxArrayString lines;
-    lines.reserve(content.Lines.size());
-    for (auto& line : content.Lines) {
-        lines.push_back(std::move(line));
-    }
-    SiteList->Set(lines);
+    FillSiteList(content.Lines);
     SiteNames = std::move(content.SiteNames);
     TopSites = std::move(content.TopSites);
     TopSiteCount = content.TopSiteCount;
@@ -74,10 +161,11 @@ void Clavorium::OnSiteSelected(wxCommandEvent&)
     EraseCountField->Clear();
     LoginIdField->Clear();
 
-    const int line = SiteList->GetSelection();
-    const wxString name = line == wxNOT_FOUND ? wxString() : SiteList->GetString(line);
+    const wxString name = SelectedLine();
+    bool read = false;
     try {
         const auto site = WorkingDb.ReadSiteForSelection(name);
+        read = true;
         const long accessCount = site ? site->AccessCount : 0;
         CurrentLoginId = site ? site->UserId : wxString();
         CurrentUrl = site ? site->SiteUrl : wxString();
@@ -95,14 +183,16 @@ void Clavorium::OnSiteSelected(wxCommandEvent&)
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }
-    PutClipboardText(CurrentLoginId);
+    // A failed read leaves the previous site's login id behind: copy nothing then.
+    if (read) {
+        PutClipboardText(CurrentLoginId);
+    }
 
     PasteLoginIdLabel->Show();
     CopyPasswordButton->Show();
     Fit();
     Layout();
-    ShutdownTimer.Stop();
-    ShutdownCountField->Clear();
+    PauseShutdownCountdown();
     RestartShutdownCountdown();
 }
 

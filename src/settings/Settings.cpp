@@ -167,8 +167,7 @@ bool Settings::TransferDataToWindow()
     ShutoffLagSeconds = ParseSeconds(Data.ShutoffLagText).Value;
     HideMessageCheck->SetValue(Data.HidePasswordMessage);
     FitToFont();
-    // GTK measures a new font only after its next layout pass: fit again then.
-    Bind(wxEVT_IDLE, &Settings::OnFirstIdle, this);
+    FitAgainWhenIdle(this, [this] { FitToFont(); });
     return wxDialog::TransferDataToWindow();
 }
 
@@ -186,13 +185,6 @@ void Settings::FitToFont()
     Fit();
     // Right edge against the main window's left edge.
     SetPosition(wxPoint(Data.OwnerX - GetSize().x, GetPosition().y));
-}
-
-void Settings::OnFirstIdle(wxIdleEvent& event)
-{
-    Unbind(wxEVT_IDLE, &Settings::OnFirstIdle, this);
-    FitToFont();
-    event.Skip();
 }
 
 void Settings::ShowProblem(const wxString& problem)

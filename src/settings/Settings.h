@@ -11,7 +11,6 @@
 class wxButton;
 class wxCheckBox;
 class wxCommandEvent;
-class wxIdleEvent;
 class wxTextCtrl;
 
 enum SettingsWindowId {
@@ -80,7 +79,6 @@ public:
 private:
     void CreateControls();
     void FitToFont();
-    void OnFirstIdle(wxIdleEvent& event);
     void ShowProblem(const wxString& problem);
 
     void OnShutdownSecondsText(wxCommandEvent& event);

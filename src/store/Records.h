@@ -51,3 +51,9 @@ inline const wxString AutoConnectOff = "NON";
 // Decimal text as the database's integer access reads it: leading blanks and a
 // sign allowed, digits up to the first other character, 0 when there are none.
 long ParseDecimal(const wxString& text);
+
+// The decimal text of a number, as settings are stored and shown: "%ld".
+inline wxString DecimalText(long value)
+{
+    return wxString::Format("%ld", value);
+}

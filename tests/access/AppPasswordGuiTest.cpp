@@ -240,7 +240,6 @@ TEST_F(AppPasswordPrompt, DefineAcceptsOnlyTwoEqualEntries)
         {"abc", "abc", true},
         {"abc", "abd", false},
         {"abc", "abc ", false},
-        {"", "", true},  // an empty password is a valid choice
     };
     for (const DefineCase& c : cases) {
         SCOPED_TRACE(wxString::Format("'%s' '%s'", c.Entered, c.Repeated));
@@ -276,6 +275,41 @@ TEST_F(AppPasswordPrompt, DefineAcceptsOnlyTwoEqualEntries)
             EXPECT_EQ(messages[0].Text, "The two passwords must be identical");
         }
     }
+}
+
+// A file without a password is never written, so no new password may be empty.
+TEST_F(AppPasswordPrompt, ANewPasswordCannotBeEmpty)
+{
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "change" : "define");
+        const int result =
+            Prompt(Dtx(change ? AppPasswordDTX::StartupMode : AppPasswordDTX::DefineMode, "old"),
+                   [change](wxDialog* d) {
+                       if (change) {
+                           gui::Click(ChangeButton(d));
+                           gui::Type(Field(d, kRow1Masked), "old");
+                       }
+                       gui::Type(Field(d, kRow2Masked), "x");
+                       gui::Type(Field(d, kRow3Masked), "");
+                       gui::Type(Field(d, kRow2Masked), "");
+                       EXPECT_FALSE(OkButton(d)->IsEnabled());
+                       gui::Type(Field(d, kRow3Masked), "y");  // the repeat alone
+                       EXPECT_FALSE(OkButton(d)->IsEnabled());
+                       gui::Click(OkButton(d));
+                   });
+        EXPECT_EQ(result, kLeftOpen);
+        EXPECT_EQ(StoredInDatabase(), "old");
+    }
+}
+
+TEST_F(AppPasswordPrompt, AnEmptyStoredPasswordOpensWithNothingTyped)
+{
+    EXPECT_EQ(Prompt(Dtx(AppPasswordDTX::StartupMode, ""),
+                     [](wxDialog* d) {
+                         EXPECT_TRUE(OkButton(d)->IsEnabled());
+                         gui::Click(OkButton(d));
+                     }),
+              wxID_OK);
 }
 
 TEST_F(AppPasswordPrompt, DefineAtFirstStartNeedsNoParametersRow)

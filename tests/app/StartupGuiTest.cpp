@@ -166,6 +166,30 @@ TEST_F(Startup, CancellingThePromptClosesAndLeavesTheFileAsItWas)
     EXPECT_EQ(ReadBytes(DataFile), before);
 }
 
+TEST_F(Startup, AFileWithoutAPasswordAsksForANewOneBeforeTheList)
+{
+    WriteDataFile(Snapshot("", 2));
+    wxString secondTitle;
+    gui::ModalScript script;
+    script
+        .Then([](wxDialog* d) { gui::Click(Find<wxWindow>(d, wxID_OK)); })  // nothing typed
+        .Then([&](wxDialog* d) {
+            secondTitle = d->GetTitle();
+            gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "n3w");
+            gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), "n3w");
+            gui::Click(Find<wxWindow>(d, wxID_OK));
+        });
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_EQ(secondTitle, "Define your password");
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    const ParsedDataFile file = ReadBack();
+    ASSERT_EQ(file.Verdict, DataFileVerdict::Ok);
+    EXPECT_EQ(file.Header.ApplicationPassword, "n3w");
+    EXPECT_EQ(file.Sites.size(), 3u);  // two sites and the end marker
+}
+
 TEST_F(Startup, LeftoversOfEarlierRunsGoBeforeTheFileIsLoaded)
 {
     WriteDataFile(Snapshot("pw", 1));
@@ -359,6 +383,11 @@ struct OldFile {
     long ExpectedFontSize;
     const char* ExpectedAutoConnect;
 };
+
+void PrintTo(const OldFile& file, std::ostream* out)
+{
+    *out << file.Name;
+}
 
 class Migration : public MainWindowTest, public ::testing::WithParamInterface<OldFile> {};
 

@@ -226,11 +226,17 @@ TEST_F(LoginIdsDialog, DeletionIsWrittenAtOnceEvenIfCancelled)
 }
 
 struct OkCase {
+    const char* Name;
     Ids AlreadyStored;  // written but not on offer
     int Result;
     Ids Stored;
     Ids Messages;
 };
+
+void PrintTo(const OkCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 class LoginIdsOk : public LoginIdsDialog, public ::testing::WithParamInterface<OkCase> {};
 
@@ -254,8 +260,11 @@ TEST_P(LoginIdsOk, WritesAllAddedIdsInOneTransactionOrNone)
 
 INSTANTIATE_TEST_SUITE_P(
     LoginIds, LoginIdsOk,
-    ::testing::Values(OkCase{{}, wxID_OK, {"alice", "bob", "carol", "dave"}, {}},
-                      OkCase{{"dave"}, wxID_CANCEL, {"alice", "bob", "dave"}, {UpdateFailed}}));
+    ::testing::Values(
+        OkCase{"AllWritten", {}, wxID_OK, {"alice", "bob", "carol", "dave"}, {}},
+        OkCase{
+            "OneAlreadyStored", {"dave"}, wxID_CANCEL, {"alice", "bob", "dave"}, {UpdateFailed}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(LoginIdsDialog, IdsAddedInThisRunFollowTheirLaterRenameOrDeletion)
 {

@@ -123,3 +123,41 @@ TEST(MessageDialogEx, EachButtonEndsWithItsIdAndOnlyCancelIgnoresTheCheckBox)
         EXPECT_EQ(dialog.GetDisplayNextTime(), pressed == wxID_CANCEL) << pressed;
     }
 }
+
+namespace {
+
+struct Dismissal {
+    const char* Name;
+    std::function<void(wxDialog*)> Dismiss;
+};
+
+class MessageDialogExDismissed : public ::testing::TestWithParam<Dismissal> {};
+
+TEST_P(MessageDialogExDismissed, CancelsAndKeepsTheCheckBoxValue)
+{
+    // With and without a Cancel button: without one the toolkit would press OK.
+    for (const long buttons : {long{wxOK}, long{wxOK | wxCANCEL}}) {
+        wxMessageDialogEx dialog("Replace the file?", "Message", buttons | wxMDX_DISPLAY_NEXT_TIME);
+        const int result = Show(dialog, [](wxDialog* d) {
+            gui::Click(CheckBox(d));  // cleared, then dismissed
+            GetParam().Dismiss(d);
+        });
+        EXPECT_EQ(result, wxID_CANCEL) << buttons;
+        EXPECT_TRUE(dialog.GetDisplayNextTime()) << buttons;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseBoxAndEscape, MessageDialogExDismissed,
+                         ::testing::Values(Dismissal{"CloseBox", [](wxDialog* d) { d->Close(); }},
+                                           Dismissal{"Escape",
+                                                     [](wxDialog* d) {
+                                                         wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                                                         escape.m_keyCode = WXK_ESCAPE;
+                                                         escape.SetEventObject(d);
+                                                         d->GetEventHandler()->ProcessEvent(escape);
+                                                     }}),
+                         [](const ::testing::TestParamInfo<Dismissal>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+}  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 #include <set>
 #include <stdexcept>
 
@@ -62,6 +65,42 @@ TEST(GeneratePassword, ForcedCharactersLandAnywhere)
     }
     EXPECT_EQ(placed.size(), 9u);
 }
+
+class ForcedClasses : public ::testing::TestWithParam<std::size_t> {};
+
+// The three forced characters take three random places: each class then turns
+// up at each position as often as a forced place plus the random fill give
+// it. Forced characters that kept to the first places would show there far
+// more often, and elsewhere less.
+TEST_P(ForcedClasses, ReachEveryPositionEquallyOften)
+{
+    const std::size_t length = GetParam();
+    constexpr int draws = 30000;
+    const std::string_view classes[] = {Upper, Digits, Specials};
+    std::vector<std::array<int, 3>> counts(length, std::array<int, 3>{});
+    for (int draw = 0; draw < draws; ++draw) {
+        const std::string password = GeneratePassword(length);
+        for (std::size_t at = 0; at < length; ++at) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                counts[at][c] += classes[c].find(password[at]) != std::string_view::npos ? 1 : 0;
+            }
+        }
+    }
+    const double forced = 1.0 / static_cast<double>(length);
+    const double filled = 1.0 - 3.0 * forced;
+    for (std::size_t at = 0; at < length; ++at) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const double expected = forced + filled * static_cast<double>(classes[c].size()) / 76.0;
+            // About ten standard deviations: never a chance failure.
+            EXPECT_NEAR(counts[at][c] / static_cast<double>(draws), expected, 0.028)
+                << "class " << c << " at position " << at;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLengths, ForcedClasses,
+                         ::testing::Values(ShortPasswordLength, LongPasswordLength),
+                         [](const auto& info) { return "Length" + std::to_string(info.param); });
 
 TEST(GeneratePassword, TwoCallsInARowDiffer)
 {

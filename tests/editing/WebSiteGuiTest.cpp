@@ -367,4 +367,82 @@ TEST_F(WebSiteDialog, OpensLeftOfTheMainWindowButNeverOffScreen)
     }
 }
 
+TEST_F(WebSiteDialog, TextLoadedFromTheRecordIsSavedAsItIs)
+{
+    // From an older file: characters the typing check refuses.
+    Db.InsertNewSite(
+        {"Jean-Luc", "https://x.example/<old>", Me, "pw", "2024-01-01T10:00:00", "EmptyData"});
+    const int result = Run(Dtx(WebSiteModifyMode, false, "Jean-Luc"),
+                           {"Character '{' is not accepted in a Url."}, [&](wxDialog* d) {
+                               gui::Type(Field(d, ID_WEBSITE_PASSWORD), "n3w");
+                               ASSERT_TRUE(OkEnabled(d));
+                               // A new refused character is still refused.
+                               wxTextCtrl* url = Field(d, ID_WEBSITE_URL);
+                               gui::Type(url, url->GetValue() + "{");
+                               EXPECT_FALSE(OkEnabled(d));
+                               gui::Type(url, "https://x.example/<old>/~me");
+                               ASSERT_TRUE(OkEnabled(d));
+                               gui::Click(gui::Find<wxButton>(d, wxID_OK));
+                           });
+    ASSERT_EQ(result, wxID_OK);
+    const auto site = Db.ReadSite("Jean-Luc");
+    ASSERT_TRUE(site);
+    EXPECT_EQ(site->SiteUrl, "https://x.example/<old>/~me");
+    EXPECT_EQ(site->UserPassword, "n3w");
+}
+
+TEST_F(WebSiteDialog, ANewLoginIdBeyondTheLimitIsRefused)
+{
+    Known.clear();
+    for (int i = 0; i < 9999; ++i) {
+        Known.push_back(wxString::Format("id%04d", i));
+    }
+    const auto idsBefore = Db.LoginIds();
+    const int result =
+        Run(Dtx(WebSiteNewMode), {"No more login ids can be stored."}, [&](wxDialog* d) {
+            gui::Type(Field(d, ID_WEBSITE_NAME), "Mail");
+            gui::Type(Field(d, ID_WEBSITE_LOGIN_ID), "one.more@example.com");
+            gui::Type(Field(d, ID_WEBSITE_PASSWORD), "pw");
+            gui::Click(gui::Find<wxButton>(d, wxID_OK));
+            EXPECT_TRUE(d->IsModal());
+            // A known id needs no room.
+            gui::Type(Field(d, ID_WEBSITE_LOGIN_ID), "id0042");
+            gui::Click(gui::Find<wxButton>(d, wxID_OK));
+        });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(Known.size(), 9999u);
+    EXPECT_EQ(Db.ReadSite("Mail")->UserId, "id0042");
+    EXPECT_EQ(Db.LoginIds(), idsBefore);
+}
+
+TEST_F(WebSiteDialog, DatabaseFailuresAreReportedAndTheDialogStaysOpen)
+{
+    const wxString failed = "Update failed. Nothing was changed.";
+    const int result = Run(Dtx(WebSiteNewMode), {failed, failed}, [&](wxDialog* d) {
+        gui::Type(Field(d, ID_WEBSITE_NAME), "Mail");
+        gui::Type(Field(d, ID_WEBSITE_LOGIN_ID), Me);
+        gui::Type(Field(d, ID_WEBSITE_PASSWORD), "pw");
+        Db.Connection().ExecuteUpdate("DROP TABLE Sites");
+        LeaveName(d);  // looks the name up
+        EXPECT_TRUE(d->IsModal());
+        gui::Type(Field(d, ID_WEBSITE_URL), "https://mail.example.com");
+        ASSERT_TRUE(OkEnabled(d));
+        gui::Click(gui::Find<wxButton>(d, wxID_OK));  // looks for a duplicate
+        EXPECT_TRUE(d->IsModal());
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+}
+
+TEST_F(WebSiteDialog, ASiteThatCannotBeReadIsNotOpenedForEditing)
+{
+    Db.Connection().ExecuteUpdate("DROP TABLE Sites");
+    gui::ModalScript script;
+    script.Answer(wxID_OK);
+    WebSite dialog(nullptr);
+    dialog.SetData(Dtx(WebSiteModifyMode, false, "Shop"));
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(script.Unexpected(), 0);  // the dialog itself never opened
+    EXPECT_EQ(script.MessageTexts(), std::vector<wxString>{"Update failed. Nothing was changed."});
+}
+
 }  // namespace

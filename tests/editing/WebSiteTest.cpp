@@ -4,7 +4,7 @@
 
 namespace {
 
-const wxString UrlCharacters = LettersAndDigits + UrlExtraCharacters;
+const wxString UrlCharacters = AddressCharacters;
 
 }  // namespace
 
@@ -12,7 +12,8 @@ TEST(WebSiteRules, CharacterSetsAreExact)
 {
     EXPECT_EQ(LettersAndDigits.length(), 62u);
     EXPECT_EQ(WebsiteNameCharacters.length(), 64u);
-    EXPECT_EQ(UrlCharacters.length(), 77u);
+    // Everything RFC 3986 allows in a URI, and the space.
+    EXPECT_EQ(UrlCharacters.length(), 86u);
 }
 
 TEST(WebSiteRules, NameProblems)
@@ -34,6 +35,10 @@ TEST(WebSiteRules, NameProblems)
     for (const auto& c : cases) {
         EXPECT_EQ(NameProblem(c.Name), c.Problem) << c.Name.Left(20);
     }
+    // What a stored name already holds stays acceptable; new characters do not.
+    EXPECT_EQ(NameProblem("Jean-Luc 2", "Jean-Luc"), "");
+    EXPECT_EQ(NameProblem("Jean-Luc.", "Jean-Luc"),
+              "Character '.' is not accepted in a website name.");
 }
 
 TEST(WebSiteRules, UrlProblems)
@@ -43,6 +48,11 @@ TEST(WebSiteRules, UrlProblems)
         wxString Problem;
     } cases[] = {
         {"https://www.example.com/a b?x=1&y=_-%#$+!*", ""},
+        {"https://example.edu/~jane", ""},
+        {"https://host/@me;v=1,2", ""},
+        {"https://[2001:db8::1]/it's(1)", ""},
+        {"https://example.com/{x}", "Character '{' is not accepted in a Url."},
+        {"https://example.com/a\\b", "Character '\\' is not accepted in a Url."},
         {"https://example.com/<script>", "Character '<' is not accepted in a Url."},
         {"https://example.com/LAST_RECORD", "The text LAST_RECORD is reserved."},
         {"http://" + wxString('a', 9993), "This text is too long."},

@@ -135,26 +135,59 @@ TEST_F(DisplayOptions, ALetterJumpsBelowTheSection)
     EXPECT_EQ(script.Messages()[0].Text, "No items");
 }
 
-TEST_F(DisplayOptions, SettingsRestartTheRedBoxFromTheNewTime)
+// The settings dialog ended by OK or Cancel, seen from the main window.
+struct SettingsEnd {
+    const char* Name;
+    int Button;
+    int Shutdown;  // the running values afterwards
+    int Erase;
+    const char* StoredFlag;
+};
+
+void PrintTo(const SettingsEnd& c, std::ostream* out)
 {
+    *out << c.Name;
+}
+
+class SettingsFromTheMainWindow : public DisplayOptions,
+                                  public ::testing::WithParamInterface<SettingsEnd> {};
+
+TEST_P(SettingsFromTheMainWindow, TakesTheValuesOnOkAndRestartsTheRedBoxEitherWay)
+{
+    const SettingsEnd& c = GetParam();
     Clavorium* frame = StartUnlocked(Snapshot("pw", 1));
+    gui::Pump(1300);  // the red box has moved
+    ASSERT_LT(frame->GetShutdownCountdown(), 120);
     gui::ModalScript script;
-    script.Then([](wxDialog* d) {
+    script.Then([&c](wxDialog* d) {
         gui::Type(Find<wxTextCtrl>(d, ID_SETTINGS_SHUTDOWN), "300");
         gui::Type(Find<wxTextCtrl>(d, ID_SETTINGS_ERASE), "20");
         gui::Click(Find<wxCheckBox>(d, ID_SETTINGS_HIDE_MESSAGE));
         gui::Screenshot("settings");
-        gui::Click(Find<wxWindow>(d, wxID_OK));
+        gui::Click(Find<wxWindow>(d, c.Button));
     });
     gui::Click(Find<wxWindow>(frame, ID_SETTINGS));
-    EXPECT_EQ(frame->GetShutdownCountdown(), 300);
-    EXPECT_EQ(Find<wxTextCtrl>(frame, ID_SHUTDOWN_COUNT)->GetValue(), "300");
+    EXPECT_EQ(frame->GetShutdownCountdown(), c.Shutdown);
+    EXPECT_EQ(Find<wxTextCtrl>(frame, ID_SHUTDOWN_COUNT)->GetValue(),
+              wxString::Format("%d", c.Shutdown));
     const auto p = frame->Database().ReadParameters();
-    EXPECT_EQ(ParseDecimal(p->SecondsToShutApplication), 300);
-    EXPECT_EQ(ParseDecimal(p->SecondsToErasePassword), 20);
-    EXPECT_EQ(p->DisplayPasswordMessage, "NonAfficher");
+    EXPECT_EQ(ParseDecimal(p->SecondsToShutApplication), c.Shutdown);
+    EXPECT_EQ(ParseDecimal(p->SecondsToErasePassword), c.Erase);
+    EXPECT_EQ(p->DisplayPasswordMessage, c.StoredFlag);
     gui::Pump(1200);
-    EXPECT_LT(frame->GetShutdownCountdown(), 300);
+    EXPECT_LT(frame->GetShutdownCountdown(), c.Shutdown);
+
+    // The erase delay in use is the one the green box starts from.
+    gui::Select(Find<wxListBox>(frame, ID_SITE_LIST), 0);
+    gui::Click(Find<wxWindow>(frame, ID_COPY_PASSWORD));
+    EXPECT_EQ(frame->GetEraseCountdown(), c.Erase);
+    EXPECT_EQ(frame->GetShutdownCountdown(), c.Erase + 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsFromTheMainWindow,
+                         ::testing::Values(SettingsEnd{"Ok", wxID_OK, 300, 20, "NonAfficher"},
+                                           SettingsEnd{"Cancel", wxID_CANCEL, 120, 15,
+                                                       "OuiAfficher"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -29,7 +29,13 @@ void ReleaseLeftButton(wxWindow* panel, int x, int y)
 
 class LetterPicker : public ::testing::Test {
 protected:
-    LetterPicker() : Owner(new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(300, 200))) {}
+    // A shown owner: GTK centres a dialog only on a parent that is on screen.
+    LetterPicker() : Owner(new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(300, 200)))
+    {
+        Owner->Show();
+        gui::WaitUntil([this] { return Owner->IsShownOnScreen(); });
+        gui::Pump(100);
+    }
     ~LetterPicker() override { Owner->Destroy(); }
 
     // Opens a picker, runs steps on it, and returns what it picked.
@@ -62,7 +68,8 @@ TEST_F(LetterPicker, IsASmallGridThatPicksTheClickedLetter)
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->GetPosition(), wxPoint(0, 0));
         EXPECT_EQ(panel->GetSize(), wxSize(180, 60));
-        EXPECT_EQ(picker->GetPosition(), wxPoint(320, 200));
+        gui::Pump(300);  // until the window system has placed it
+        EXPECT_EQ(picker->GetScreenPosition(), wxPoint(320, 200));
         gui::Screenshot("letters");
 
         // M is the fourth cell of the second row.

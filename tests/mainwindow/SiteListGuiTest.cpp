@@ -1,5 +1,5 @@
 #include "ClipboardErased.h"
-#include "MainWindowFixture.h"
+#include "SiteListFixture.h"
 #include "MessageDialogEx.h"
 
 #include <wx/button.h>
@@ -10,46 +10,6 @@
 namespace {
 
 using gui::Find;
-
-// The clipboard as another client sees it.
-wxArrayString Xclip(const wxString& arguments)
-{
-    wxArrayString output;
-    wxArrayString errors;
-    // Bounded: a request that meets the erase halfway is never answered.
-    wxExecute("timeout 3 xclip -selection clipboard " + arguments, output, errors,
-              wxEXEC_SYNC | wxEXEC_NODISABLE);
-    return output;
-}
-
-wxString ClipboardText()
-{
-    const wxArrayString lines = Xclip("-o");
-    return lines.empty() ? wxString() : wxJoin(lines, '\n');
-}
-
-class SiteListTest : public MainWindowTest {
-protected:
-    DataFileSnapshot Sites(int count, const char* erase = "15", const char* notice = "NonAfficher")
-    {
-        DataFileSnapshot s = Snapshot("pw", count);
-        s.Parameters.SecondsToErasePassword = erase;
-        s.Parameters.DisplayPasswordMessage = notice;
-        return s;
-    }
-
-    wxListBox* List(Clavorium* frame) { return Find<wxListBox>(frame, ID_SITE_LIST); }
-    wxTextCtrl* Field(Clavorium* frame, int id) { return Find<wxTextCtrl>(frame, id); }
-
-    // Puts text on the clipboard from another client.
-    void OtherClientCopies(const std::string& text)
-    {
-        WriteBytes(File("clip.txt"), text);
-        // xclip stays behind to serve the copy: capture nothing, or we would wait for it.
-        wxExecute("xclip -selection clipboard -i " + File("clip.txt"),
-                  wxEXEC_SYNC | wxEXEC_NODISABLE);
-    }
-};
 
 TEST_F(SiteListTest, ALongListShowsTheFrequentSitesAboveASeparator)
 {
@@ -68,6 +28,7 @@ TEST_F(SiteListTest, ALongListShowsTheFrequentSitesAboveASeparator)
     EXPECT_EQ(list->GetString(4), "Site000");
     EXPECT_TRUE(Find<wxButton>(frame, ID_LETTERS)->IsShown());
     EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (44 Items)");
+    gui::Screenshot("main-long-list");
 }
 
 TEST_F(SiteListTest, AShortListHasNoSectionAndNoLetters)
@@ -111,43 +72,6 @@ TEST_F(SiteListTest, SelectingTheSeparatorCopiesNothingAndChangesNoRow)
     }
 }
 
-TEST_F(SiteListTest, ACopiedPasswordIsErasedWhenTheGreenBoxReachesZero)
-{
-    Clavorium* frame = StartUnlocked(Sites(3, "2", "OuiAfficher"));
-    gui::Select(List(frame), 2);
-    wxRect notice;
-    gui::ModalScript script;
-    script.Then([&](wxDialog* d) {
-        notice = d->GetRect();
-        gui::Screenshot("erased-notice");
-        gui::Click(Find<wxWindow>(d, ClipboardErased::ID_OK_BUTTON));
-    });
-    gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
-    EXPECT_EQ(ClipboardText(), "pw2");
-    const wxArrayString targets = Xclip("-t TARGETS -o");
-    EXPECT_NE(targets.Index("x-kde-passwordManagerHint"), wxNOT_FOUND);
-    EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(), "2");
-    EXPECT_EQ(Field(frame, ID_SHUTDOWN_COUNT)->GetValue(), "12");
-    EXPECT_FALSE(Find<wxButton>(frame, ID_SETTINGS)->IsEnabled());
-
-    ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }, 5000));
-    EXPECT_EQ(ClipboardText(), "");
-    EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(), "");
-    EXPECT_EQ(List(frame)->GetSelection(), wxNOT_FOUND);
-    EXPECT_TRUE(Find<wxButton>(frame, ID_SETTINGS)->IsEnabled());
-    EXPECT_FALSE(Find<wxButton>(frame, ID_MODIFY)->IsEnabled());
-    EXPECT_EQ(notice.GetRight() + 1, frame->GetPosition().x);
-}
-
-TEST_F(SiteListTest, AZeroEraseDelayFromTheFileStillErases)
-{
-    Clavorium* frame = StartUnlocked(Sites(3, "0"));
-    gui::Select(List(frame), 0);
-    gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
-    EXPECT_EQ(ClipboardText(), "pw0");
-    EXPECT_TRUE(gui::WaitUntil([&] { return ClipboardText().empty(); }, 3000));
-}
-
 TEST_F(SiteListTest, ACancelledCopyStaysCancelledAfterKeepOpen)
 {
     Clavorium* frame = StartUnlocked(Sites(3, "5"));
@@ -164,16 +88,67 @@ TEST_F(SiteListTest, ACancelledCopyStaysCancelledAfterKeepOpen)
     EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(), "");
 }
 
-TEST_F(SiteListTest, ACopyFromAnotherClientSurvivesTheErase)
+// How a copied password leaves the clipboard when the green box reaches 0.
+struct EraseCase {
+    const char* Name;
+    const char* EraseDelay;  // as the data file holds it
+    bool Notice;             // the erased notice is shown
+    bool OtherClientCopies;  // another program copies the same text meanwhile
+    const char* Left;        // the clipboard afterwards
+};
+
+void PrintTo(const EraseCase& c, std::ostream* out)
 {
-    Clavorium* frame = StartUnlocked(Sites(3, "2"));
-    gui::Select(List(frame), 0);
-    gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
-    OtherClientCopies("pw0");  // the same text, but not ours
-    ASSERT_TRUE(gui::WaitUntil([&] { return frame->GetEraseCountdown() == 0; }, 5000));
-    gui::Pump(100);
-    EXPECT_EQ(ClipboardText(), "pw0");
+    *out << c.Name;
 }
+
+class Erase : public SiteListTest, public ::testing::WithParamInterface<EraseCase> {};
+
+TEST_P(Erase, EmptiesTheClipboardOnlyOfTheProgramsCopy)
+{
+    const EraseCase& c = GetParam();
+    Clavorium* frame =
+        StartUnlocked(Sites(3, c.EraseDelay, c.Notice ? "OuiAfficher" : "NonAfficher"));
+    gui::Select(List(frame), 2);
+    wxRect notice;
+    gui::ModalScript script;
+    if (c.Notice) {
+        script.Then([&](wxDialog* d) {
+            notice = d->GetRect();
+            gui::Screenshot("erased-notice");
+            gui::Click(Find<wxWindow>(d, ClipboardErased::ID_OK_BUTTON));
+        });
+    }
+    gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
+    EXPECT_EQ(ClipboardText(), "pw2");
+    const wxArrayString targets = Xclip("-t TARGETS -o");
+    EXPECT_NE(targets.Index("x-kde-passwordManagerHint"), wxNOT_FOUND);
+    const long delay = ParseDecimal(c.EraseDelay);
+    EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(), wxString::Format("%ld", delay));
+    EXPECT_EQ(Field(frame, ID_SHUTDOWN_COUNT)->GetValue(), wxString::Format("%ld", delay + 10));
+    EXPECT_FALSE(Find<wxButton>(frame, ID_SETTINGS)->IsEnabled());
+    if (c.OtherClientCopies) {
+        OtherClientCopies("pw2");  // the same text, but not ours
+    }
+
+    ASSERT_TRUE(gui::WaitUntil(
+        [&] { return Field(frame, ID_ERASE_COUNT)->GetValue().empty() && script.Done(); }, 5000));
+    gui::Pump(100);
+    EXPECT_EQ(ClipboardText(), c.Left);
+    EXPECT_EQ(List(frame)->GetSelection(), wxNOT_FOUND);
+    EXPECT_TRUE(Find<wxButton>(frame, ID_SETTINGS)->IsEnabled());
+    EXPECT_FALSE(Find<wxButton>(frame, ID_MODIFY)->IsEnabled());
+    if (c.Notice) {
+        EXPECT_EQ(notice.GetRight() + 1, frame->GetPosition().x);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GreenBox, Erase,
+                         ::testing::Values(EraseCase{"AtZero", "2", true, false, ""},
+                                           EraseCase{"ZeroDelayFromTheFile", "0", false, false, ""},
+                                           EraseCase{"AnotherClientsCopyStays", "2", false, true,
+                                                     "pw2"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SiteListTest, KeepOpenFreezesBothBoxesUntilCleared)
 {
@@ -256,6 +231,73 @@ TEST_F(SiteListTest, TheShutdownWaitsForAnOpenDialogToEnd)
     EXPECT_TRUE(aliveUnderDialog);
     EXPECT_TRUE(WaitClosed(frame, 3000));
     EXPECT_EQ(ReadBack().Verdict, DataFileVerdict::Ok);
+}
+
+TEST_F(SiteListTest, AFailedReadCopiesNothing)
+{
+    Clavorium* frame = StartUnlocked(Sites(3));
+    gui::Select(List(frame), 0);
+    ASSERT_EQ(ClipboardText(), "ann");
+    OtherClientCopies("mine");
+    frame->Database().Connection().ExecuteUpdate("DROP TABLE Sites");
+    gui::ModalScript script;
+    script.Answer(wxID_OK);
+    gui::Select(List(frame), 1);
+    EXPECT_EQ(script.MessageTexts(), std::vector<wxString>{"Update failed. Nothing was changed."});
+    EXPECT_EQ(ClipboardText(), "mine");
+}
+
+TEST_F(SiteListTest, ConnectUponSelectionRenumbersTheStepsAndOpensNoLink)
+{
+    DataFileSnapshot s = Sites(3);
+    s.Sites[0].SiteUrl = "";  // opens nothing, so no browser starts
+    Clavorium* frame = StartUnlocked(s);
+    auto* link = Find<wxWindow>(frame, ID_CONNECT_LINK);
+    auto* copy = Find<wxButton>(frame, ID_COPY_PASSWORD);
+    const wxString pasteLabel = "2. Paste Login Id in website form";
+    const auto pasteText = [&] {
+        for (wxWindow* child : Find<wxWindow>(frame, ID_ACTIONS_PANEL)->GetChildren()) {
+            if (child->GetLabel().Contains("Paste Login Id")) {
+                return child->GetLabel();
+            }
+        }
+        return wxString();
+    };
+    ASSERT_EQ(pasteText(), pasteLabel);
+
+    gui::Click(Find<wxCheckBox>(frame, ID_AUTO_CONNECT));
+    EXPECT_EQ(pasteText(), "1. Paste Login Id in website form");
+    EXPECT_EQ(copy->GetLabel(), "2. Click here then Paste password");
+    EXPECT_FALSE(copy->IsShown());
+    EXPECT_EQ(frame->Database().ReadParameters()->AutoConnect, "OUI");
+
+    gui::Select(List(frame), 0);
+    EXPECT_FALSE(link->IsShown());
+    EXPECT_TRUE(copy->IsShown());
+    EXPECT_EQ(ClipboardText(), "ann");
+
+    gui::Click(Find<wxCheckBox>(frame, ID_AUTO_CONNECT));
+    EXPECT_EQ(pasteText(), pasteLabel);
+    EXPECT_EQ(copy->GetLabel(), "3. Click here then Paste password");
+    gui::Select(List(frame), 0);
+    EXPECT_TRUE(link->IsShown());
+    EXPECT_EQ(frame->Database().ReadParameters()->AutoConnect, "NON");
+}
+
+TEST_F(SiteListTest, TheListIsWideEnoughForItsWidestNameInEveryFont)
+{
+    DataFileSnapshot s = Sites(60);
+    s.Sites[17].WebSite = "Wide Web Wonders of the World";  // wide letters, not the most
+    s.Sites[18].WebSite = "illicit little list filling";    // but narrow ones
+    Clavorium* frame = StartUnlocked(s);
+    wxListBox* list = List(frame);
+    for (int click = 0; click < 2; ++click) {
+        gui::Pump(200);
+        const int widest = list->GetTextExtent("Wide Web Wonders of the World").x;
+        EXPECT_GE(list->GetClientSize().x, widest) << click;
+        gui::Click(Find<wxWindow>(frame, ID_FONT_LARGER));
+        gui::Click(Find<wxWindow>(frame, ID_FONT_LARGER));
+    }
 }
 
 }  // namespace

@@ -171,6 +171,7 @@ TEST_F(SettingsDialog, OkRefusesTextsThatAreNotDelays)
 }
 
 struct StoredCase {
+    const char* Name;
     bool HiddenBefore;
     const char* Shutdown;
     const char* Erase;
@@ -180,6 +181,11 @@ struct StoredCase {
     const char* StoredLag;
     const char* StoredFlag;
 };
+
+void PrintTo(const StoredCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 class SettingsOk : public SettingsDialog, public ::testing::WithParamInterface<StoredCase> {};
 
@@ -207,10 +213,12 @@ TEST_P(SettingsOk, StoresTheDelaysAndTheNoticeFlag)
     EXPECT_EQ(Out.HidePasswordMessage, !c.HiddenBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, SettingsOk,
-    ::testing::Values(StoredCase{false, "  30", "20", " 5", "30", "20", "5", "NonAfficher"},
-                      StoredCase{true, "2", "2", "999", "2", "2", "999", "OuiAfficher"}));
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsOk,
+                         ::testing::Values(StoredCase{"PaddedAndHidden", false, "  30", "20", " 5",
+                                                      "30", "20", "5", "NonAfficher"},
+                                           StoredCase{"BoundsAndShown", true, "2", "2", "999", "2",
+                                                      "2", "999", "OuiAfficher"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SettingsDialog, FailedUpdateKeepsTheDialogOpenAndTheValuesUnchanged)
 {

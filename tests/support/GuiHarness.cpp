@@ -9,6 +9,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <gtk/gtk.h>
+
 #include <cstdlib>
 
 namespace gui {
@@ -92,6 +94,12 @@ ModalScript& ModalScript::Then(Action action)
     return *this;
 }
 
+ModalScript& ModalScript::Shown(Action action)
+{
+    Steps.push_back({false, wxID_NONE, std::move(action), true});
+    return *this;
+}
+
 std::vector<wxString> ModalScript::MessageTexts() const
 {
     std::vector<wxString> texts;
@@ -106,6 +114,17 @@ int ModalScript::Enter(wxDialog* dialog)
 {
     if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {
         Seen.push_back({message->GetCaption(), message->GetMessage()});
+        if (!Steps.empty() && Steps.front().ShowMessage) {
+            Action action = std::move(Steps.front().Run);
+            Steps.pop_front();
+            Live.insert(dialog);
+            wxTheApp->CallAfter([this, dialog, action] {
+                if (Live.count(dialog)) {
+                    action(dialog);
+                }
+            });
+            return wxID_NONE;
+        }
         if (!Steps.empty() && Steps.front().IsAnswer) {
             const int answer = Steps.front().Answer;
             Steps.pop_front();
@@ -138,6 +157,17 @@ int ModalScript::Enter(wxDialog* dialog)
 void ModalScript::Exit(wxDialog* dialog)
 {
     Live.erase(dialog);
+}
+
+bool MessageBoxOnScreen(wxDialog* box)
+{
+    auto* widget = static_cast<GtkWidget*>(box->GetHandle());
+    return widget != nullptr && gtk_widget_get_mapped(widget);
+}
+
+void EndMessageBox(wxDialog* box)
+{
+    gtk_dialog_response(GTK_DIALOG(box->GetHandle()), GTK_RESPONSE_OK);
 }
 
 void Screenshot(const std::string& name)

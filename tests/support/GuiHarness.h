@@ -58,6 +58,9 @@ public:
     // Runs action on the next other dialog once it is shown. The action ends
     // the dialog itself (by clicking, or EndModal).
     ModalScript& Then(Action action);
+    // Lets the next message box show for real, as the toolkit draws it, and
+    // runs action inside its loop. The action ends it with EndMessageBox.
+    ModalScript& Shown(Action action);
 
     const std::vector<SeenMessage>& Messages() const { return Seen; }
     // The texts of the message boxes seen, each expected under the caption "Message".
@@ -76,6 +79,7 @@ private:
         bool IsAnswer;
         int Answer;
         Action Run;
+        bool ShowMessage = false;
     };
     std::deque<Step> Steps;
     std::vector<SeenMessage> Seen;
@@ -83,6 +87,11 @@ private:
     int Surprises = 0;
     std::set<wxDialog*> Live;
 };
+
+// A toolkit message box let through by ModalScript::Shown: whether it is on
+// screen, and ending it as its OK button would.
+bool MessageBoxOnScreen(wxDialog* box);
+void EndMessageBox(wxDialog* box);
 
 // Saves a picture of the whole screen, for looking at by hand.
 void Screenshot(const std::string& name);

@@ -16,6 +16,14 @@ void ApplyFontRecursively(wxWindow* window, const wxFont& font);
 // window's draws, once per batch of them.
 void AfterEachDraw(wxWindow* window, std::function<void()> check);
 
+// Runs fit once, at the window's next idle time: GTK measures a new font only
+// after its next layout pass.
+void FitAgainWhenIdle(wxWindow* window, std::function<void()> fit);
+
+// The name screen readers announce for a control that shows no text, such as
+// a picture button.
+void SetAccessibleName(wxWindow* control, const wxString& name);
+
 // Measures the children of window again; true when it has become too small
 // for them.
 bool OutgrownAfterRemeasure(wxWindow* window);
@@ -29,6 +37,12 @@ bool AskYesNo(wxWindow* parent, const wxString& question);
 // The translated reason why text cannot go into the data file, or an empty
 // text when it can.
 wxString StorableProblemMessage(const wxString& text);
+
+// A message with its "*" replaced by star and, when question is given, its
+// "?" by question. One pass: a star or question that holds "*" or "?" itself
+// is not filled again.
+wxString FillPlaceholders(const wxString& pattern, const wxString& star,
+                          const wxString& question = wxString());
 
 // The local time stamp of a site: "%Y-%m-%dT%H:%M:%S".
 wxString CurrentTimeStamp();

@@ -11,6 +11,10 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 namespace {
 
 void ApplyFontTree(wxWindow* window, const wxFont& font)
@@ -68,6 +72,28 @@ void AfterEachDraw(wxWindow* window, std::function<void()> check)
     });
 }
 
+void FitAgainWhenIdle(wxWindow* window, std::function<void()> fit)
+{
+    auto done = std::make_shared<bool>(false);
+    window->Bind(wxEVT_IDLE, [done, fit](wxIdleEvent& event) {
+        event.Skip();
+        if (!*done) {
+            *done = true;
+            fit();
+        }
+    });
+}
+
+void SetAccessibleName(wxWindow* control, const wxString& name)
+{
+    control->SetName(name);
+#ifdef __WXGTK__
+    if (auto* widget = static_cast<GtkWidget*>(control->GetHandle())) {
+        atk_object_set_name(gtk_widget_get_accessible(widget), name.utf8_str());
+    }
+#endif
+}
+
 bool OutgrownAfterRemeasure(wxWindow* window)
 {
     for (wxWindow* child : window->GetChildren()) {
@@ -105,6 +131,21 @@ wxString StorableProblemMessage(const wxString& text)
             return _("The text LAST_RECORD is reserved.");
     }
     return wxString();
+}
+
+wxString FillPlaceholders(const wxString& pattern, const wxString& star, const wxString& question)
+{
+    wxString text;
+    for (const wxUniChar c : pattern) {
+        if (c == '*') {
+            text += star;
+        } else if (c == '?' && !question.empty()) {
+            text += question;
+        } else {
+            text += c;
+        }
+    }
+    return text;
 }
 
 wxString CurrentTimeStamp()

@@ -1,0 +1,88 @@
+#include "MainWindowFixture.h"
+
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
+
+#include <utility>
+
+namespace {
+
+using gui::Find;
+
+class MainWindowLayout : public MainWindowTest {};
+
+TEST_F(MainWindowLayout, ControlsStartInTheirInitialStates)
+{
+    gui::ModalScript script;  // answers the start-up dialogs if they come
+    Clavorium* frame = Start();
+    // Checked before the start-up sequence runs: no event is processed here.
+    const struct {
+        int Id;
+        bool Shown;
+        bool Enabled;
+    } controls[] = {
+        {ID_LETTERS, false, true},
+        {ID_SITE_LIST, true, true},
+        {ID_LOCAL_INFO, false, true},
+        {ID_REFERENCE_LIST, false, true},
+        {ID_REFERENCE_INFO, false, true},
+        {ID_HELP, true, true},
+        {ID_SETTINGS, true, true},
+        {ID_PRINT, true, true},
+        {ID_SYNC, true, true},
+        {ID_MOBILE, true, true},
+        {ID_LOGIN_ID_FIELD, true, true},
+        {ID_AUTO_CONNECT, true, true},
+        {ID_CONNECT_LINK, true, true},
+        {ID_COPY_PASSWORD, true, true},
+        {ID_ERASE_COUNT, true, true},
+        {ID_KEEP_OPEN, true, true},
+        {ID_SHUTDOWN_COUNT, true, true},
+        {ID_FULL_DISPLAY, false, true},
+        {ID_QUIT, true, true},
+        {ID_FONT_SMALLER, true, true},
+        {ID_FONT_LARGER, true, true},
+        {ID_ADD, true, true},
+        {ID_MODIFY, true, false},
+        {ID_MODIFY_COPY, true, false},
+        {ID_REMOVE, true, false},
+        {ID_LOGIN_IDS, true, true},
+    };
+    for (const auto& c : controls) {
+        wxWindow* control = Find<wxWindow>(frame, c.Id);
+        ASSERT_NE(control, nullptr) << c.Id;
+        EXPECT_EQ(control->IsShown(), c.Shown) << c.Id;
+        EXPECT_EQ(control->IsEnabled(), c.Enabled) << c.Id;
+    }
+    for (const wxString label : {"Local", "Reference"}) {
+        bool found = false;
+        for (wxWindow* child : frame->GetChildren()) {
+            if (child->GetLabel() == label) {
+                found = true;
+                EXPECT_FALSE(child->IsShown()) << label;
+            }
+        }
+        EXPECT_TRUE(found) << label;
+    }
+    EXPECT_EQ(Find<wxListBox>(frame, ID_SITE_LIST)->GetCount(), 0u);
+    for (int id : {ID_AUTO_CONNECT, ID_KEEP_OPEN}) {
+        EXPECT_FALSE(Find<wxCheckBox>(frame, id)->GetValue()) << id;
+    }
+    for (int id : {ID_LOGIN_ID_FIELD, ID_ERASE_COUNT, ID_SHUTDOWN_COUNT}) {
+        EXPECT_EQ(Find<wxTextCtrl>(frame, id)->GetValue(), "") << id;
+    }
+    EXPECT_EQ(frame->GetBackgroundColour(), wxColour(197, 197, 197));
+    // The picture buttons show no text: screen readers need their names.
+    for (const auto& [id, name] : {std::pair<int, const char*>{ID_FONT_SMALLER, "Smaller font"},
+                                   {ID_FONT_LARGER, "Larger font"}}) {
+        auto* widget = static_cast<GtkWidget*>(Find<wxWindow>(frame, id)->GetHandle());
+        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(widget)), name);
+    }
+    frame->Destroy();
+    gui::Pump(50);
+}
+
+}  // namespace
