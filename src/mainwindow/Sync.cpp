@@ -2,11 +2,10 @@
 // of the folder, the merge and its report.
 #include "Clavorium.h"
 
-#include "AccessibleName.h"
+#include "UiHelpers.h"
 #include "GuestFile.h"
 #include "Merge.h"
 #include "SyncReport.h"
-#include "UiHelpers.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,8 +1,7 @@
 #include "GuestFile.h"
 
-#include "AccessibleName.h"
-#include "DialogPlacement.h"
 #include "UiHelpers.h"
+#include "DialogPlacement.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>

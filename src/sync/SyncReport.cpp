@@ -1,8 +1,7 @@
 #include "SyncReport.h"
 
-#include "AccessibleName.h"
-#include "DialogPlacement.h"
 #include "UiHelpers.h"
+#include "DialogPlacement.h"
 #include "WorkingDatabase.h"
 
 #include <wx/button.h>

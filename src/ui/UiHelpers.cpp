@@ -84,13 +84,48 @@ void FitAgainWhenIdle(wxWindow* window, std::function<void()> fit)
     });
 }
 
+#ifdef __WXGTK__
+namespace {
+
+// The part of window that takes the focus: the view inside a scrolled frame.
+GtkWidget* FocusPart(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    if (widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget)) {
+        if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget))) {
+            return child;
+        }
+    }
+    return widget;
+}
+
+}  // namespace
+#endif
+
 void SetAccessibleName(wxWindow* control, const wxString& name)
 {
     control->SetName(name);
 #ifdef __WXGTK__
-    if (auto* widget = static_cast<GtkWidget*>(control->GetHandle())) {
-        atk_object_set_name(gtk_widget_get_accessible(widget), name.utf8_str());
+    const wxScopedCharBuffer text = name.utf8_str();
+    for (GtkWidget* widget : {control->GetHandle(), FocusPart(control)}) {
+        if (widget != nullptr) {
+            atk_object_set_name(gtk_widget_get_accessible(widget), text.data());
+        }
     }
+#endif
+}
+
+wxString AccessibleName(wxWindow* window)
+{
+#ifdef __WXGTK__
+    GtkWidget* widget = FocusPart(window);
+    if (widget == nullptr) {
+        return wxString();
+    }
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(widget));
+    return name == nullptr ? wxString() : wxString::FromUTF8(name);
+#else
+    return window->GetName();
 #endif
 }
 

@@ -23,6 +23,8 @@ void FitAgainWhenIdle(wxWindow* window, std::function<void()> fit);
 // The name screen readers announce for a control that shows no text, such as
 // a picture button.
 void SetAccessibleName(wxWindow* control, const wxString& name);
+// The name a screen reader hears for window's focusable part.
+wxString AccessibleName(wxWindow* window);
 
 // Measures the children of window again; true when it has become too small
 // for them.

@@ -1,4 +1,4 @@
-#include "AccessibleName.h"
+#include "UiHelpers.h"
 #include "AppPassword.h"
 #include "GuestFile.h"
 #include "MainWindowFixture.h"
