@@ -4,6 +4,7 @@
 #include "ClipboardOwnership.h"
 #include "DataFile.h"
 #include "FolderLayout.h"
+#include "PrintDialogs.h"
 #include "SaveLocalAppDataThread.h"
 #include "WorkingDatabase.h"
 
@@ -111,6 +112,10 @@ public:
     void EmptyClipboardIfOurs();
     wxBitmap GetBitmapResource(const wxString& name);
 
+    // The page setup and print dialogs of the print command; the platform's
+    // unless replaced.
+    void UsePrintDialogs(std::unique_ptr<PrintDialogs> dialogs);
+
 private:
     // Construction and start-up
     void ChooseFolders(const StartOptions& options);
@@ -159,6 +164,8 @@ private:
     void OnFontSmallerClick(wxCommandEvent& event);
     void OnFontLargerClick(wxCommandEvent& event);
     void OnFullDisplayClick(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnCreateMobileVersion(wxCommandEvent& event);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);
     wxString SelectedLine() const;
@@ -172,6 +179,7 @@ private:
     wxString LegacyDatabasePath;
     bool PortableCopy = false;
     std::unique_ptr<wxSingleInstanceChecker> InstanceChecker;
+    wxString MobileTargetPath;
 
     // Language
     std::unique_ptr<wxLocale> Locale;
@@ -210,6 +218,7 @@ private:
     wxString PreferredLastUpdate;
     const wxString EmptyDataMarker = Markers::EmptyData;
     wxFont WindowFont;
+    std::unique_ptr<PrintDialogs> PrintUi;
 
     // Display
     int WorkAreaWidth = 0;

@@ -1,0 +1,81 @@
+// The site list printout.
+#include "Clavorium.h"
+
+#include "ListCtrlPrint.h"
+#include "PageLayout.h"
+#include "PrintDialogs.h"
+#include "UiHelpers.h"
+
+#include <wx/listctrl.h>
+
+#include <memory>
+
+namespace {
+
+// The table is a child window, destroyed with the command.
+struct DestroyWindow {
+    void operator()(wxWindow* window) const { window->Destroy(); }
+};
+
+PageMargins MarginsOf(const wxPageSetupDialogData& setup)
+{
+    PageMargins margins;
+    margins.Left = setup.GetMarginTopLeft().x;
+    margins.Top = setup.GetMarginTopLeft().y;
+    margins.Right = setup.GetMarginBottomRight().x;
+    margins.Bottom = setup.GetMarginBottomRight().y;
+    return margins;
+}
+
+}  // namespace
+
+void Clavorium::UsePrintDialogs(std::unique_ptr<PrintDialogs> dialogs)
+{
+    PrintUi = std::move(dialogs);
+}
+
+void Clavorium::OnPrint(wxCommandEvent&)
+{
+    if (!PrintUi) {
+        PrintUi = std::make_unique<PrintDialogs>();
+    }
+    wxPrintData settings;
+    settings.SetPaperId(static_cast<wxPaperSize>(PrinterPaperId));
+    wxPageSetupDialogData setup(settings);
+    setup.SetMarginTopLeft(wxPoint(20, 20));
+    setup.SetMarginBottomRight(wxPoint(20, 20));
+    if (!PrintUi->SetUpPage(this, setup)) {
+        return;
+    }
+    settings = setup.GetPrintData();
+
+    const wxSize paper = setup.GetPaperSize();
+    const LogicalPage page = LogicalPageSize(
+        paper.x, paper.y, settings.GetOrientation() == wxLANDSCAPE, MarginsOf(setup));
+    const FontHeights estimate = EstimateFontHeights();
+    if (page.Empty() || !LayOutRows(page.Height, estimate.Title, estimate.Body).Fits()) {
+        ShowMessage(this, _("The page is too small to print the list."));
+        return;
+    }
+
+    const long chosenPaper = static_cast<long>(settings.GetPaperId());
+    if (chosenPaper != PrinterPaperId) {
+        try {
+            WorkingDb.SetParameter(WorkingDatabase::Parameter::PrinterPaperId,
+                                   wxString::Format("%ld", chosenPaper));
+            PrinterPaperId = chosenPaper;
+        } catch (const wxSQLite3Exception&) {
+            ReportUpdateFailure();  // the chosen paper is still used for this printout
+        }
+    }
+
+    const std::unique_ptr<wxListCtrl, DestroyWindow> table(
+        CreateSiteTable(this, WorkingDb.SitesForPrinting()));
+    ListCtrlPrint printout(*table, _("Internet websites Id information"), Locale->GetLanguage(),
+                           page.Width, page.Height, setup);
+    wxPrintDialogData printSettings(settings);
+    PrintUi->Print(printout, printSettings);
+    if (printout.Measured() && !printout.PageFitsRows()) {
+        ShowMessage(this, _("The page is too small to print the list."));
+    }
+}
