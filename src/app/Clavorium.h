@@ -4,6 +4,7 @@
 #include "ClipboardOwnership.h"
 #include "DataFile.h"
 #include "FolderLayout.h"
+#include "MobileCopy.h"
 #include "PrintDialogs.h"
 #include "SaveLocalAppDataThread.h"
 #include "WorkingDatabase.h"
@@ -115,6 +116,8 @@ public:
     // The page setup and print dialogs of the print command; the platform's
     // unless replaced.
     void UsePrintDialogs(std::unique_ptr<PrintDialogs> dialogs);
+    // The folder chooser of the portable copy; the platform's unless replaced.
+    void UseFolderChooser(FolderChooser chooser);
 
 private:
     // Construction and start-up
@@ -180,6 +183,7 @@ private:
     bool PortableCopy = false;
     std::unique_ptr<wxSingleInstanceChecker> InstanceChecker;
     wxString MobileTargetPath;
+    FolderChooser ChooseMobileFolder;
 
     // Language
     std::unique_ptr<wxLocale> Locale;

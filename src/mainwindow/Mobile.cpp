@@ -7,14 +7,33 @@
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
 
-void Clavorium::OnCreateMobileVersion(wxCommandEvent&)
+namespace {
+
+std::optional<wxString> ChooseWithDialog(const wxString& prompt)
 {
-    wxDirDialog chooser(nullptr, _("Choose the support to save to"), wxEmptyString,
+    wxDirDialog chooser(nullptr, prompt, wxEmptyString,
                         wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER);
     if (chooser.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return chooser.GetPath();
+}
+
+}  // namespace
+
+void Clavorium::UseFolderChooser(FolderChooser chooser)
+{
+    ChooseMobileFolder = std::move(chooser);
+}
+
+void Clavorium::OnCreateMobileVersion(wxCommandEvent&)
+{
+    const FolderChooser choose = ChooseMobileFolder ? ChooseMobileFolder : ChooseWithDialog;
+    const std::optional<wxString> chosen = choose(_("Choose the support to save to"));
+    if (!chosen) {
         return;
     }
-    MobileTargetPath = chooser.GetPath();
+    MobileTargetPath = *chosen;
     const std::optional<wxString> target = MobileTargetFor(MobileTargetPath, ReadMountTable());
     if (!target) {
         ShowMessage(this, NotRemovableMessage());

@@ -64,8 +64,10 @@ void ListCtrlPrint::OnPreparePrinting()
 {
     // Measured on the job's own device, scaled as the pages will be, so the
     // rows are as high as the text drawn in them whatever printer was chosen.
+    // A PostScript device is usable only once its document has begun, but
+    // measures text before.
     wxDC* dc = GetDC();
-    if (dc == nullptr || !dc->IsOk()) {
+    if (dc == nullptr) {
         return;
     }
     FitPage();

@@ -1,6 +1,5 @@
 #include "MainWindowFixture.h"
 
-#include <wx/dirdlg.h>
 #include <wx/process.h>
 
 #include <sys/stat.h>
@@ -10,15 +9,6 @@ namespace {
 const wxString kDone =
     "Done\n\nClick Clavorium on the support to launch the application\n\nThe copy is at the top "
     "of ";
-
-// Chooses folder in the folder chooser.
-gui::ModalScript::Action Choose(const wxString& folder)
-{
-    return [folder](wxDialog* d) {
-        dynamic_cast<wxDirDialog*>(d)->SetPath(folder);
-        d->EndModal(wxID_OK);
-    };
-}
 
 // An installation in the temporary folder, and a folder the mount table takes
 // for a USB stick.
@@ -58,9 +48,17 @@ protected:
         return frame;
     }
 
-    void CopyTo(Clavorium* frame, gui::ModalScript& script, const wxString& folder)
+    // Chooses folder in the folder chooser, then answers the message.
+    void CopyTo(Clavorium* frame, gui::ModalScript& script, const wxString& folder,
+                wxString* prompt = nullptr)
     {
-        script.Then(Choose(folder)).Answer(wxID_OK);
+        frame->UseFolderChooser([folder, prompt](const wxString& asked) {
+            if (prompt != nullptr) {
+                *prompt = asked;
+            }
+            return std::optional<wxString>(folder);
+        });
+        script.Answer(wxID_OK);
         gui::Click(gui::Find<wxWindow>(frame, ID_MOBILE));
     }
 
@@ -89,11 +87,12 @@ TEST_F(Mobile, ASubfolderOfAMediumGetsTheCopyAtItsTopWithTheSitesOfThisRun)
     frame->Database().InsertNewSite(
         {"Added", "", "ann", "fresh", "2026-01-01T00:00:00", "EmptyData", 0});
     gui::ModalScript script;
-    CopyTo(frame, script, Stick + "/sub");
+    wxString prompt;
+    CopyTo(frame, script, Stick + "/sub", &prompt);
     EXPECT_EQ(script.MessageTexts(), (std::vector<wxString>{kDone + Stick + "."}));
-    EXPECT_EQ(script.Titles(), (std::vector<wxString>{"Choose the support to save to"}));
+    EXPECT_EQ(prompt, "Choose the support to save to");
 
-    EXPECT_EQ(ReadBytes(Stick + "/clavorium"), ReadBytes(Program));
+    EXPECT_TRUE(ReadBytes(Stick + "/clavorium") == ReadBytes(Program));
     EXPECT_EQ(Mode(Stick + "/clavorium"), 0755u);
     EXPECT_EQ(Mode(Stick + "/ClavoriumData/Clavorium.ini"), 0600u);
     EXPECT_EQ(ReadBytes(Stick + "/fr/fr_FR.mo"), "catalogue");
@@ -144,7 +143,7 @@ TEST_F(Mobile, CancellingTheChooserDoesNothing)
 {
     Clavorium* frame = StartInstalled(Snapshot("pw", 1));
     gui::ModalScript script;
-    script.Then([](wxDialog* d) { d->EndModal(wxID_CANCEL); });
+    frame->UseFolderChooser([](const wxString&) { return std::optional<wxString>(); });
     gui::Click(gui::Find<wxWindow>(frame, ID_MOBILE));
     EXPECT_TRUE(script.Messages().empty());
     EXPECT_FALSE(wxFileExists(Stick + "/clavorium"));

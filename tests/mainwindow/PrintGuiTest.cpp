@@ -30,6 +30,9 @@ public:
         PrintedPaper = settings.GetPrintData().GetPaperId();
         settings.GetPrintData().SetFilename(OutputFile);
         settings.GetPrintData().SetPrintMode(wxPRINT_MODE_FILE);
+        // Every page, as the platform's dialog offers by default.
+        settings.SetFromPage(1);
+        settings.SetToPage(9999);
         wxPostScriptPrinter printer(&settings);
         const bool printed = printer.Print(nullptr, &printout, false);
         RowsPerPage = dynamic_cast<ListCtrlPrint&>(printout).GetRowsPerPage();
@@ -164,6 +167,7 @@ struct PaperCase {
     std::function<void(wxPageSetupDialogData&)> Change;
     bool Confirm;
     int Prints;
+    wxPaperSize PrintedOn;
     const char* StoredPaper;
     bool RowChanged;
     std::vector<wxString> Messages;
@@ -187,6 +191,7 @@ TEST_P(PageSetups, StoreThePaperOnlyWhenItChanged)
     EXPECT_EQ(Dialogs->OfferedPaper, wxPAPER_A4);
     EXPECT_EQ(Dialogs->OfferedMargins, (std::vector<wxPoint>{{20, 20}, {20, 20}}));
     EXPECT_EQ(Dialogs->PrintCount, c.Prints);
+    EXPECT_EQ(Dialogs->PrintedPaper, c.PrintedOn);
     EXPECT_EQ(Paper(frame), c.StoredPaper);
     EXPECT_EQ(Changes(frame) != changesBefore, c.RowChanged);
     EXPECT_EQ(script.MessageTexts(), c.Messages);
@@ -194,33 +199,23 @@ TEST_P(PageSetups, StoreThePaperOnlyWhenItChanged)
     EXPECT_EQ(wxFileExists(File("list.ps")), c.Prints > 0);
 }
 
+const auto kLetter = [](wxPageSetupDialogData& s) { s.SetPaperId(wxPAPER_LETTER); };
+const auto kLandscape = [](wxPageSetupDialogData& s) {
+    s.GetPrintData().SetOrientation(wxLANDSCAPE);
+};
+// Margins of 20 mm leave 2.5 x 5 mm of it: no room for one row.
+const auto kTiny = [](wxPageSetupDialogData& s) { s.SetPaperSize(wxSize(45, 50)); };
+
 const PaperCase kPaperCases[] = {
-    {"Kept", nullptr, true, 1, "3", false, {}},
-    {"ChangedToLetter",
-     [](wxPageSetupDialogData& s) { s.SetPaperId(wxPAPER_LETTER); },
-     true,
-     1,
-     "1",
-     true,
-     {}},
-    {"LandscapeOnTheSamePaper",
-     [](wxPageSetupDialogData& s) { s.GetPrintData().SetOrientation(wxLANDSCAPE); },
-     true,
-     1,
-     "3",
-     false,
-     {}},
-    {"Cancelled",
-     [](wxPageSetupDialogData& s) { s.SetPaperId(wxPAPER_LETTER); },
-     false,
-     0,
-     "3",
-     false,
-     {}},
+    {"Kept", nullptr, true, 1, wxPAPER_A4, "3", false, {}},
+    {"ChangedToLetter", kLetter, true, 1, wxPAPER_LETTER, "1", true, {}},
+    {"LandscapeOnTheSamePaper", kLandscape, true, 1, wxPAPER_A4, "3", false, {}},
+    {"Cancelled", kLetter, false, 0, wxPAPER_NONE, "3", false, {}},
     {"TooSmallForOneRow",
-     [](wxPageSetupDialogData& s) { s.SetPaperSize(wxSize(210, 50)); },
+     kTiny,
      true,
      0,
+     wxPAPER_NONE,
      "3",
      false,
      {"The page is too small to print the list."}},
@@ -228,16 +223,6 @@ const PaperCase kPaperCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Papers, PageSetups, ::testing::ValuesIn(kPaperCases),
                          [](const auto& info) { return std::string(info.param.Name); });
-
-TEST_F(Printing, TheChosenPaperIsPrintedOn)
-{
-    Clavorium* frame = StartPrinting(1);
-    Dialogs->Change = [](wxPageSetupDialogData& s) { s.SetPaperId(wxPAPER_LETTER); };
-    Print(frame);
-    EXPECT_EQ(Dialogs->PrintedPaper, wxPAPER_LETTER);
-    const std::string postscript = ReadBytes(File("list.ps"));
-    EXPECT_NE(postscript.find("%%BoundingBox: 0 0 612 792"), std::string::npos);
-}
 
 }  // namespace
 

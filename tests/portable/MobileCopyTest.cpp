@@ -127,7 +127,7 @@ TEST_F(MobileCopy, PutsTheThreeFilesAtTheTopWithTheirPermissions)
     const MobileCopyResult result = CopyMobileVersion(Sources, Stick);
     ASSERT_TRUE(result.Done) << result.FailedFile << ": " << result.Reason;
     EXPECT_TRUE(result.ProgramRunnable);
-    EXPECT_EQ(ReadBytes(Stick + "/clavorium"), ReadBytes(Sources.Program));
+    EXPECT_TRUE(ReadBytes(Stick + "/clavorium") == ReadBytes(Sources.Program));
     EXPECT_EQ(ReadBytes(Stick + "/ClavoriumData/Clavorium.ini"), "data1");
     EXPECT_EQ(ReadBytes(Stick + "/fr/fr_FR.mo"), "catalogue1");
     EXPECT_EQ(Mode(Stick + "/clavorium"), 0755u);
@@ -269,7 +269,7 @@ TEST_P(MobileCopyFailures, LeaveNoTornFileAndNameTheFile)
     EXPECT_EQ(MobileCopyMessage(result, Stick),
               "The copy failed: " + result.FailedFile + ": " + result.Reason);
     EXPECT_EQ(FilesOnStick(), before);
-    EXPECT_EQ(ReadBytes(Stick + "/clavorium"), oldProgram);
+    EXPECT_TRUE(ReadBytes(Stick + "/clavorium") == oldProgram);
     EXPECT_EQ(ReadBytes(Stick + "/ClavoriumData/Clavorium.ini"), "data1");
 }
 
