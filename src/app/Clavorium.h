@@ -168,6 +168,7 @@ private:
     void OnFontLargerClick(wxCommandEvent& event);
     void OnFullDisplayClick(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
+    void PrintSiteList();
     void OnCreateMobileVersion(wxCommandEvent& event);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);

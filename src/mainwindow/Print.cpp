@@ -7,6 +7,7 @@
 #include "UiHelpers.h"
 
 #include <wx/listctrl.h>
+#include <wx/paper.h>
 
 #include <memory>
 
@@ -27,6 +28,19 @@ PageMargins MarginsOf(const wxPageSetupDialogData& setup)
     return margins;
 }
 
+// The paper's size in millimetres. A named paper is looked up by its id, since
+// the GTK page setup may hand back the id alone; a custom one has its size.
+wxSize PaperSizeMm(const wxPageSetupDialogData& setup)
+{
+    const wxPaperSize id = setup.GetPrintData().GetPaperId();
+    if (id != wxPAPER_NONE) {
+        if (const wxPrintPaperType* paper = wxThePrintPaperDatabase->FindPaperType(id)) {
+            return paper->GetSize() / 10;  // tenths of a millimetre
+        }
+    }
+    return setup.GetPaperSize();
+}
+
 }  // namespace
 
 void Clavorium::UsePrintDialogs(std::unique_ptr<PrintDialogs> dialogs)
@@ -35,6 +49,15 @@ void Clavorium::UsePrintDialogs(std::unique_ptr<PrintDialogs> dialogs)
 }
 
 void Clavorium::OnPrint(wxCommandEvent&)
+{
+    // GTK's print dialog and print job run their own event loops, where a
+    // closing count-down would destroy the window the printout reads.
+    ShutdownTimer.Stop();
+    PrintSiteList();
+    RestartShutdownCountdown();
+}
+
+void Clavorium::PrintSiteList()
 {
     if (!PrintUi) {
         PrintUi = std::make_unique<PrintDialogs>();
@@ -49,7 +72,7 @@ void Clavorium::OnPrint(wxCommandEvent&)
     }
     settings = setup.GetPrintData();
 
-    const wxSize paper = setup.GetPaperSize();
+    const wxSize paper = PaperSizeMm(setup);
     const LogicalPage page = LogicalPageSize(
         paper.x, paper.y, settings.GetOrientation() == wxLANDSCAPE, MarginsOf(setup));
     const FontHeights estimate = EstimateFontHeights();

@@ -27,6 +27,9 @@ public:
     bool Print(wxPrintout& printout, wxPrintDialogData& settings) override
     {
         ++PrintCount;
+        if (WhilePrinting) {
+            WhilePrinting();
+        }
         PrintedPaper = settings.GetPrintData().GetPaperId();
         settings.GetPrintData().SetFilename(OutputFile);
         settings.GetPrintData().SetPrintMode(wxPRINT_MODE_FILE);
@@ -40,6 +43,7 @@ public:
     }
 
     std::function<void(wxPageSetupDialogData&)> Change;
+    std::function<void()> WhilePrinting;  // a person taking their time in the dialog
     bool Confirm = true;
     wxString OutputFile;
     wxPaperSize OfferedPaper = wxPAPER_NONE;
@@ -85,9 +89,9 @@ bool Holds(const std::vector<std::string>& texts, const wxString& text)
 
 class Printing : public MainWindowTest {
 protected:
-    Clavorium* StartPrinting(int sites)
+    Clavorium* StartPrinting(int sites, long secondsToShut = 120)
     {
-        Clavorium* frame = StartUnlocked(Snapshot("pw", sites));
+        Clavorium* frame = StartUnlocked(Snapshot("pw", sites, secondsToShut));
         auto dialogs = std::make_unique<ScriptedPrintDialogs>();
         dialogs->OutputFile = File("list.ps");
         Dialogs = dialogs.get();
@@ -204,7 +208,10 @@ const auto kLandscape = [](wxPageSetupDialogData& s) {
     s.GetPrintData().SetOrientation(wxLANDSCAPE);
 };
 // Margins of 20 mm leave 2.5 x 5 mm of it: no room for one row.
-const auto kTiny = [](wxPageSetupDialogData& s) { s.SetPaperSize(wxSize(45, 50)); };
+const auto kTiny = [](wxPageSetupDialogData& s) {
+    s.SetPaperId(wxPAPER_NONE);
+    s.SetPaperSize(wxSize(45, 50));
+};
 
 const PaperCase kPaperCases[] = {
     {"Kept", nullptr, true, 1, wxPAPER_A4, "3", false, {}},
@@ -242,6 +249,22 @@ TEST_F(Printing, AFailedPaperUpdateIsReportedAndPrintingGoesOn)
     EXPECT_EQ(Dialogs->PrintCount, 1);
     EXPECT_EQ(Dialogs->PrintedPaper, wxPAPER_LETTER);
     EXPECT_EQ(Paper(frame), "3");
+}
+
+TEST_F(Printing, TheRedBoxWaitsForThePrintDialog)
+{
+    Clavorium* frame = StartPrinting(2, 2);
+    bool aliveAfterDialog = false;
+    Dialogs->WhilePrinting = [&] {
+        gui::Pump(3500);
+        aliveAfterDialog = Alive(frame);
+    };
+    Print(frame);
+    EXPECT_TRUE(aliveAfterDialog);
+    ASSERT_TRUE(Alive(frame));
+    EXPECT_EQ(PageTexts(ReadBytes(File("list.ps"))).size(), 1u);
+    EXPECT_EQ(frame->GetShutdownCountdown(), 2);  // restarted afterwards
+    EXPECT_TRUE(WaitClosed(frame, 6000));
 }
 
 }  // namespace
