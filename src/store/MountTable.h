@@ -8,8 +8,9 @@
 
 // One mounted file system.
 struct Mount {
-    // Removable when it sits where the desktop mounts media.
-    Mount(const wxString& point);  // NOLINT: a bare mount point converts
+    // Implicit, so a bare mount point converts: removable when it sits where
+    // the desktop mounts media.
+    Mount(const wxString& point);
     Mount(const wxString& point, bool removable) : Point(point), Removable(removable) {}
     wxString Point;
     bool Removable = false;

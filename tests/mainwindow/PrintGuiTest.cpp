@@ -151,6 +151,10 @@ TEST_F(Printing, EverySiteIsOnItsPageAndTheLastPageNumbersAreRight)
         EXPECT_TRUE(Holds(pages[p], "Website"));
         EXPECT_TRUE(Holds(pages[p], "Additional data"));
         EXPECT_FALSE(Holds(pages[p], "EmptyData"));
+        const auto dated = std::find_if(pages[p].begin(), pages[p].end(), [](const auto& text) {
+            return text.rfind("Printed on ", 0) == 0;
+        });
+        EXPECT_NE(dated, pages[p].end());
         EXPECT_EQ(Holds(pages[p], "Page 1/2"), p == 0);
         EXPECT_EQ(Holds(pages[p], "Page 2/2"), p == 1);
     }

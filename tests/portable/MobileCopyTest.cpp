@@ -45,7 +45,8 @@ TEST(MountTable, ATestMediumIsAddedFromTheEnvironment)
     ASSERT_TRUE(mount);
     EXPECT_EQ(mount->Point, "/tmp/some-stick");
     EXPECT_TRUE(mount->Removable);
-    EXPECT_FALSE(MountOf("/tmp/some-stick/clavorium", ReadMountTable())->Removable);
+    EXPECT_FALSE(
+        MountOf("/tmp/some-stick/clavorium", ReadMountTable()).value_or(Mount("/")).Removable);
 }
 
 class MobileCopy : public TempFolderTest {
