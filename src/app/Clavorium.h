@@ -6,6 +6,8 @@
 #include "DataFolderLock.h"
 #include "FolderLayout.h"
 #include "ReferenceLoader.h"
+#include "MobileCopy.h"
+#include "PrintDialogs.h"
 #include "SaveLocalAppDataThread.h"
 #include "UpdateServer.h"
 #include "WorkingDatabase.h"
@@ -128,6 +130,12 @@ public:
     bool SaveAfterFailure();
     wxBitmap GetBitmapResource(const wxString& name);
 
+    // The page setup and print dialogs of the print command; the platform's
+    // unless replaced.
+    void UsePrintDialogs(std::unique_ptr<PrintDialogs> dialogs);
+    // The folder chooser of the portable copy; the platform's unless replaced.
+    void UseFolderChooser(FolderChooser chooser);
+
 private:
     // Construction and start-up
     void ChooseFolders(const StartOptions& options);
@@ -194,6 +202,9 @@ private:
     void RunSyncReport();
     void EndSync(bool save);
     void OnUpdateTimer(wxTimerEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void PrintSiteList();
+    void OnCreateMobileVersion(wxCommandEvent& event);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);
     // The text of the selected line; empty when nothing is selected.
@@ -210,6 +221,8 @@ private:
     wxString LegacyDatabasePath;
     bool PortableCopy = false;
     std::unique_ptr<DataFolderLock> FolderLock;  // held for the whole run
+    wxString MobileTargetPath;
+    FolderChooser ChooseMobileFolder;
 
     // Language
     std::unique_ptr<wxLocale> Locale;
@@ -253,6 +266,7 @@ private:
     wxString PreferredLastUpdate;
     const wxString EmptyDataMarker = Markers::EmptyData;
     wxFont WindowFont;
+    std::unique_ptr<PrintDialogs> PrintUi;
 
     // Display
     int WorkAreaWidth = 0;

@@ -1,11 +1,6 @@
 #include "FolderLayout.h"
 
 #include <wx/filename.h>
-#include <wx/tokenzr.h>
-
-#include <cstring>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -33,16 +28,6 @@ FolderLayout Windows(const wxString& exe)
     return layout;
 }
 
-bool IsRemovableMount(const wxString& mount)
-{
-    for (const char* root : {"/media/", "/run/media/", "/mnt/"}) {
-        if (mount.StartsWith(root) && mount.length() > strlen(root)) {
-            return true;
-        }
-    }
-    return mount == "/mnt";
-}
-
 FolderLayout Linux(const LayoutInputs& in)
 {
     FolderLayout layout;
@@ -52,8 +37,8 @@ FolderLayout Linux(const LayoutInputs& in)
         layout.Layout = FolderLayout::Kind::Development;
         layout.DataFolder = folder.GetPath(wxPATH_GET_SEPARATOR, wxPATH_UNIX);
         layout.CreateDataFolder = true;
-    } else if (in.MountPoint && IsRemovableMount(*in.MountPoint)) {
-        wxFileName folder = wxFileName::DirName(*in.MountPoint, wxPATH_UNIX);
+    } else if (in.MountPoint && in.MountPoint->Removable) {
+        wxFileName folder = wxFileName::DirName(in.MountPoint->Point, wxPATH_UNIX);
         folder.AppendDir(kDataFolderName);
         layout.Layout = FolderLayout::Kind::Portable;
         layout.DataFolder = folder.GetPath(wxPATH_GET_SEPARATOR, wxPATH_UNIX);
@@ -110,27 +95,7 @@ wxString InstalledResourceFolder(const wxString& executableFolder)
     return folder.GetPath(wxPATH_NO_SEPARATOR, wxPATH_UNIX);
 }
 
-std::optional<wxString> MountPointOf(const wxString& path)
+std::optional<Mount> MountPointOf(const wxString& path)
 {
-    // Proc files have no length, so read line by line.
-    std::ifstream mounts("/proc/self/mountinfo");
-    if (!mounts) {
-        return std::nullopt;
-    }
-    std::optional<wxString> best;
-    std::string line;
-    while (std::getline(mounts, line)) {
-        // Fields: id parent major:minor root mount-point ...; blanks in paths are \040.
-        wxArrayString fields = wxStringTokenize(wxString::FromUTF8(line), " ");
-        if (fields.size() < 5) {
-            continue;
-        }
-        wxString mount = fields[4];
-        mount.Replace("\\040", " ");
-        const bool inside = mount == "/" || path == mount || path.StartsWith(mount + "/");
-        if (inside && (!best || mount.length() > best->length())) {
-            best = mount;
-        }
-    }
-    return best;
+    return MountOf(path, ReadMountTable());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MountTable.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -21,9 +23,9 @@ struct FolderLayout {
 struct LayoutInputs {
     wxString ExecutablePath;
     // Linux only:
-    wxString XdgDataHome;                // the environment's XDG_DATA_HOME, may be empty
-    wxString Home;                       // the user's home folder
-    std::optional<wxString> MountPoint;  // mount point of the file system holding the executable
+    wxString XdgDataHome;             // the environment's XDG_DATA_HOME, may be empty
+    wxString Home;                    // the user's home folder
+    std::optional<Mount> MountPoint;  // the mount holding the executable
 };
 
 FolderLayout ChooseFolderLayout(Platform platform, const LayoutInputs& inputs);
@@ -36,6 +38,5 @@ wxString ChooseResourceFolder(const wxString& executableFolder, const wxString& 
 // Where an installed program keeps its shared files: <prefix>/share/clavorium
 // for a program in <prefix>/bin, wherever the prefix is.
 wxString InstalledResourceFolder(const wxString& executableFolder);
-
-// Mount point of the file system holding path, from /proc/self/mountinfo.
-std::optional<wxString> MountPointOf(const wxString& path);
+// The mount holding path, from this process's mount table.
+std::optional<Mount> MountPointOf(const wxString& path);

@@ -49,6 +49,8 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_TIMER(ID_SHUTDOWN_TIMER, Clavorium::OnShutdownTimer)
     EVT_TIMER(ID_STARTUP_TIMER, Clavorium::OnStartupTimer)
     EVT_TIMER(ID_UPDATE_TIMER, Clavorium::OnUpdateTimer)
+    EVT_BUTTON(ID_PRINT, Clavorium::OnPrint)
+    EVT_BUTTON(ID_MOBILE, Clavorium::OnCreateMobileVersion)
 wxEND_EVENT_TABLE()
     // clang-format on
 

@@ -1,0 +1,64 @@
+// The portable copy of the program and its data on a removable medium.
+#include "Clavorium.h"
+
+#include "MobileCopy.h"
+#include "UiHelpers.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filename.h>
+
+namespace {
+
+std::optional<wxString> ChooseWithDialog(const wxString& prompt)
+{
+    wxDirDialog chooser(nullptr, prompt, wxEmptyString,
+                        wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER);
+    if (chooser.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return chooser.GetPath();
+}
+
+}  // namespace
+
+void Clavorium::UseFolderChooser(FolderChooser chooser)
+{
+    ChooseMobileFolder = std::move(chooser);
+}
+
+void Clavorium::OnCreateMobileVersion(wxCommandEvent&)
+{
+    const FolderChooser choose = ChooseMobileFolder ? ChooseMobileFolder : ChooseWithDialog;
+    const std::optional<wxString> chosen = choose(_("Choose the support to save to"));
+    if (!chosen) {
+        return;
+    }
+    MobileTargetPath = *chosen;
+    const std::optional<wxString> target = MobileTargetFor(MobileTargetPath, ReadMountTable());
+    if (!target) {
+        ShowMessage(this, NotRemovableMessage());
+        return;
+    }
+
+    // The copy takes the data file, so it must hold this run's changes.
+    if (!SaveAllowed || DataFileRefused) {
+        ShowMessage(this, _("The data of this run cannot be saved, so no copy was made."));
+        return;
+    }
+    SaveRequest request;
+    request.SaveAllowed = SaveAllowed;
+    request.HasApplicationPassword = !ApplicationPassword.empty();
+    request.Database = &WorkingDb;
+    request.Cipher = &CipherContext;
+    request.DataFilePath = DataFilePath;
+    if (!SaveLocalAppData(request).Written()) {
+        ShowMessage(this, _("The data could not be saved, so no copy was made."));
+        return;
+    }
+
+    wxFileName catalogue(ResourceFolder, "fr_FR.mo");
+    catalogue.AppendDir("fr");
+    const MobileCopyResult result =
+        CopyMobileVersion({ExecutablePath, DataFilePath, catalogue.GetFullPath()}, *target);
+    ShowMessage(this, MobileCopyMessage(result, *target));
+}

@@ -1,0 +1,221 @@
+#include "MobileCopy.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A failed step: which file, and why.
+struct CopyFailure {
+    wxString File;
+    wxString Reason;
+};
+
+wxString SystemReason(int error)
+{
+    return wxString(std::strerror(error));
+}
+
+std::string Native(const wxString& path)
+{
+    return std::string(path.fn_str());
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : Fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (Fd >= 0) {
+            close(Fd);
+        }
+    }
+    int Get() const { return Fd; }
+    // Closes now, reporting the error a delayed write may only show here.
+    int Release()
+    {
+        const int fd = Fd;
+        Fd = -1;
+        return close(fd);
+    }
+
+private:
+    int Fd;
+};
+
+// Copies source to target through a temporary file beside target.
+std::optional<CopyFailure> CopyFile(const wxString& source, const wxString& target, mode_t mode)
+{
+    const Descriptor in(open(Native(source).c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0) {
+        return CopyFailure{source, SystemReason(errno)};
+    }
+    const wxFileName targetName(target);
+    std::string temporary = Native(targetName.GetPath()) + "/.clavorium-copy-XXXXXX";
+    Descriptor out(mkstemp(temporary.data()));  // created 0600
+    if (out.Get() < 0) {
+        return CopyFailure{target, SystemReason(errno)};
+    }
+    const auto fail = [&](int error) {
+        unlink(temporary.c_str());
+        return CopyFailure{target, SystemReason(error)};
+    };
+
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = read(in.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int error = errno;
+            unlink(temporary.c_str());
+            return CopyFailure{source, SystemReason(error)};
+        }
+        if (n == 0) {
+            break;
+        }
+        ssize_t done = 0;
+        while (done < n) {
+            const ssize_t written = write(out.Get(), buffer + done, n - done);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                return fail(written < 0 ? errno : ENOSPC);
+            }
+            done += written;
+        }
+    }
+    // Some media (FAT) keep no permissions; what they show is checked after.
+    fchmod(out.Get(), mode);
+    if (fsync(out.Get()) != 0) {
+        return fail(errno);
+    }
+    if (out.Release() != 0) {
+        return fail(errno);
+    }
+    if (std::rename(temporary.c_str(), Native(target).c_str()) != 0) {
+        return fail(errno);
+    }
+    const Descriptor folder(open(Native(targetName.GetPath()).c_str(), O_RDONLY | O_DIRECTORY));
+    if (folder.Get() >= 0) {
+        fsync(folder.Get());
+    }
+    return std::nullopt;
+}
+
+std::optional<CopyFailure> MakeFolder(const wxString& folder)
+{
+    if (mkdir(Native(folder).c_str(), 0777) != 0 && errno != EEXIST) {
+        return CopyFailure{folder, SystemReason(errno)};
+    }
+    struct stat info {};
+    if (stat(Native(folder).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return CopyFailure{folder, SystemReason(ENOTDIR)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<wxString> MobileTargetFor(const wxString& chosenFolder, const MountTable& mounts)
+{
+    wxString folder = chosenFolder;
+    // The mount table names real paths: resolve links such as a desktop's
+    // shortcut to the medium.
+    if (char* real = realpath(Native(chosenFolder).c_str(), nullptr)) {
+        folder = wxString(real, wxConvFile);
+        std::free(real);
+    }
+    if (folder.length() > 1 && folder.EndsWith("/")) {
+        folder.RemoveLast();
+    }
+    const std::optional<Mount> mount = MountOf(folder, mounts);
+    if (!mount || !mount->Removable) {
+        return std::nullopt;
+    }
+    return mount->Point;
+}
+
+MobileCopyResult CopyMobileVersion(const MobileSources& sources, const wxString& target)
+{
+    MobileCopyResult result;
+    const auto failed = [&result](const CopyFailure& failure) {
+        result.FailedFile = failure.File;
+        result.Reason = failure.Reason;
+        return result;
+    };
+    // A missing source stops the copy before anything is written.
+    for (const wxString* source : {&sources.Program, &sources.DataFile, &sources.Catalogue}) {
+        if (access(Native(*source).c_str(), R_OK) != 0) {
+            return failed({*source, SystemReason(errno)});
+        }
+    }
+    const wxFileName top = wxFileName::DirName(target);
+    wxFileName program(top.GetPath(), "clavorium");
+    wxFileName dataFolder = top;
+    dataFolder.AppendDir("ClavoriumData");
+    wxFileName catalogueFolder = top;
+    catalogueFolder.AppendDir("fr");
+
+    if (auto failure = CopyFile(sources.Program, program.GetFullPath(), 0755)) {
+        return failed(*failure);
+    }
+    if (auto failure = MakeFolder(dataFolder.GetPath())) {
+        return failed(*failure);
+    }
+    if (auto failure =
+            CopyFile(sources.DataFile,
+                     wxFileName(dataFolder.GetPath(), "Clavorium.ini").GetFullPath(), 0600)) {
+        return failed(*failure);
+    }
+    if (auto failure = MakeFolder(catalogueFolder.GetPath())) {
+        return failed(*failure);
+    }
+    if (auto failure =
+            CopyFile(sources.Catalogue,
+                     wxFileName(catalogueFolder.GetPath(), "fr_FR.mo").GetFullPath(), 0644)) {
+        return failed(*failure);
+    }
+    result.Done = true;
+    result.ProgramRunnable = access(Native(program.GetFullPath()).c_str(), X_OK) == 0;
+    return result;
+}
+
+wxString MobileCopyMessage(const MobileCopyResult& result, const wxString& target)
+{
+    if (!result.Done) {
+        return wxString::Format(_("The copy failed: %s"), result.FailedFile + ": " + result.Reason);
+    }
+    wxString message = _("Done\n\nClick Clavorium* on the support to launch the application");
+    message.Replace("*", "");
+    message += "\n\n" + wxString::Format(_("The copy is at the top of %s."), target);
+    if (!result.ProgramRunnable) {
+        message += "\n\n" + wxString::Format(_("This medium does not keep the permission to run "
+                                               "%s. To start the copy, mount the medium with "
+                                               "programs allowed to run (for a FAT medium: the "
+                                               "options \"exec\" and \"fmask=0022\", without "
+                                               "\"showexec\")."),
+                                             wxFileName(target, "clavorium").GetFullPath());
+    }
+    return message;
+}
+
+wxString NotRemovableMessage()
+{
+    return _(
+        "Choose a folder on a removable medium (a USB stick or a memory card): the copy "
+        "looks for its data at the top of that medium.");
+}
