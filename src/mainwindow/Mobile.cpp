@@ -45,12 +45,7 @@ void Clavorium::OnCreateMobileVersion(wxCommandEvent&)
         ShowMessage(this, _("The data of this run cannot be saved, so no copy was made."));
         return;
     }
-    SaveRequest request;
-    request.SaveAllowed = SaveAllowed;
-    request.HasApplicationPassword = !ApplicationPassword.empty();
-    request.Database = &WorkingDb;
-    request.Cipher = &CipherContext;
-    request.DataFilePath = DataFilePath;
+    const SaveRequest request = CurrentSaveRequest();
     if (!SaveLocalAppData(request).Written()) {
         ShowMessage(this, _("The data could not be saved, so no copy was made."));
         return;

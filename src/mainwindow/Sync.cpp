@@ -241,12 +241,7 @@ void Clavorium::EndSync(bool save)
     // no copy is kept for the rest of the run.
     Reference = ReferenceLists{};
     if (save && SaveAllowed && !DataFileRefused) {
-        SaveRequest request;
-        request.SaveAllowed = SaveAllowed;
-        request.HasApplicationPassword = !ApplicationPassword.empty();
-        request.Database = &WorkingDb;
-        request.Cipher = &CipherContext;
-        request.DataFilePath = DataFilePath;
+        const SaveRequest request = CurrentSaveRequest();
         // A failure is reported through the error log, as at close; the
         // working database keeps everything for the next save.
         SaveLocalAppData(request);

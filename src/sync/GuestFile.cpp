@@ -44,19 +44,7 @@ bool GuestFile::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
         return false;
     }
     CreateControls();
-    GetSizer()->SetSizeHints(this);
-    CentreOnParentInWorkArea(this);
-    // GTK measures text only once it draws: grow then, and place again when
-    // the size changed.
-    AfterEachDraw(this, [this] {
-        if (OutgrownAfterRemeasure(this)) {
-            GetSizer()->SetSizeHints(this);
-        }
-        if (GetSize() != PlacedSize) {
-            CentreOnParentInWorkArea(this);
-            PlacedSize = GetSize();
-        }
-    });
+    FitAndCentreInWorkArea(this);
     return true;
 }
 

@@ -55,7 +55,6 @@ private:
     wxDirPickerCtrl* FolderPicker = nullptr;
     wxButton* OkButton = nullptr;
 
-    wxSize PlacedSize;  // the size the dialog had when it was last placed
 
     wxDECLARE_DYNAMIC_CLASS(GuestFile);
     wxDECLARE_EVENT_TABLE();

@@ -54,19 +54,7 @@ bool SyncReport::Create(wxWindow* parent, wxWindowID id, const wxString& caption
         return false;
     }
     CreateControls();
-    GetSizer()->SetSizeHints(this);
-    CentreOnParentInWorkArea(this);
-    // GTK measures text only once it draws: grow then, and place again when
-    // the size changed.
-    AfterEachDraw(this, [this] {
-        if (OutgrownAfterRemeasure(this)) {
-            GetSizer()->SetSizeHints(this);
-        }
-        if (GetSize() != PlacedSize) {
-            CentreOnParentInWorkArea(this);
-            PlacedSize = GetSize();
-        }
-    });
+    FitAndCentreInWorkArea(this);
     return true;
 }
 

@@ -66,7 +66,6 @@ private:
     wxListBox* ModifiedList = nullptr;
     wxCheckListBox* LocalOnlyList = nullptr;
 
-    wxSize PlacedSize;  // the size the dialog had when it was last placed
 
     wxDECLARE_DYNAMIC_CLASS(SyncReport);
     wxDECLARE_EVENT_TABLE();

@@ -1,9 +1,13 @@
 #include "DialogPlacement.h"
 
+#include "UiHelpers.h"
+
 #include <wx/display.h>
+#include <wx/sizer.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
+#include <memory>
 
 void CentreOnParentInWorkArea(wxTopLevelWindow* window)
 {
@@ -17,4 +21,22 @@ void CentreOnParentInWorkArea(wxTopLevelWindow* window)
     if (x != rect.x || y != rect.y) {
         window->Move(x, y);
     }
+}
+
+void FitAndCentreInWorkArea(wxTopLevelWindow* dialog)
+{
+    dialog->GetSizer()->SetSizeHints(dialog);
+    CentreOnParentInWorkArea(dialog);
+    // GTK measures text only once it draws: grow then, and place again when
+    // the size changed.
+    auto placedSize = std::make_shared<wxSize>(dialog->GetSize());
+    AfterEachDraw(dialog, [dialog, placedSize] {
+        if (OutgrownAfterRemeasure(dialog)) {
+            dialog->GetSizer()->SetSizeHints(dialog);
+        }
+        if (dialog->GetSize() != *placedSize) {
+            CentreOnParentInWorkArea(dialog);
+            *placedSize = dialog->GetSize();
+        }
+    });
 }
