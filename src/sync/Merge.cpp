@@ -1,19 +1,15 @@
 #include "Merge.h"
 
 #include "Savepoint.h"
+#include "SiteMerge.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-wxString NameKey(const wxString& name)
-{
-    return name.Lower();
-}
-
 namespace {
 
-// A hash of NameKey(name), without building the key.
+// A hash of SiteMerge::NameKey(name), without building the key.
 std::uint64_t KeyHash(const wxString& name)
 {
     std::uint64_t hash = 14695981039346656037ull;
@@ -130,7 +126,7 @@ MergePlan PlanMerge(const std::vector<wxString>& siteNames,
         if (added) {
             plan.Steps.push_back({MergeStep::Kind::Add, n, name});
             plan.AddedSites.push_back(name);
-        } else if (site->TimeStamp->compare(stamp) < 0) {
+        } else if (SiteMerge::IsLater(stamp, *site->TimeStamp)) {
             site->TimeStamp = &stamp;
             plan.Steps.push_back({MergeStep::Kind::Modify, n, *site->Name});
             plan.ModifiedSites.push_back(name);

@@ -23,9 +23,6 @@ struct MergePlan {
     std::vector<wxString> LocalOnlySites;  // local names, in local order
 };
 
-// The key under which two site names are the same site: equal apart from case.
-wxString NameKey(const wxString& name);
-
 // Compares the local sites (parallel names and time stamps) with the
 // reference: a reference site missing locally is added; one present is
 // modified when its stamp is strictly later; a local site the reference lacks
