@@ -13,7 +13,6 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(AppPassword, wxDialog);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(AppPassword, wxDialog)
     EVT_TEXT(AppPassword::ID_ROW1_MASKED, AppPassword::OnRowText)
     EVT_TEXT(AppPassword::ID_ROW1_PLAIN, AppPassword::OnRowText)
@@ -25,7 +24,6 @@ wxBEGIN_EVENT_TABLE(AppPassword, wxDialog)
     EVT_CHECKBOX(AppPassword::ID_SHOW_CHARACTERS, AppPassword::OnShowCharactersClick)
     EVT_BUTTON(wxID_OK, AppPassword::OnPasswordOk)
 wxEND_EVENT_TABLE();
-// clang-format on
 
 namespace {
 const wxColour MaskedBackground(202, 255, 149);
@@ -352,12 +350,10 @@ void AppPassword::ClearNewPasswords()
 
 wxIMPLEMENT_DYNAMIC_CLASS(PasswordError, wxDialog);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(PasswordError, wxDialog)
     EVT_BUTTON(PasswordError::ID_OK_BUTTON, PasswordError::OnPasswordErrorOk)
     EVT_CHAR_HOOK(PasswordError::OnCharHook)
 wxEND_EVENT_TABLE();
-// clang-format on
 
 PasswordError::PasswordError(wxWindow* parent, wxWindowID id, const wxString& caption,
                              const wxPoint& pos, const wxSize& size, long style)

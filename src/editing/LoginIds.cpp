@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(LoginIds, wxDialog)
     EVT_TEXT(ID_LOGINIDS_FIELD, LoginIds::OnIdText)
     EVT_LISTBOX(ID_LOGINIDS_LIST, LoginIds::OnIdSelected)
@@ -19,7 +18,6 @@ wxBEGIN_EVENT_TABLE(LoginIds, wxDialog)
     EVT_BUTTON(ID_LOGINIDS_DELETE, LoginIds::OnDeleteIdClick)
     EVT_BUTTON(wxID_OK, LoginIds::OnIdsOkClick)
 wxEND_EVENT_TABLE();
-// clang-format on
 
 namespace {
 bool Contains(const std::vector<wxString>& ids, const wxString& id)

@@ -12,7 +12,6 @@
 #include "info32.xpm"
 #include "question32.xpm"
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(wxMessageDialogEx, wxDialog)
     EVT_BUTTON(wxID_YES, wxMessageDialogEx::OnYesClick)
     EVT_BUTTON(wxID_YESTOALL, wxMessageDialogEx::OnYesToAllClick)
@@ -28,7 +27,6 @@ wxMessageDialogEx::wxMessageDialogEx()
 {
     SetLabels();
 }
-// clang-format on
 
 wxMessageDialogEx::wxMessageDialogEx(const wxString& message, const wxString& caption, long style)
 {

@@ -79,7 +79,6 @@ wxString NameInUseMessage(const wxString& name)
     return FillPlaceholders(_("'*' is already in use. Please change"), name);
 }
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(WebSite, wxDialog)
     EVT_TEXT(ID_WEBSITE_NAME, WebSite::OnWebsiteNameText)
     EVT_TEXT(ID_WEBSITE_URL, WebSite::OnUrlText)
@@ -94,7 +93,6 @@ wxBEGIN_EVENT_TABLE(WebSite, wxDialog)
 wxEND_EVENT_TABLE()
 
 WebSite::WebSite() = default;
-// clang-format on
 
 WebSite::WebSite(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                  const wxSize& size, long style)

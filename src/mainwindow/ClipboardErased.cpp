@@ -10,11 +10,9 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(ClipboardErased, wxDialog);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(ClipboardErased, wxDialog)
     EVT_BUTTON(ClipboardErased::ID_OK_BUTTON, ClipboardErased::OnClipboardErasedOk)
 wxEND_EVENT_TABLE();
-// clang-format on
 
 ClipboardErased::ClipboardErased(wxWindow* parent, wxWindowID id, const wxString& caption,
                                  const wxPoint& pos, const wxSize& size, long style)

@@ -97,12 +97,10 @@ wxPoint LetterPickerPosition(const wxWindow* frame, const wxWindow* siteList)
     return wxPoint(frameOnScreen.x + listInClient.x, frameOnScreen.y);
 }
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(Lettres, wxDialog)
     EVT_CLOSE(Lettres::OnLettresClose)
     EVT_CHAR_HOOK(Lettres::OnLettresKey)
 wxEND_EVENT_TABLE();
-// clang-format on
 
 Lettres::Lettres(wxWindow* parent, const wxPoint& position) : Where(position)
 {

@@ -22,7 +22,6 @@
 
 #include <algorithm>
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_CLOSE(Clavorium::OnCloseWindow)
     EVT_ICONIZE(Clavorium::OnIconize)
@@ -52,30 +51,28 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_BUTTON(ID_PRINT, Clavorium::OnPrint)
     EVT_BUTTON(ID_MOBILE, Clavorium::OnCreateMobileVersion)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    namespace
+namespace {
+wxFont Tahoma(int points, wxFontWeight weight = wxFONTWEIGHT_NORMAL)
 {
-    wxFont Tahoma(int points, wxFontWeight weight = wxFONTWEIGHT_NORMAL)
-    {
-        return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight, false, "Tahoma");
-    }
+    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight, false, "Tahoma");
+}
 
-    // 24 x 24 at least; larger where the theme's padding would hide the picture.
-    wxBitmapButton* PictureButton(wxWindow * parent, int id, const wxBitmap& picture)
-    {
-        auto* button = new wxBitmapButton(parent, id, picture, wxDefaultPosition, wxDefaultSize,
-                                          wxBU_AUTODRAW);
-        const wxSize best = button->GetBestSize();
-        button->SetMinSize(wxSize(std::max(24, best.x), std::max(24, best.y)));
-        return button;
-    }
+// 24 x 24 at least; larger where the theme's padding would hide the picture.
+wxBitmapButton* PictureButton(wxWindow* parent, int id, const wxBitmap& picture)
+{
+    auto* button =
+        new wxBitmapButton(parent, id, picture, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    const wxSize best = button->GetBestSize();
+    button->SetMinSize(wxSize(std::max(24, best.x), std::max(24, best.y)));
+    return button;
+}
 
-    wxTextCtrl* ReadOnlyField(wxWindow * parent, int id, int width, long extraStyle = wxTE_READONLY)
-    {
-        return new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1),
-                              wxTE_CENTRE | extraStyle);
-    }
+wxTextCtrl* ReadOnlyField(wxWindow* parent, int id, int width, long extraStyle = wxTE_READONLY)
+{
+    return new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1),
+                          wxTE_CENTRE | extraStyle);
+}
 
 }  // namespace
 

@@ -11,13 +11,11 @@
 
 #include <algorithm>
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(Settings, wxDialog)
     EVT_TEXT(ID_SETTINGS_SHUTDOWN, Settings::OnShutdownSecondsText)
     EVT_TEXT(ID_SETTINGS_ERASE, Settings::OnEraseSecondsText)
     EVT_BUTTON(wxID_OK, Settings::OnSettingsOk)
 wxEND_EVENT_TABLE();
-// clang-format on
 
 wxString DelayText(long seconds)
 {

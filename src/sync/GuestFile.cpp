@@ -11,12 +11,10 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(GuestFile, wxDialog);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(GuestFile, wxDialog)
     EVT_DIRPICKER_CHANGED(ID_GUESTFILE_PICKER, GuestFile::OnFolderChanged)
     EVT_BUTTON(wxID_OK, GuestFile::OnFolderOk)
 wxEND_EVENT_TABLE();
-// clang-format on
 
 bool FolderHoldsDataFile(const wxString& folder)
 {

@@ -55,7 +55,6 @@ private:
     wxDirPickerCtrl* FolderPicker = nullptr;
     wxButton* OkButton = nullptr;
 
-
     wxDECLARE_DYNAMIC_CLASS(GuestFile);
     wxDECLARE_EVENT_TABLE();
 };

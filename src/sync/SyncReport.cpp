@@ -12,12 +12,10 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(SyncReport, wxDialog);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(SyncReport, wxDialog)
     EVT_BUTTON(ID_SYNCREPORT_SELECT_ALL, SyncReport::OnSelectAllClick)
     EVT_BUTTON(ID_SYNCREPORT_DELETE, SyncReport::OnDeleteClick)
 wxEND_EVENT_TABLE();
-// clang-format on
 
 namespace {
 

@@ -66,7 +66,6 @@ private:
     wxListBox* ModifiedList = nullptr;
     wxCheckListBox* LocalOnlyList = nullptr;
 
-
     wxDECLARE_DYNAMIC_CLASS(SyncReport);
     wxDECLARE_EVENT_TABLE();
 };

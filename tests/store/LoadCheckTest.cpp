@@ -49,21 +49,20 @@ TEST_P(LoadChecking, RefusesAsTheLoaderAndCountsWhatItKeeps)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadChecking,
-    ::testing::Values(LoadCase{"Fine", File({Site("A"), Site("B")}), LoadRefusal::None, 2, 2},
-                      LoadCase{"NamelessSitesNotCounted", File({Site(""), Site("A"), Site("")}),
-                               LoadRefusal::None, 2, 1},
-                      LoadCase{"RepeatedLoginIdsCountedOnce",
-                               File({Site("A")}, {"a", "b", "a", "a"}), LoadRefusal::None, 2, 1},
-                      LoadCase{"NamesDifferingInCaseAreTwoSites",
-                               File({Site("Shop"), Site("shop")}), LoadRefusal::None, 2, 2},
-                      LoadCase{"SameNameTwice", File({Site("B"), Site("A"), Site("C"), Site("A")}),
-                               LoadRefusal::RecordingFailed, 0, 0},
-                      LoadCase{"Empty", File({}, {}, DataFileVerdict::Empty),
-                               LoadRefusal::LengthError, 0, 0},
-                      LoadCase{"Damaged", File({Site("A")}, {}, DataFileVerdict::Damaged),
-                               LoadRefusal::Damaged, 0, 0},
-                      LoadCase{"Newer", File({Site("A")}, {}, DataFileVerdict::Newer),
-                               LoadRefusal::Newer, 0, 0}),
+    ::testing::Values(
+        LoadCase{"Fine", File({Site("A"), Site("B")}), LoadRefusal::None, 2, 2},
+        LoadCase{"NamelessSitesNotCounted", File({Site(""), Site("A"), Site("")}),
+                 LoadRefusal::None, 2, 1},
+        LoadCase{"RepeatedLoginIdsCountedOnce", File({Site("A")}, {"a", "b", "a", "a"}),
+                 LoadRefusal::None, 2, 1},
+        LoadCase{"NamesDifferingInCaseAreTwoSites", File({Site("Shop"), Site("shop")}),
+                 LoadRefusal::None, 2, 2},
+        LoadCase{"SameNameTwice", File({Site("B"), Site("A"), Site("C"), Site("A")}),
+                 LoadRefusal::RecordingFailed, 0, 0},
+        LoadCase{"Empty", File({}, {}, DataFileVerdict::Empty), LoadRefusal::LengthError, 0, 0},
+        LoadCase{"Damaged", File({Site("A")}, {}, DataFileVerdict::Damaged), LoadRefusal::Damaged,
+                 0, 0},
+        LoadCase{"Newer", File({Site("A")}, {}, DataFileVerdict::Newer), LoadRefusal::Newer, 0, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(LoadRefusalMessages, AreTheLoadersOwnTexts)
