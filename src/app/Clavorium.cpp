@@ -114,7 +114,7 @@ void Clavorium::SetUpLocale()
 bool Clavorium::CheckSingleInstance()
 {
     // A lock inside the folder itself: every path to it, links included, meets it.
-    FolderLock = std::make_unique<DataFolderLock>(DataFolder);
+    FolderLock = std::make_unique<DataFolderLock>(LockFolderFor(DataFilePath));
     return FolderLock->Held();
 }
 

@@ -190,8 +190,7 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     const wxString csvPath = arguments.GetParam(1);
 
     // Held until the file is written, so the program cannot start on it meanwhile.
-    const wxString folder = wxFileName(dataPath).GetPath();
-    const DataFolderLock lock(folder.empty() ? wxString(".") : folder);
+    const DataFolderLock lock(LockFolderFor(dataPath));
     if (lock.Status() == DataFolderLock::State::HeldElsewhere) {
         Fail("Clavorium is running on this data folder; close it first.");
         return Exit::FileProblem;

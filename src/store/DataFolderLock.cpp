@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
 const char* const DataFolderLock::FileName = "Clavorium.lock";
@@ -51,4 +53,19 @@ DataFolderLock::~DataFolderLock()
     if (Descriptor >= 0) {
         close(Descriptor);  // releases the lock; the file stays for the next run
     }
+}
+
+wxString LockFolderFor(const wxString& dataFilePath)
+{
+    const wxFileName given(dataFilePath);
+    const wxString folder = given.GetPath().empty() ? wxString(".") : given.GetPath();
+    char resolved[PATH_MAX];
+    if (realpath(dataFilePath.fn_str(), resolved) != nullptr) {
+        return wxFileName(wxString(resolved, *wxConvFileName)).GetPath();
+    }
+    // No file yet (a first start): the folder it will be written in.
+    if (realpath(folder.fn_str(), resolved) != nullptr) {
+        return wxString(resolved, *wxConvFileName);
+    }
+    return folder;
 }

@@ -30,3 +30,8 @@ private:
     State Outcome = State::Failed;
     std::string Reason;
 };
+
+// The folder whose lock guards the data file at dataFilePath: the folder of
+// the file its links lead to, so the program and clavorium-cli meet the same
+// lock whichever path to the file each was given.
+wxString LockFolderFor(const wxString& dataFilePath);

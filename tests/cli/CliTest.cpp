@@ -522,6 +522,23 @@ TEST_F(ImportWrites, NothingWhileTheProgramHoldsTheFolder)
     EXPECT_EQ(ReadBytes(DataPath()), Before);
 }
 
+// The lock is the folder the file really lies in, whatever path leads to it.
+TEST_F(ImportWrites, NothingWhileTheProgramHoldsTheFolderReachedThroughALink)
+{
+    const DataFolderLock program(Folder);
+    ASSERT_TRUE(program.Held());
+    const wxString elsewhere = File("elsewhere");
+    ASSERT_TRUE(wxMkdir(elsewhere));
+    const wxString link = elsewhere + "/Clavorium.ini";
+    ASSERT_EQ(symlink(DataPath().fn_str(), link.fn_str()), 0);
+    const CliRun run =
+        Invoke("import " + Quote(link) + " " + Quote(File("sites.csv")), "top secret\n");
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err,
+              "clavorium-cli: Clavorium is running on this data folder; close it first.\n");
+    EXPECT_EQ(ReadBytes(DataPath()), Before);
+}
+
 TEST_F(ImportWrites, NothingWhenTheWriteFails)
 {
     // A file size limit makes the new file's write fail half way.
