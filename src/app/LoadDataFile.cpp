@@ -128,7 +128,12 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
 
     // Only now: a wrong or cancelled password must not bring anything in.
     try {
-        KnownLoginIds = MergeLoginIds(WorkingDb, file.LoginIds);
+        std::optional<std::vector<wxString>> merged = MergeLoginIds(WorkingDb, file.LoginIds);
+        if (!merged) {
+            ShowMessage(this, _("No more login ids can be stored."));
+            return false;
+        }
+        KnownLoginIds = std::move(*merged);
     } catch (const wxSQLite3Exception&) {
         ShowMessage(this, _("recording data failed"));
         return false;

@@ -71,16 +71,24 @@ ReferenceFile ReadReferenceFile(const wxString& path, const BlowfishContext& con
     return ParseReferenceFile(ReadDataFileText(path, context));
 }
 
-std::vector<wxString> MergeLoginIds(WorkingDatabase& db, const std::vector<wxString>& incoming)
+std::optional<std::vector<wxString>> MergeLoginIds(WorkingDatabase& db,
+                                                   const std::vector<wxString>& incoming)
 {
     std::vector<wxString> known = db.LoginIds();
+    const std::size_t local = known.size();
     std::unordered_set<wxString> seen(known.begin(), known.end());
-    Savepoint savepoint(db, "login_ids");
     for (const auto& id : incoming) {
         if (seen.insert(id).second) {
-            db.AddLoginId(id);
             known.push_back(id);
         }
+    }
+    // More would make every later save fail.
+    if (known.size() > MaxLoginIds) {
+        return std::nullopt;
+    }
+    Savepoint savepoint(db, "login_ids");
+    for (std::size_t i = local; i < known.size(); ++i) {
+        db.AddLoginId(known[i]);
     }
     savepoint.Release();
     std::sort(known.begin(), known.end());

@@ -3,6 +3,7 @@
 #include "DataFile.h"
 #include "WorkingDatabase.h"
 
+#include <optional>
 #include <vector>
 
 // The sites of a reference data file as parallel lists: entry i of each list
@@ -40,6 +41,8 @@ ReferenceFile ParseReferenceFile(const DataFileText& text);
 ReferenceFile ReadReferenceFile(const wxString& path, const BlowfishContext& context);
 
 // Adds each incoming login id missing from the LoginIds table; none is removed.
-// Returns the union, each id once, sorted. All or nothing: throws
-// wxSQLite3Exception with the table as it was.
-std::vector<wxString> MergeLoginIds(WorkingDatabase& db, const std::vector<wxString>& incoming);
+// Returns the union, each id once, sorted; nothing when the union would hold
+// more login ids than the data file can, the table unchanged. All or nothing:
+// throws wxSQLite3Exception with the table as it was.
+std::optional<std::vector<wxString>> MergeLoginIds(WorkingDatabase& db,
+                                                   const std::vector<wxString>& incoming);

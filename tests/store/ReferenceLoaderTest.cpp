@@ -112,9 +112,26 @@ TEST(ReferenceLoader, LoginIdsAreAddedToTheLocalOnesNeverRemoved)
     db.Open();
     db.AddLoginId("local");
     db.AddLoginId("ann");
-    const Names merged = MergeLoginIds(db, {"zed", "ann", "zed", "Ann"});
-    EXPECT_EQ(merged, (Names{"Ann", "ann", "local", "zed"}));
-    EXPECT_EQ(db.LoginIds(), merged);
+    const std::optional<Names> merged = MergeLoginIds(db, {"zed", "ann", "zed", "Ann"});
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(*merged, (Names{"Ann", "ann", "local", "zed"}));
+    EXPECT_EQ(db.LoginIds(), *merged);
+}
+
+TEST(ReferenceLoader, LoginIdsBeyondWhatTheFileHoldsAreRefusedWhole)
+{
+    WorkingDatabase db;
+    db.Open();
+    Names incoming;
+    for (std::size_t i = 0; i < MaxLoginIds; ++i) {
+        incoming.push_back(wxString::Format("id%zu", i));
+    }
+    db.AddLoginId("local");
+    EXPECT_FALSE(MergeLoginIds(db, incoming));
+    EXPECT_EQ(db.LoginIds(), Names{"local"});
+    incoming.back() = "local";  // exactly the limit
+    EXPECT_TRUE(MergeLoginIds(db, incoming));
+    EXPECT_EQ(db.LoginIds().size(), MaxLoginIds);
 }
 
 TEST(ReferenceLoader, AFailedLoginIdMergeLeavesTheTableAsItWas)
