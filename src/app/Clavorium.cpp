@@ -202,9 +202,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     Layout();
     Fit();
     MoveToAnchor();
-    if (PortableCopy) {
-        MobileButton->Hide();
-    }
+    HideWhatACopyLacks();
     StartupDone = true;
     StartUpdateCheck();
 }

@@ -151,6 +151,7 @@ private:
     bool DefinePassword(const wxFont& font);
     void ApplyAutoConnectLabels();
     void HideActionSteps();
+    void HideWhatACopyLacks();
     wxString BuildQuickStartText() const;
     ParametersText CurrentParameters() const;
     void TakeParameters(const ParametersText& parameters);

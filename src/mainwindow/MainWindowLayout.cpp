@@ -265,11 +265,21 @@ void Clavorium::SetFullDisplay(bool full)
     for (wxSizer* group : {CommandGrid, FontSizeRow, SiteButtonRow}) {
         TopSizer->Show(group, full, true);
     }
+    HideWhatACopyLacks();
     TopSizer->Show(SiteList, full, true);
     TopSizer->Show(LettersButton, full, true);
     FullDisplayButton->Show(!full);
     TopSizer->Fit(this);
     Layout();
+}
+
+// Showing the command grid shows all its buttons; a portable copy makes no
+// copy of itself.
+void Clavorium::HideWhatACopyLacks()
+{
+    if (PortableCopy) {
+        MobileButton->Hide();
+    }
 }
 
 void Clavorium::MoveToAnchor()

@@ -41,6 +41,7 @@ void Clavorium::SetNormalLayout(bool show)
     for (wxSizer* group : {CommandGrid, LoginIdGroup, ActionsGroup, FontSizeRow, SiteButtonRow}) {
         TopSizer->Show(group, show, true);
     }
+    HideWhatACopyLacks();
     for (wxWindow* syncOnly :
          std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField, ReferenceInfoField}) {
         TopSizer->Show(syncOnly, !show, true);

@@ -157,6 +157,22 @@ wxArrayString XDoTool(const wxString& arguments)
     return output;
 }
 
+TEST_F(Mobile, ACopyNeverOffersToCopyItselfWhateverTheLayout)
+{
+    wxMkdir(Stick + "/ClavoriumData");
+    DataFile = Stick + "/ClavoriumData/Clavorium.ini";
+    Program = Stick + "/clavorium";
+    Clavorium* frame = StartInstalled(Snapshot("pw", 2));
+    wxWindow* mobile = gui::Find<wxWindow>(frame, ID_MOBILE);
+    EXPECT_FALSE(mobile->IsShown());
+    frame->SetFullDisplay(false);
+    frame->SetFullDisplay(true);
+    EXPECT_FALSE(mobile->IsShown());
+    frame->SetNormalLayout(false);
+    frame->SetNormalLayout(true);
+    EXPECT_FALSE(mobile->IsShown());
+}
+
 TEST_F(Mobile, TheCopyStartsFromTheMediumWithTheCopiedData)
 {
     Clavorium* frame = StartInstalled(Snapshot("pw", 2));
