@@ -62,7 +62,9 @@ std::optional<CopyFailure> CopyFile(const wxString& source, const wxString& targ
         return CopyFailure{source, SystemReason(errno)};
     }
     const wxFileName targetName(target);
-    std::string temporary = Native(targetName.GetPath()) + "/.clavorium-copy-XXXXXX";
+    // Named as the program's own save names its temporaries, so that the copy's
+    // start-up removes one a pulled medium left behind.
+    std::string temporary = Native(target) + ".XXXXXX";
     Descriptor out(mkstemp(temporary.data()));  // created 0600
     if (out.Get() < 0) {
         return CopyFailure{target, SystemReason(errno)};
