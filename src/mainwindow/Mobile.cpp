@@ -53,7 +53,10 @@ void Clavorium::OnCreateMobileVersion(wxCommandEvent&)
 
     wxFileName catalogue(ResourceFolder, "fr_FR.mo");
     catalogue.AppendDir("fr");
-    const MobileCopyResult result =
-        CopyMobileVersion({ExecutablePath, DataFilePath, catalogue.GetFullPath()}, *target);
+    MobileSources sources{ExecutablePath, DataFilePath, catalogue.GetFullPath(), {}};
+    for (const char* book : {"en/en_US.htb", "fr/fr_FR.htb"}) {
+        sources.HelpBooks.emplace_back(ResourceFolder + "/" + book, book);
+    }
+    const MobileCopyResult result = CopyMobileVersion(sources, *target);
     ShowMessage(this, MobileCopyMessage(result, *target));
 }

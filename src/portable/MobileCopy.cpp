@@ -191,6 +191,18 @@ MobileCopyResult CopyMobileVersion(const MobileSources& sources, const wxString&
                      wxFileName(catalogueFolder.GetPath(), "fr_FR.mo").GetFullPath(), 0644)) {
         return failed(*failure);
     }
+    for (const auto& [book, below] : sources.HelpBooks) {
+        if (access(Native(book).c_str(), R_OK) != 0) {
+            continue;
+        }
+        const wxFileName copy(top.GetPath() + "/" + below);
+        if (auto failure = MakeFolder(copy.GetPath())) {
+            return failed(*failure);
+        }
+        if (auto failure = CopyFile(book, copy.GetFullPath(), 0644)) {
+            return failed(*failure);
+        }
+    }
     result.Done = true;
     result.ProgramRunnable = access(Native(program.GetFullPath()).c_str(), X_OK) == 0;
     return result;

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Asks for the folder to copy to, showing prompt; none when cancelled. The
 // program shows GTK's folder chooser, which takes its answer from GTK alone,
@@ -17,6 +19,9 @@ struct MobileSources {
     wxString Program;    // the running executable
     wxString DataFile;   // the data file as last saved
     wxString Catalogue;  // the French catalogue, fr_FR.mo
+    // Help books as (file, path below the copy's top), e.g. "en/en_US.htb";
+    // those the installation lacks are left out.
+    std::vector<std::pair<wxString, wxString>> HelpBooks;
 };
 
 // Where a copy for the chosen folder goes: the mount point of the removable
@@ -32,7 +37,8 @@ struct MobileCopyResult {
 };
 
 // Copies the program, the data file and the catalogue below target as
-// "clavorium", "ClavoriumData/Clavorium.ini" and "fr/fr_FR.mo". Each file is
+// "clavorium", "ClavoriumData/Clavorium.ini" and "fr/fr_FR.mo", and the help
+// books beside the catalogue, where the copy's Help looks for them. Each file is
 // written under a temporary name, flushed and renamed, so a full or pulled
 // medium holds the old file or the new one, never a torn one. Stops at the
 // first failure. The program gets its run bit; the data file stays private.

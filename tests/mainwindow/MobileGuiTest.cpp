@@ -17,13 +17,15 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        for (const char* folder : {"/install", "/install/fr", "/stick", "/stick/sub", "/other"}) {
+        for (const char* folder :
+             {"/install", "/install/fr", "/install/en", "/stick", "/stick/sub", "/other"}) {
             wxMkdir(Folder + folder);
         }
         Program = Folder + "/install/clavorium";
         ASSERT_TRUE(wxCopyFile(CLAVORIUM_PROGRAM, Program));
         chmod(Program.fn_str(), 0755);
         WriteBytes(Folder + "/install/fr/fr_FR.mo", "catalogue");
+        WriteBytes(Folder + "/install/en/en_US.htb", "English book");
         Stick = Folder + "/stick";
         wxSetEnv("CLAVORIUM_TEST_MEDIUM", Stick);
     }
@@ -96,6 +98,9 @@ TEST_F(Mobile, ASubfolderOfAMediumGetsTheCopyAtItsTopWithTheSitesOfThisRun)
     EXPECT_EQ(Mode(Stick + "/clavorium"), 0755u);
     EXPECT_EQ(Mode(Stick + "/ClavoriumData/Clavorium.ini"), 0600u);
     EXPECT_EQ(ReadBytes(Stick + "/fr/fr_FR.mo"), "catalogue");
+    // The copy's Help reads its books beside its catalogue; a missing one is left out.
+    EXPECT_EQ(ReadBytes(Stick + "/en/en_US.htb"), "English book");
+    EXPECT_FALSE(wxFileExists(Stick + "/fr/fr_FR.htb"));
     EXPECT_FALSE(wxDirExists(Stick + "/sub/ClavoriumData"));
     const ParsedDataFile copy = ReadCopy();
     ASSERT_EQ(copy.Verdict, DataFileVerdict::Ok) << copy.Reason;
