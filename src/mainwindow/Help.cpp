@@ -21,8 +21,7 @@ void Clavorium::SetUpHelp()
 
 void Clavorium::OnHelp(wxCommandEvent&)
 {
-    ShutdownTimer.Stop();
-    ShutdownCountField->Clear();
+    PauseShutdownCountdown();
     if (!HelpController) {
         SetUpHelp();  // a close that was called off has dropped it
     }
