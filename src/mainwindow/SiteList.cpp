@@ -107,7 +107,12 @@ void Clavorium::FillSiteList(const std::vector<wxString>& lines)
 
 void Clavorium::RefillSiteList()
 {
-    SiteListContent content = BuildSiteList(WorkingDb.SitesForList(), VisibleLines);
+    RefillSiteList(WorkingDb.SitesForList());
+}
+
+void Clavorium::RefillSiteList(const std::vector<std::pair<wxString, long>>& rows)
+{
+    SiteListContent content = BuildSiteList(rows, VisibleLines);
     SiteList->Clear();
     if (content.ShowLetters) {
         LettersButton->Show();
