@@ -115,6 +115,8 @@ public:
     void MoveToAnchor();
     void SetFullDisplay(bool full);
     void RefillSiteList();
+    // rows as WorkingDatabase::SitesForList gives them.
+    void RefillSiteList(const std::vector<std::pair<wxString, long>>& rows);
     void UpdateTitle();
     // In ReferenceMode the sites go to reference and the working database
     // only gains the file's login ids.

@@ -84,7 +84,8 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
         WorkingDb.InsertParameters(CurrentParameters());
         SaveAllowed = true;
         InsertSites(WorkingDb, file.Sites);
-        RefillSiteList();
+        // From the records just inserted: reading 10,000 names back costs more than sorting them.
+        RefillSiteList(ListRows(file.Sites));
         WorkingDb.DropNamelessSites();
         RestartShutdownCountdown();
         return true;

@@ -14,7 +14,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -33,15 +33,31 @@ namespace {
 wxArrayString WidestCandidates(const std::vector<wxString>& lines, const wxWindow* window)
 {
     constexpr std::size_t Wanted = 8;
-    std::map<wxUniChar, int> widths;
+    // Measured once per character; a table for the common ones, as the
+    // lookups run for every character of every line.
+    constexpr wxUniChar::value_type TableSize = 0x800;
+    std::vector<int> table(TableSize, -1);
+    std::unordered_map<wxUniChar::value_type, int> others;
+    const auto measure = [window](wxUniChar::value_type c) {
+        return window->GetTextExtent(wxString(wxUniChar(c))).x;
+    };
     std::vector<std::pair<int, const wxString*>> estimated;
     estimated.reserve(lines.size());
     for (const wxString& line : lines) {
         int width = 0;
         for (const wxUniChar c : line) {
-            auto found = widths.find(c);
-            if (found == widths.end()) {
-                found = widths.emplace(c, window->GetTextExtent(wxString(c)).x).first;
+            const wxUniChar::value_type code = c.GetValue();
+            if (code < TableSize) {
+                int& known = table[code];
+                if (known < 0) {
+                    known = measure(code);
+                }
+                width += known;
+                continue;
+            }
+            auto found = others.find(code);
+            if (found == others.end()) {
+                found = others.emplace(code, measure(code)).first;
             }
             width += found->second;
         }
@@ -107,7 +123,12 @@ void Clavorium::FillSiteList(const std::vector<wxString>& lines)
 
 void Clavorium::RefillSiteList()
 {
-    SiteListContent content = BuildSiteList(WorkingDb.SitesForList(), VisibleLines);
+    RefillSiteList(WorkingDb.SitesForList());
+}
+
+void Clavorium::RefillSiteList(const std::vector<std::pair<wxString, long>>& rows)
+{
+    SiteListContent content = BuildSiteList(rows, VisibleLines);
     SiteList->Clear();
     if (content.ShowLetters) {
         LettersButton->Show();

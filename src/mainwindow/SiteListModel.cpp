@@ -7,21 +7,20 @@
 SiteListContent BuildSiteList(const std::vector<std::pair<wxString, long>>& rows, int visibleLines)
 {
     SiteListContent list;
-    list.SiteNames.reserve(rows.size());
-    std::vector<long> accessCounts;
-    accessCounts.reserve(rows.size());
-    for (const auto& [name, count] : rows) {
-        if (name.empty() || name == Markers::EndMarker) {
+    // Sorted as pointers: wxString is copied, not moved, so each name is copied once.
+    std::vector<const std::pair<wxString, long>*> listed;
+    listed.reserve(rows.size());
+    for (const auto& row : rows) {
+        if (row.first.empty() || row.first == Markers::EndMarker) {
             continue;
         }
-        list.SiteNames.push_back(name);
-        accessCounts.push_back(count);
+        listed.push_back(&row);
     }
 
-    if (visibleLines < static_cast<long>(list.SiteNames.size())) {
-        for (std::size_t i = 0; i < TopSiteLimit && i < accessCounts.size(); ++i) {
-            if (accessCounts[i] > TopSiteMinAccess) {
-                list.TopSites.push_back(list.SiteNames[i]);
+    if (visibleLines < static_cast<long>(listed.size())) {
+        for (std::size_t i = 0; i < TopSiteLimit && i < listed.size(); ++i) {
+            if (listed[i]->second > TopSiteMinAccess) {
+                list.TopSites.push_back(listed[i]->first);
             }
         }
         list.TopSiteCount = static_cast<int>(list.TopSites.size());
@@ -29,7 +28,12 @@ SiteListContent BuildSiteList(const std::vector<std::pair<wxString, long>>& rows
         list.ShowLetters = true;
     }
 
-    std::sort(list.SiteNames.begin(), list.SiteNames.end());
+    std::sort(listed.begin(), listed.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    list.SiteNames.reserve(listed.size());
+    for (const auto* row : listed) {
+        list.SiteNames.push_back(row->first);
+    }
     list.Lines.reserve(list.TopSites.size() + 1 + list.SiteNames.size());
     if (!list.TopSites.empty()) {
         list.Lines = list.TopSites;

@@ -88,6 +88,31 @@ void InsertSites(WorkingDatabase& db, const std::vector<SiteRecord>& sites)
     transaction.Commit();
 }
 
+std::vector<std::pair<wxString, long>> ListRows(const std::vector<SiteRecord>& sites)
+{
+    // Sorted as pointers: wxString is copied, not moved, so each name is copied once.
+    std::vector<const SiteRecord*> named;
+    named.reserve(sites.size());
+    for (const auto& site : sites) {
+        if (!site.WebSite.empty()) {
+            named.push_back(&site);
+        }
+    }
+    // wxString orders by code point, as the table's binary collation orders UTF-8.
+    std::sort(named.begin(), named.end(), [](const SiteRecord* a, const SiteRecord* b) {
+        if (a->AccessCount != b->AccessCount) {
+            return a->AccessCount > b->AccessCount;
+        }
+        return a->WebSite < b->WebSite;
+    });
+    std::vector<std::pair<wxString, long>> rows;
+    rows.reserve(named.size());
+    for (const SiteRecord* site : named) {
+        rows.emplace_back(site->WebSite, site->AccessCount);
+    }
+    return rows;
+}
+
 ParametersText ParametersFromHeader(const DataFileHeader& h, const ParametersText& defaults,
                                     const wxString& appVersion, const wxString& today)
 {

@@ -33,6 +33,10 @@ std::vector<wxString> InsertLoginIds(WorkingDatabase& db, const DataFileHeader& 
 // (two sites of the same name, for one).
 void InsertSites(WorkingDatabase& db, const std::vector<SiteRecord>& sites);
 
+// The rows WorkingDatabase::SitesForList gives once these sites are inserted:
+// (name, access count) by access count descending, then name ascending.
+std::vector<std::pair<wxString, long>> ListRows(const std::vector<SiteRecord>& sites);
+
 // The Parameters row of a start-up load. Settings the file's layout lacks keep
 // the values given in defaults.
 ParametersText ParametersFromHeader(const DataFileHeader& header, const ParametersText& defaults,

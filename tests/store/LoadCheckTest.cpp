@@ -76,3 +76,21 @@ TEST(LoadRefusalMessages, AreTheLoadersOwnTexts)
 }
 
 }  // namespace
+
+// The list is filled from the records of a load instead of reading them back.
+TEST(ListRows, AreTheRowsTheDatabaseGivesBack)
+{
+    std::vector<SiteRecord> sites = {Site("beta"),   Site("Alpha"), Site(""),    Site("gamma"),
+                                     Site("eclair"), Site("delta"), Site("zeta")};
+    sites[0].AccessCount = 12;
+    sites[3].AccessCount = 12;
+    sites[4].WebSite = wxString::FromUTF8(
+        "\xc3\xa9"
+        "clair");  // after every ASCII name
+    sites[4].AccessCount = 3;
+    sites[6].AccessCount = 40;
+    WorkingDatabase db;
+    db.Open();
+    InsertSites(db, sites);
+    EXPECT_EQ(ListRows(sites), db.SitesForList());
+}
