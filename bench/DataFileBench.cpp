@@ -3,6 +3,7 @@
 // it within 3 times the cipher's time. The "ThroughTheWrapper" runs do the same
 // bulk work through wxSQLite3's wxString interface, for comparison.
 #include "BenchData.h"
+#include "BenchRatios.h"
 #include "Loader.h"
 #include "SiteListModel.h"
 #include "WorkingDatabase.h"
@@ -193,3 +194,9 @@ void RefillData(benchmark::State& state)
 BENCHMARK(RefillData)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The file's reading and writing through the working database against the cipher
+// alone, and the load behind the prompt against the reading.
+const bool kFileRatios = AddBenchRatio("ReadFileIntoDatabase", "CipherOverFile", 3.0) &&
+                         AddBenchRatio("WriteDatabaseToFileBytes", "CipherOverFile", 3.0) &&
+                         AddBenchRatio("LoadBehindThePrompt", "ReadFileIntoDatabase", 2.0);
