@@ -2,16 +2,30 @@
 // scripts/help-screenshots.sh runs it once per language under Xvfb and it
 // writes PNG files into the folder named by CLAVORIUM_HELP_IMAGES.
 #include "ClipboardErased.h"
+#include "GuestFile.h"
 #include "LetterSelector.h"
 #include "Language.h"
 #include "LoginIds.h"
 #include "MainWindowFixture.h"
+#include "NewVersion.h"
 #include "Settings.h"
+#include "SyncReport.h"
+#include "UpdateSite.h"
 #include "WebSite.h"
 
+#include <wx/checklst.h>
 #include <wx/filename.h>
+#include <wx/gauge.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
+
+#include <gtk/gtk.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -41,12 +55,52 @@ void Capture(wxWindow* window, const char* name)
     window->Raise();
     window->Refresh();
     gui::Pump(1200);
-    const wxRect r = window->GetScreenRect();
+    wxRect r = window->GetScreenRect();
+    // The toolkit's own message box is a GTK dialog the toolkit does not size.
+    if (auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+        dynamic_cast<wxMessageDialogBase*>(window) != nullptr && widget != nullptr &&
+        gtk_widget_get_window(widget) != nullptr) {
+        gdk_window_get_origin(gtk_widget_get_window(widget), &r.x, &r.y);
+        r.width = gtk_widget_get_allocated_width(widget);
+        r.height = gtk_widget_get_allocated_height(widget);
+    }
     const wxString command =
         wxString::Format("import -window root -crop %dx%d+%d+%d +repage '%s/%s.png'", r.width,
                          r.height, r.x, r.y, folder, name);
     EXPECT_EQ(wxExecute(command, wxEXEC_SYNC), 0) << command;
 }
+
+// A port that takes connections and never answers: a download from it stays
+// under way for as long as the picture needs.
+class SilentPort {
+public:
+    SilentPort()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (Socket >= 0 && bind(Socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            listen(Socket, 4) == 0 &&
+            getsockname(Socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            Port = ntohs(address.sin_port);
+        }
+    }
+    ~SilentPort()
+    {
+        if (Socket >= 0) {
+            close(Socket);
+        }
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+
+    int Number() const { return Port; }
+
+private:
+    int Socket = socket(AF_INET, SOCK_STREAM, 0);
+    int Port = 0;
+};
 
 class Screenshots : public MainWindowTest {
 protected:
@@ -193,6 +247,95 @@ TEST_F(Screenshots, Dialogs)
         notice.SetDTX(dtx);
         ShowAndCapture(notice, "clipboard-erased");
     }
+    {
+        GuestFile chooser(nullptr);
+        chooser.SetDTX(GuestFileDTX{});
+        ShowAndCapture(chooser, "guest-file");
+    }
+    {
+        const std::vector<wxString> added = {"Concerts", "Recipes", "Tickets"};
+        const std::vector<wxString> modified = {"Bank", "Insurance"};
+        const std::vector<wxString> localOnly = {"Forum", "Jobs", "School", "Video"};
+        std::vector<wxString> deleted;
+        SyncReportDTX dtx;
+        dtx.AddedSites = &added;
+        dtx.DisplayFont = font;
+        dtx.Database = &db;
+        dtx.LocalOnlySites = &localOnly;
+        dtx.DeletedSites = &deleted;
+        dtx.ModifiedSites = &modified;
+        SyncReport report(nullptr);
+        report.SetDTX(dtx);
+        gui::ModalScript script;
+        script.Then([](wxDialog* d) {
+            Find<wxCheckListBox>(d, ID_SYNCREPORT_LOCAL_ONLY)->Check(1);
+            Find<wxCheckListBox>(d, ID_SYNCREPORT_LOCAL_ONLY)->Check(3);
+            Capture(d, "sync-report");
+            d->EndModal(wxID_CANCEL);
+        });
+        report.ShowModal();
+        EXPECT_TRUE(script.Done());
+    }
+}
+
+// The offer of a newer version and its download, from a local server whose
+// archive never arrives.
+TEST_F(Screenshots, NewVersion)
+{
+    const UserLanguage language = SetUpUserLanguage(wxFileName(CLAVORIUM_PROGRAM).GetPath());
+    SilentPort silent;
+    ASSERT_NE(silent.Number(), 0);
+    update_test::Site server(Folder + "/site");
+    server.Put("Clavorium/ClavoriumLatestVersion",
+               "LatestVersion=1635\nWhat's new in 1.635:\n- Faster start.\n\n"
+               "Quoi de neuf dans la 1.635 :\n- D\xC3\xA9marrage plus rapide.\n");
+    server.Redirect("Clavorium/Clavorium1635.zip",
+                    wxString::Format("https://127.0.0.1:%d/Clavorium1635.zip", silent.Number()));
+    server.Start();
+
+    NewVersionDTX dtx;
+    dtx.ProductName = "Clavorium";
+    dtx.DownloadFolder = Folder + "/";
+    dtx.ArchiveExtension = ".zip";
+    dtx.CurrentVersion = "1.634";
+    dtx.CurrentVersionKey = "1634";
+    dtx.InterfaceLanguage = wxString(_("en")).Left(2);
+    dtx.Font =
+        wxFont(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma");
+    dtx.Server = server.Settings();
+    auto* dialog = new NewVersion(nullptr, dtx);
+    dialog->StartVersionCheck();
+    ASSERT_TRUE(gui::WaitUntil(
+        [&] { return dialog->GetUpdateStatus() == NewVersion::NewerVersionFound; }, 20000));
+
+    {
+        gui::ModalScript script;
+        script.Then([](wxDialog* d) {
+            // Part of the way, as the picture of a download under way.
+            auto* gauge = Find<wxGauge>(d, ID_NEW_VERSION_GAUGE);
+            gauge->SetValue(40);
+            Capture(d, "update-download");
+            d->EndModal(wxID_CANCEL);
+        });
+        dialog->ShowModal();
+        EXPECT_TRUE(script.Done());
+    }
+    {
+        // Built as the main window builds it.
+        wxMessageDialog question(nullptr, dialog->Question(), _("New version"),
+                                 wxYES_NO | wxCENTRE);
+        question.SetYesNoLabels(_("Download"), _("Not now"));
+        gui::ModalScript script;
+        script.Shown([](wxDialog* d) {
+            gui::WaitUntil([&] { return gui::MessageBoxOnScreen(d); }, 3000);
+            Capture(d, "update-offer");
+            gtk_dialog_response(GTK_DIALOG(d->GetHandle()), GTK_RESPONSE_NO);
+        });
+        question.ShowModal();
+        EXPECT_TRUE(script.Done());
+    }
+    dialog->Destroy();
+    server.Stop();
 }
 
 }  // namespace

@@ -1,15 +1,23 @@
 // Every window in French: the texts are translated and none is cut short.
 #include "ClipboardErased.h"
+#include "GuestFile.h"
 #include "MainWindowFixture.h"
 #include "MessageDialogEx.h"
+#include "NewVersion.h"
+#include "SyncReport.h"
+#include "UpdateSite.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/hyperlink.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <gtk/gtk.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,14 +87,31 @@ protected:
     }
 
     // The program as built, so it finds its catalogue beside itself.
-    Clavorium* StartBuilt(gui::ModalScript& script)
+    Clavorium* StartBuilt(gui::ModalScript& script, const UpdateServer& server = {})
     {
-        auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {CLAVORIUM_PROGRAM});
+        auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {CLAVORIUM_PROGRAM, server});
         Started.push_back(frame);
         EXPECT_TRUE(
             gui::WaitUntil([&] { return frame->StartupFinished() || script.Done(); }, 8000));
         EXPECT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));
         return frame;
+    }
+
+    // Shows dialog modally and checks its labels.
+    void ExpectShownDialogFits(wxDialog& dialog, const char* name)
+    {
+        gui::ModalScript script;
+        std::string cut = "not opened";
+        script.Then([&](wxDialog* d) {
+            cut = CutLabels(d);
+            if (d->IsModal()) {
+                d->EndModal(wxID_CANCEL);
+            }
+        });
+        dialog.ShowModal();
+        EXPECT_TRUE(script.Done()) << name;
+        EXPECT_EQ(cut, "") << name << " (" << dialog.GetTitle() << ") has labels cut short:\n"
+                           << cut;
     }
 
     // Opens the dialog that clicking id opens and checks its labels.
@@ -181,6 +206,32 @@ TEST_F(FrenchWindows, EveryWindowIsTranslatedAndNoLabelIsCutShort)
         EXPECT_EQ(title, "Presse-papiers vidé");
         EXPECT_EQ(cut, "") << "clipboard erased notice:\n" << cut;
     }
+    {
+        GuestFile chooser(frame);
+        chooser.SetDTX(GuestFileDTX{});
+        ExpectShownDialogFits(chooser, "reference folder chooser");
+        EXPECT_EQ(chooser.GetTitle(), "Sélectionnez le dossier ClavoriumData de référence");
+    }
+    {
+        // Every column filled, with names as long as people give their sites.
+        const std::vector<wxString> added = {"Banque populaire du Grand Ouest", "Cinéma"};
+        const std::vector<wxString> modified = {"Assurance habitation et auto", "Gaz"};
+        const std::vector<wxString> localOnly = {"Médiathèque municipale", "Piscine"};
+        std::vector<wxString> deleted;
+        SyncReportDTX dtx;
+        dtx.AddedSites = &added;
+        dtx.DisplayFont = frame->GetFont();
+        dtx.Database = &frame->Database();
+        dtx.LocalOnlySites = &localOnly;
+        dtx.DeletedSites = &deleted;
+        dtx.ModifiedSites = &modified;
+        SyncReport report(frame);
+        report.SetDTX(dtx);
+        ExpectShownDialogFits(report, "sync report");
+        EXPECT_EQ(report.GetTitle(), "Rapport de synchronisation");
+        EXPECT_EQ(Find<wxButton>(&report, ID_SYNCREPORT_SELECT_ALL)->GetLabel(),
+                  "Tout sélectionner");
+    }
 }
 
 }  // namespace
@@ -202,6 +253,73 @@ TEST_F(FrenchWindows, AfterTheFirstStartNoLabelIsCutShort)
     EXPECT_TRUE(script.MessageTexts()[0].StartsWith("Guide de démarrage rapide"));
     const std::string cut = CutLabels(frame);
     EXPECT_EQ(cut, "") << "main window after the first start:\n" << cut;
+}
+
+}  // namespace
+
+namespace {
+
+// The offer of a newer version, then its download, which breaks off halfway
+// so that the window stays with its "Close" button.
+TEST_F(FrenchWindows, UpdateWindowsAreTranslatedAndNoLabelIsCutShort)
+{
+    update_test::Site server(Folder + "/site");
+    server.Put("Clavorium/ClavoriumLatestVersion",
+               "LatestVersion=1635\nWhat's new in 1.635:\n- Faster start.\n\n"
+               "Quoi de neuf dans la 1.635 :\n- D\xC3\xA9marrage plus rapide.\n");
+    server.Break("Clavorium/Clavorium1635.zip", std::string(200000, 'x'));
+    server.Start();
+    WriteDataFile(Snapshot("pw", 2));
+
+    gui::ModalScript script;
+    wxString caption;
+    wxString question;
+    wxString yes;
+    wxString no;
+    bool promptShown = false;
+    wxString downloading;
+    std::string downloadCut = "not opened";
+    script
+        .Then([](wxDialog* d) {
+            gui::Type(Find<wxTextCtrl>(d, 10003), "pw");
+            gui::Click(Find<wxWindow>(d, wxID_OK));
+        })
+        .Shown([&](wxDialog* d) {
+            auto* box = static_cast<wxMessageDialogBase*>(d);
+            caption = box->GetCaption();
+            question = box->GetMessage();
+            yes = box->GetYesLabel();
+            no = box->GetNoLabel();
+            promptShown = gui::WaitUntil([&] { return gui::MessageBoxOnScreen(d); }, 3000);
+            gtk_dialog_response(GTK_DIALOG(d->GetHandle()), GTK_RESPONSE_YES);
+        })
+        .Then([&](wxDialog* d) {
+            auto* close = Find<wxButton>(d, wxID_CLOSE);
+            gui::WaitUntil([&] { return close->IsShown(); }, 20000);
+            for (wxWindow* child : d->GetChildren()) {
+                if (child->GetLabel().StartsWith("Télécharg")) {
+                    downloading = child->GetLabel();
+                }
+            }
+            downloadCut = CutLabels(d);
+            gui::Click(close);
+        });
+    Clavorium* frame = StartBuilt(script, server.Settings());
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_TRUE(gui::WaitUntil([&] { return script.Done(); }, 20000));
+    gui::Pump(100);
+    server.Stop();
+
+    EXPECT_TRUE(promptShown);
+    EXPECT_EQ(caption, "Nouvelle version");
+    EXPECT_TRUE(question.StartsWith(
+        "Vous utilisez la version 1.634 de Clavorium. La version 1.635 est disponible"))
+        << question;
+    EXPECT_NE(question.Find("Quoi de neuf"), wxNOT_FOUND) << question;
+    EXPECT_EQ(yes, "Télécharger");
+    EXPECT_EQ(no, "Plus tard");
+    EXPECT_EQ(downloading, "Téléchargement de la version 1.635");
+    EXPECT_EQ(downloadCut, "") << "new version download:\n" << downloadCut;
 }
 
 }  // namespace
