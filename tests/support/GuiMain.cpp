@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 class TestApp : public wxApp {
@@ -24,6 +27,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        // Otherwise a test that could not reach the display fails without a word.
+        std::fprintf(stderr, "The toolkit could not start (is a display set? DISPLAY=%s)\n",
+                     std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
         return 1;
     }
     const int result = RUN_ALL_TESTS();
