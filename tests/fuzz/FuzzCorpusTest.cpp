@@ -1,8 +1,8 @@
 // The fuzzer's corpus replayed through the reader in the ordinary test run.
 #include "ReaderFuzzing.h"
+#include "TempFolder.h"
 
 #include <wx/dir.h>
-#include <wx/ffile.h>
 #include <wx/filename.h>
 
 #include <gtest/gtest.h>
@@ -11,21 +11,6 @@
 #include <set>
 
 namespace {
-
-std::string ReadAll(const wxString& path)
-{
-    wxFFile file(path, "rb");
-    std::string bytes;
-    char buffer[4096];
-    while (file.IsOpened() && !file.Eof()) {
-        const auto n = file.Read(buffer, sizeof buffer);
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, n);
-    }
-    return bytes;
-}
 
 const std::map<wxString, DataFileVerdict> kVerdicts = {
     {"ok", DataFileVerdict::Ok},
@@ -43,7 +28,7 @@ TEST(FuzzCorpus, EveryFileIsClassifiedBothWaysAndSeedsAsNamed)
     for (const auto& path : files) {
         const wxString name = wxFileName(path).GetFullName();
         SCOPED_TRACE(name.ToStdString());
-        const std::string bytes = ReadAll(path);
+        const std::string bytes = TempFolderTest::ReadBytes(path);
         const ParsedDataFile plain = ReaderFuzzing::ParsePlaintext(bytes);
         const ParsedDataFile enciphered = ReaderFuzzing::ParseEnciphered(bytes);
         EXPECT_TRUE(ReaderFuzzing::Classified(plain));

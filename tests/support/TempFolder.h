@@ -10,17 +10,7 @@
 
 // A fresh folder per test, removed afterwards.
 class TempFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/clavorium-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Folder = pattern;
-    }
-    void TearDown() override { wxFileName::Rmdir(Folder, wxPATH_RMDIR_RECURSIVE); }
-
-    wxString File(const wxString& name) const { return Folder + "/" + name; }
-
+public:
     static std::string ReadBytes(const wxString& path)
     {
         wxFFile file(path, "rb");
@@ -40,6 +30,18 @@ protected:
         wxFFile file(path, "wb");
         file.Write(bytes.data(), bytes.size());
     }
+
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/clavorium-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Folder = pattern;
+    }
+    void TearDown() override { wxFileName::Rmdir(Folder, wxPATH_RMDIR_RECURSIVE); }
+
+    wxString File(const wxString& name) const { return Folder + "/" + name; }
+
     std::size_t Entries() const
     {
         wxDir dir(Folder);
