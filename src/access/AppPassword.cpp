@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <initializer_list>
 
@@ -139,7 +140,7 @@ bool AppPassword::TransferDataToWindow()
     SetTitle(Dtx.Title);
     CurrentMode = Dtx.Mode;
     // A file saved without a password opens with nothing typed.
-    OkButton->Enable(!DefinesPassword() && Dtx.StoredPassword.empty());
+    OkButton->Enable(!DefinesPassword() && !Dtx.Verify && Dtx.StoredPassword.empty());
     ActiveRow1 = Row1Masked;
     ActiveRow2 = Row2Masked;
     ActiveRow3 = Row3Masked;
@@ -300,7 +301,7 @@ void AppPassword::OnPasswordOk(wxCommandEvent&)
             return;
 
         case AppPasswordDTX::ChangeMode:
-            if (CurrentText != Dtx.StoredPassword) {
+            if (!Matches(CurrentText)) {
                 ShowPasswordError(_("Password error"));
                 return;
             }
@@ -318,7 +319,7 @@ void AppPassword::OnPasswordOk(wxCommandEvent&)
             return;
 
         default:
-            if (NewText == Dtx.StoredPassword) {
+            if (Matches(NewText)) {
                 EndModal(wxID_OK);
                 return;
             }
@@ -327,6 +328,15 @@ void AppPassword::OnPasswordOk(wxCommandEvent&)
             ActiveRow2->ChangeValue(wxEmptyString);
             return;
     }
+}
+
+bool AppPassword::Matches(const wxString& typed) const
+{
+    if (!Dtx.Verify) {
+        return typed == Dtx.StoredPassword;
+    }
+    const wxBusyCursor deriving;  // the key derivation takes a moment, on purpose
+    return Dtx.Verify(typed);
 }
 
 void AppPassword::ShowPasswordError(const wxString& message)

@@ -5,6 +5,8 @@
 #include <wx/intl.h>
 #include <wx/string.h>
 
+#include <functional>
+
 class WorkingDatabase;
 class wxButton;
 class wxCheckBox;
@@ -24,6 +26,9 @@ public:
     int Mode = DefineMode;
     // In: the password to compare with. Out: the new password.
     wxString StoredPassword;
+    // When set, judges a typed password in place of StoredPassword: a sealed
+    // file holds no password to compare with, only its key can tell.
+    std::function<bool(const wxString&)> Verify;
     wxString Title;
 };
 
@@ -72,6 +77,8 @@ private:
     void FitToContent();
     void ShowPasswordError(const wxString& message);
     void ClearNewPasswords();
+    // Whether the typed text is the password of the file being opened.
+    bool Matches(const wxString& typed) const;
     // Define and change, where a new password is typed.
     bool DefinesPassword() const;
 

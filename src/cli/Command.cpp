@@ -4,6 +4,7 @@
 #include "ExportCommand.h"
 #include "ImportCommand.h"
 #include "PasswordReader.h"
+#include "ProtectCommand.h"
 
 #include <iostream>
 
@@ -12,24 +13,69 @@ void Command::Fail(const wxString& message)
     std::cerr << "clavorium-cli: " << message.utf8_str() << '\n';
 }
 
-bool DataFileCommand::Open(const wxString& path)
+namespace {
+
+// What the program's first start gives a setting that an old file lacks.
+ParametersText DefaultParameters()
 {
-    Path = path;
-    BlowfishContext context;
-    BlowfishInit(context, 0, 0);
-    File = ReadDataFile(path, context);
-    Verdict = CheckLoad(File);
-    if (Verdict.Loadable()) {
-        return true;
-    }
-    wxString message = wxString::Format("%s: %s", path, LoadRefusalMessage(Verdict.Refusal));
-    if (!File.Reason.empty()) {
-        message += " (" + File.Reason + ")";
-    } else if (Verdict.Refusal == LoadRefusal::RecordingFailed) {
+    ParametersText p;
+    p.SecondsToShutApplication = "120";
+    p.SecondsToErasePassword = "15";
+    p.PrinterPaperId = "3";
+    p.DisplayPasswordMessage = Markers::ShowMessage;
+    p.FontSize = "11";
+    p.AutoConnect = Markers::AutoConnectOff;
+    p.SecondsShutoffLag = "10";
+    return p;
+}
+
+// The file's own settings, kept as they are: a command is not a run of the
+// program, so neither its version nor the month of its last update changes.
+ParametersText KeptParameters(const DataFileHeader& header)
+{
+    ParametersText p = ParametersFromHeader(header, DefaultParameters(), header.AppVersion, "");
+    p.PreferredLastUpdate = header.PreferredLastUpdate.value_or(wxString());
+    return p;
+}
+
+}  // namespace
+
+void DataFileCommand::ReportRefusal()
+{
+    const LoadCheck& verdict = Session.Check();
+    wxString message = wxString::Format("%s: %s", Path, LoadRefusalMessage(verdict.Refusal));
+    if (!Session.File().Reason.empty()) {
+        message += " (" + Session.File().Reason + ")";
+    } else if (verdict.Refusal == LoadRefusal::RecordingFailed) {
         message += " (two sites have the same name)";
     }
     Fail(message);
-    return false;
+}
+
+bool DataFileCommand::Open(const wxString& path)
+{
+    Path = path;
+    Session = DataSession(path);
+    const SessionProblem problem = Session.Open();
+    switch (problem) {
+        case SessionProblem::None:
+            return true;
+        case SessionProblem::Missing:
+            Fail(wxString::Format("%s: no such file", path));
+            return false;
+        case SessionProblem::Refused:
+            ReportRefusal();
+            return false;
+        case SessionProblem::SealedUnknown:
+            Fail(
+                wxString::Format("%s: the sealed file is damaged or was written by a newer "
+                                 "version; it has not been changed",
+                                 path));
+            return false;
+        default:
+            Fail(wxString::Format("%s: %s", path, Session.Reason()));
+            return false;
+    }
 }
 
 int DataFileCommand::Unlock()
@@ -39,11 +85,46 @@ int DataFileCommand::Unlock()
         Fail("The password is not valid UTF-8.");
         return Exit::PasswordError;
     }
-    if (input.Password != File.Header.ApplicationPassword) {
-        std::cerr << "Password error\n";
-        return Exit::PasswordError;
+    switch (Session.Unlock(input.Password)) {
+        case SessionProblem::None:
+            return Exit::Success;
+        case SessionProblem::WrongPassword:
+            std::cerr << "Password error\n";
+            return Exit::PasswordError;
+        case SessionProblem::Refused:
+            ReportRefusal();
+            return Exit::FileProblem;
+        default:
+            Fail(wxString::Format("%s: %s", Path, Session.Reason()));
+            return Exit::FileProblem;
     }
-    return Exit::Success;
+}
+
+SaveOutcome DataFileCommand::Save(const std::function<void(WorkingDatabase&)>& change)
+{
+    const ParsedDataFile& file = Session.File();
+    WorkingDatabase db;
+    try {
+        db.Open();
+        db.InsertParameters(KeptParameters(file.Header));
+        InsertLoginIds(db, file.Header);
+        Transaction transaction(db);
+        db.InsertSites(file.Sites);
+        if (change) {
+            change(db);
+        }
+        transaction.Commit();
+    } catch (const wxSQLite3Exception& e) {
+        SaveOutcome failed;
+        failed.Status = SaveOutcome::Result::Failed;
+        failed.Reason = e.GetMessage();  // names tables and columns, never values
+        return failed;
+    }
+    SaveRequest request;
+    request.SaveAllowed = true;
+    request.Database = &db;
+    request.Session = &Session;
+    return WriteDataFile(request);
 }
 
 std::vector<std::unique_ptr<Command>> AllCommands()
@@ -52,5 +133,6 @@ std::vector<std::unique_ptr<Command>> AllCommands()
     commands.push_back(std::make_unique<CheckCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ImportCommand>());
+    commands.push_back(std::make_unique<ProtectCommand>());
     return commands;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "DataFile.h"
-#include "Loader.h"
+#include "DataSession.h"
+#include "SaveLocalAppDataThread.h"
 
 #include <wx/cmdline.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,16 +38,25 @@ protected:
 // for its application password, always the same way.
 class DataFileCommand : public Command {
 protected:
-    // Reads the file and judges it as the loader does. On a refusal prints the
-    // loader's message and the reader's reason, and returns false.
+    // Reads the file and tells its layout; a classic file is judged as the
+    // loader judges it. On a refusal prints why and returns false.
     bool Open(const wxString& path);
-    // Asks for the password once and compares it with the file's. Returns
-    // Exit::Success or the exit code to end with.
+    // Asks for the password once. A classic file compares it with its own; a
+    // sealed one is opened with it and judged. Returns Exit::Success or the
+    // exit code to end with.
     int Unlock();
+    // Writes the file's records, changed by change, in the layout the session
+    // saves, the way the program saves: temporary file, sync, rename.
+    SaveOutcome Save(const std::function<void(WorkingDatabase&)>& change = {});
+
+    ParsedDataFile& File() { return Session.File(); }
+    const LoadCheck& Verdict() const { return Session.Check(); }
 
     wxString Path;
-    ParsedDataFile File;
-    LoadCheck Verdict;
+    DataSession Session;
+
+private:
+    void ReportRefusal();
 };
 
 std::vector<std::unique_ptr<Command>> AllCommands();

@@ -40,7 +40,7 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
         return refused;
     }
     // Straight from the records read, in place: no second copy of every site.
-    std::vector<SiteRecord>& sites = File.Sites;
+    std::vector<SiteRecord>& sites = File().Sites;
     sites.erase(std::remove_if(sites.begin(), sites.end(),
                                [](const SiteRecord& s) { return s.WebSite.empty(); }),
                 sites.end());

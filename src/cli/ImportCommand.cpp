@@ -4,7 +4,6 @@
 #include "DataFolderLock.h"
 #include "ImportPlan.h"
 #include "RegularFile.h"
-#include "SaveLocalAppDataThread.h"
 #include "formats/CsvFormat.h"
 
 #include <wx/filename.h>
@@ -13,29 +12,6 @@
 #include <iostream>
 
 namespace {
-
-// What the program's first start gives a setting that an old file lacks.
-ParametersText DefaultParameters()
-{
-    ParametersText p;
-    p.SecondsToShutApplication = "120";
-    p.SecondsToErasePassword = "15";
-    p.PrinterPaperId = "3";
-    p.DisplayPasswordMessage = Markers::ShowMessage;
-    p.FontSize = "11";
-    p.AutoConnect = Markers::AutoConnectOff;
-    p.SecondsShutoffLag = "10";
-    return p;
-}
-
-// The file's own settings, kept as they are: an import is not a run of the
-// program, so neither its version nor the month of its last update changes.
-ParametersText KeptParameters(const DataFileHeader& header)
-{
-    ParametersText p = ParametersFromHeader(header, DefaultParameters(), header.AppVersion, "");
-    p.PreferredLastUpdate = header.PreferredLastUpdate.value_or(wxString());
-    return p;
-}
 
 std::vector<wxString> Decoded(const std::vector<std::string>& fields, bool& valid)
 {
@@ -56,42 +32,6 @@ wxString ExpectedHeaders()
         text += wxString::Format("\n  %s: %s", format->Name, HeaderText(*format));
     }
     return text;
-}
-
-// The sites of the data file and the import applied to them, written the way
-// the program saves: temporary file, sync, rename.
-SaveOutcome WriteMerged(const wxString& path, const ParsedDataFile& file, const ImportPlan& plan)
-{
-    WorkingDatabase db;
-    try {
-        db.Open();
-        db.InsertParameters(KeptParameters(file.Header));
-        InsertLoginIds(db, file.Header);
-        Transaction transaction(db);
-        db.InsertSites(file.Sites);
-        for (const auto& id : plan.NewLoginIds) {
-            db.AddLoginId(id);
-        }
-        db.InsertSites(plan.Added);
-        for (const auto& site : plan.Updated) {
-            db.OverwriteSite(site);
-        }
-        transaction.Commit();
-    } catch (const wxSQLite3Exception& e) {
-        SaveOutcome failed;
-        failed.Status = SaveOutcome::Result::Failed;
-        failed.Reason = e.GetMessage();  // names tables and columns, never values
-        return failed;
-    }
-    BlowfishContext cipher;
-    BlowfishInit(cipher, 0, 0);
-    SaveRequest request;
-    request.SaveAllowed = true;
-    request.HasApplicationPassword = !file.Header.ApplicationPassword.empty();
-    request.Database = &db;
-    request.Cipher = &cipher;
-    request.DataFilePath = path;
-    return WriteDataFile(request);
 }
 
 // The data rows of the CSV, each made a site or given the reason it is not.
@@ -190,7 +130,7 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     const wxString csvPath = arguments.GetParam(1);
 
     // Held until the file is written, so the program cannot start on it meanwhile.
-    const DataFolderLock lock(LockFolderFor(dataPath));
+    const DataFolderLock lock(LockFolderFor(dataPath), "import");
     if (lock.Status() == DataFolderLock::State::HeldElsewhere) {
         Fail("Clavorium is running on this data folder; close it first.");
         return Exit::FileProblem;
@@ -244,10 +184,19 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     }
 
     std::string().swap(csv.Bytes);  // the rows hold what is needed now
-    const ImportPlan plan = PlanImport(File.Sites, File.Header.LoginIds, rows);
+    const ImportPlan plan = PlanImport(File().Sites, File().Header.LoginIds, rows);
     std::vector<ImportRow>().swap(rows);
     if (!dryRun && plan.ChangesSomething()) {
-        const SaveOutcome outcome = WriteMerged(dataPath, File, plan);
+        // In the file's own layout: a sealed file stays sealed.
+        const SaveOutcome outcome = Save([&plan](WorkingDatabase& db) {
+            for (const auto& id : plan.NewLoginIds) {
+                db.AddLoginId(id);
+            }
+            db.InsertSites(plan.Added);
+            for (const auto& site : plan.Updated) {
+                db.OverwriteSite(site);
+            }
+        });
         if (!outcome.Written()) {
             Fail(wxString::Format(
                 "%s: the data file was not changed: %s", dataPath,

@@ -65,8 +65,6 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     StartupTimer.SetOwner(this, ID_STARTUP_TIMER);
     ShutdownTimer.SetOwner(this, ID_SHUTDOWN_TIMER);
 
-    BlowfishInit(CipherContext, 0, 0);
-
     // The frame font above changes the size: anchor what is shown.
     Layout();
     Fit();
@@ -99,7 +97,7 @@ void Clavorium::ChooseFolders(const StartOptions& options)
     if (layout.CreateDataFolder && !MakeFolder(DataFolder)) {
         wxLogError(_("Directory '%s' couldn't be created"), DataFolder);
     }
-    DataFilePath = wxFileName(DataFolder, "Clavorium.ini").GetFullPath();
+    Session = DataSession(wxFileName(DataFolder, "Clavorium.ini").GetFullPath());
     LegacyDatabasePath = wxFileName(DataFolder, "Clavorium.db").GetFullPath();
 }
 
@@ -114,7 +112,7 @@ void Clavorium::SetUpLocale()
 bool Clavorium::CheckSingleInstance()
 {
     // A lock inside the folder itself: every path to it, links included, meets it.
-    FolderLock = std::make_unique<DataFolderLock>(LockFolderFor(DataFilePath));
+    FolderLock = std::make_unique<DataFolderLock>(LockFolderFor(Session.Path()));
     return FolderLock->Held();
 }
 
@@ -149,10 +147,22 @@ wxString Clavorium::BuildQuickStartText() const
 
 void Clavorium::OnStartupTimer(wxTimerEvent&)
 {
-    if (!FolderLock->Held()) {
+    if (FolderLock->Status() == DataFolderLock::State::ReadOnly) {
+        // A write-protected medium: its data can still be used, only never saved.
+        ReadOnlyRun = true;
+        ShowMessage(this, wxString::Format(_("The data folder %s is on a medium that cannot be "
+                                             "written to. Clavorium starts read-only: nothing "
+                                             "changed in this run will be saved."),
+                                           DataFolder));
+    } else if (!FolderLock->Held()) {
         // Two runs on one folder would save over each other; so would a run
         // that cannot tell whether it is alone.
-        if (FolderLock->Status() == DataFolderLock::State::HeldElsewhere) {
+        if (FolderLock->Status() == DataFolderLock::State::HeldElsewhere &&
+            FolderLock->Holder() != "clavorium" && !FolderLock->Holder().empty()) {
+            ShowMessage(this, wxString::Format(_("The data folder is in use by clavorium-cli %s. "
+                                                 "Start Clavorium again once it has ended."),
+                                               wxString(FolderLock->Holder())));
+        } else if (FolderLock->Status() == DataFolderLock::State::HeldElsewhere) {
             ShowMessage(this, _("Clavorium is already running."));
         } else {
             ShowMessage(this, wxString::Format(_("The data folder %s cannot be locked (%s), so "
@@ -183,8 +193,8 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     Layout();
     Fit();
 
-    if (wxFileExists(DataFilePath)) {
-        if (!LoadDataFile(ProductName + _(" - Password"), DataFilePath, StartupMode)) {
+    if (const SessionProblem opened = Session.Open(); opened != SessionProblem::Missing) {
+        if (!LoadOpenedFile(ProductName + _(" - Password"), opened, StartupMode)) {
             return;
         }
         AutoConnectCheck->SetValue(AutoConnect == Markers::AutoConnectOn);
@@ -221,6 +231,8 @@ bool Clavorium::RunFirstStart()
         return false;
     }
 
+    // Nothing relies yet on a file that does not exist: it is sealed.
+    Session.StartNew();
     ParametersText parameters = CurrentParameters();
     parameters.FileVersion.clear();
     parameters.PreferredLastUpdate.clear();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Blowfish.h"
 #include "ClipboardOwnership.h"
 #include "DataFile.h"
+#include "DataSession.h"
 #include "DataFolderLock.h"
 #include "FolderLayout.h"
 #include "ReferenceLoader.h"
@@ -97,6 +97,7 @@ public:
 
     // Read-only views for callers and tests.
     bool IsSaveAllowed() const { return SaveAllowed; }
+    bool IsReadOnly() const { return ReadOnlyRun; }
     bool StartupFinished() const { return StartupDone; }
     WorkingDatabase& Database() { return WorkingDb; }
     int GetVisibleLines() const { return VisibleLines; }
@@ -109,6 +110,7 @@ public:
     NewVersion* GetNewVersion() const { return UpdateDialog; }
     const wxString& GetHelpBookPath() const { return HelpBookPath; }
     const wxString& GetLanguageFolder() const { return LanguageFolder; }
+    DataFileLayout GetSaveLayout() const { return Session.SaveLayout(); }
     wxHtmlHelpController* GetHelpController() const { return HelpController.get(); }
 
     // Operations shared by several handlers.
@@ -158,6 +160,11 @@ private:
     ParametersText CurrentParameters() const;
     void TakeParameters(const ParametersText& parameters);
     bool LoadReferenceFile(const wxString& title, const wxString& path, ReferenceLists& reference);
+    bool LoadOpenedFile(const wxString& title, SessionProblem opened, int mode);
+    // Tells the user why the data file cannot be used; false when it can.
+    bool RefuseDataFile(SessionProblem problem);
+    // The settings and login ids of a file's header, and its font.
+    void TakeHeader(const DataFileHeader& header);
 
     // Count-downs
     void RestartShutdownCountdown();
@@ -220,7 +227,6 @@ private:
     wxString ProgramFolder;
     wxString ResourceFolder;
     wxString DataFolder;
-    wxString DataFilePath;
     wxString LegacyDatabasePath;
     bool PortableCopy = false;
     std::unique_ptr<DataFolderLock> FolderLock;  // held for the whole run
@@ -247,11 +253,12 @@ private:
     wxString CurrentVersionKey;
 
     // Stored state
-    BlowfishContext CipherContext{};
+    DataSession Session;  // the data file: its layout, its key, its saves
     WorkingDatabase WorkingDb;
     bool SaveAllowed = false;
     bool StartupDone = false;
     bool DataFileRefused = false;
+    bool ReadOnlyRun = false;  // on a write-protected medium: nothing is ever saved
     wxString Today;
     wxString DefaultTimeStamp;
     wxString LoadedFileVersion;

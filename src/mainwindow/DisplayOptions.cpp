@@ -86,6 +86,7 @@ void Clavorium::OnSettings(wxCommandEvent&)
     dtx.ShutoffLagText = DelayText(SecondsShutoffLag);
     dtx.OwnerX = GetPosition().x;
     dtx.HidePasswordMessage = !ShowErasedMessage;
+    dtx.ProtectDataFile = Session.SaveLayout() == DataFileLayout::Sealed;
     Settings dialog(this);
     dialog.SetDTX(dtx);
     if (dialog.ShowModal() == wxID_OK) {
@@ -94,6 +95,8 @@ void Clavorium::OnSettings(wxCommandEvent&)
         SecondsToShutApplication = ParseDecimal(result.ShutdownSecondsText);
         SecondsShutoffLag = ParseDecimal(result.ShutoffLagText);
         ShowErasedMessage = !result.HidePasswordMessage;
+        Session.SetSaveLayout(result.ProtectDataFile ? DataFileLayout::Sealed
+                                                     : DataFileLayout::Classic);
     }
     RestartShutdownCountdown();
 }

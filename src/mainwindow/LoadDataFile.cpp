@@ -27,31 +27,74 @@ void Clavorium::TakeParameters(const ParametersText& p)
     AutoConnect = p.AutoConnect;
 }
 
+namespace {
+
+// What the user is told of a data file the program cannot use.
+wxString UnusableFileMessage(SessionProblem problem, const DataSession& session)
+{
+    switch (problem) {
+        case SessionProblem::None:
+        case SessionProblem::Missing:
+            break;
+        case SessionProblem::Refused:
+            return wxGetTranslation(LoadRefusalMessage(session.Check().Refusal));
+        case SessionProblem::NotRegular:
+            return wxString::Format(_("%s is not a regular file (a folder, a device or a link to "
+                                      "one), so it cannot be the data file. It has not been "
+                                      "changed."),
+                                    session.Path());
+        case SessionProblem::TooLarge:
+            return wxString::Format(
+                _("%s is larger than any data file can be. It has not been changed."),
+                session.Path());
+        case SessionProblem::Unreadable:
+            return wxString::Format(_("%s cannot be read (%s)."), session.Path(), session.Reason());
+        case SessionProblem::SealedUnknown:
+            return _(
+                "Clavorium.ini is damaged or was written by a newer version of this "
+                "program. It has not been changed.");
+        case SessionProblem::WrongPassword:
+            return _("Password error");
+        case SessionProblem::NoMemory:
+            return _("There is not enough memory to open the data file.");
+    }
+    return wxString();
+}
+
+}  // namespace
+
+bool Clavorium::RefuseDataFile(SessionProblem problem)
+{
+    if (problem == SessionProblem::None || problem == SessionProblem::Missing) {
+        return false;
+    }
+    // Refused and never written in this run: a save would replace it.
+    DataFileRefused = true;
+    ShowMessage(this, UnusableFileMessage(problem, Session));
+    return true;
+}
+
 bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mode,
                              ReferenceLists* reference)
 {
     if (mode == ReferenceMode) {
         return reference != nullptr && LoadReferenceFile(title, path, *reference);
     }
-    const ParsedDataFile file = ReadDataFile(path, CipherContext);
-    const LoadCheck check = CheckLoad(file);
-    if (!check.Loadable()) {
-        // Refused and never written in this run: a save would replace it.
-        DataFileRefused = true;
-        ShowMessage(this, wxGetTranslation(LoadRefusalMessage(check.Refusal)));
+    return LoadOpenedFile(title, Session.Open(), mode);
+}
+
+bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int mode)
+{
+    if (RefuseDataFile(opened)) {
         return false;
     }
 
     try {
         WindowFont = GetFont();
-        const DataFileHeader& header = file.Header;
-        TakeParameters(ParametersFromHeader(header, CurrentParameters(), VersionText, Today));
-        if (header.FontSize) {
-            WindowFont.SetPointSize(FontSize);
-            ApplyFontRecursively(this, WindowFont);
-        }
-        if (header.HasLoginIds) {
-            KnownLoginIds = InsertLoginIds(WorkingDb, header);
+        // A classic file's settings are known before its password: the prompt
+        // takes its font. A sealed one tells nothing before it is opened.
+        if (Session.HasContent()) {
+            TakeHeader(Session.File().Header);
         }
 
         AppPasswordDTX dtx;
@@ -59,7 +102,13 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
         dtx.Database = &WorkingDb;
         dtx.Mode = mode;
         dtx.Title = title;
-        dtx.StoredPassword = ApplicationPassword;
+        if (Session.HasContent()) {
+            dtx.StoredPassword = Session.File().Header.ApplicationPassword;
+        } else {
+            dtx.Verify = [this](const wxString& typed) {
+                return Session.Unlock(typed) != SessionProblem::WrongPassword;
+            };
+        }
         AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                            wxSize(400, 300));
         dialog.SetDTX(dtx);
@@ -67,6 +116,14 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
             SaveAllowed = false;
             Close(true);
             return false;
+        }
+        if (!Session.HasContent() || !Session.Check().Loadable()) {
+            RefuseDataFile(Session.Check().Loadable() ? SessionProblem::NoMemory
+                                                      : SessionProblem::Refused);
+            return false;
+        }
+        if (dtx.Verify) {
+            TakeHeader(Session.File().Header);
         }
         const AppPasswordDTX& answer = dialog.GetDTX();
         if (answer.Mode == AppPasswordDTX::ChangeMode &&
@@ -83,9 +140,11 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
 
         WorkingDb.InsertParameters(CurrentParameters());
         SaveAllowed = true;
-        InsertSites(WorkingDb, file.Sites);
+        const std::vector<SiteRecord>& sites = Session.File().Sites;
+        InsertSites(WorkingDb, sites);
         // From the records just inserted: reading 10,000 names back costs more than sorting them.
-        RefillSiteList(ListRows(file.Sites));
+        RefillSiteList(ListRows(sites));
+        Session.ReleaseContent();
         WorkingDb.DropNamelessSites();
         RestartShutdownCountdown();
         return true;
@@ -96,6 +155,18 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
     }
 }
 
+void Clavorium::TakeHeader(const DataFileHeader& header)
+{
+    TakeParameters(ParametersFromHeader(header, CurrentParameters(), VersionText, Today));
+    if (header.FontSize) {
+        WindowFont.SetPointSize(FontSize);
+        ApplyFontRecursively(this, WindowFont);
+    }
+    if (header.HasLoginIds) {
+        KnownLoginIds = InsertLoginIds(WorkingDb, header);
+    }
+}
+
 // The reference file fills the reference lists only: the local settings, font,
 // SaveAllowed and refusal state stay as they are whatever happens, and the
 // red box stays stopped for the synchronisation that called.
@@ -103,14 +174,22 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
                                   ReferenceLists& reference)
 {
     reference.Clear();
-    ReferenceFile file = ReadReferenceFile(path, CipherContext);
-    if (file.Verdict == ReferenceVerdict::Empty) {
-        ShowMessage(this, _("Clavorium.ini length error"));
-        return false;
-    }
-    if (file.Verdict == ReferenceVerdict::Refused) {
-        ShowMessage(this, _("The reference Clavorium.ini is damaged or was not written by this "
-                            "program. Nothing was changed."));
+    DataSession source(path);
+    const SessionProblem opened = source.Open();
+    // Two sites of one name do not stop a reference: the merge takes the first.
+    const bool readable =
+        opened == SessionProblem::None ||
+        (opened == SessionProblem::Refused && source.File().Verdict == DataFileVerdict::Ok);
+    if (!readable) {
+        if (opened == SessionProblem::NotRegular || opened == SessionProblem::TooLarge) {
+            ShowMessage(this, UnusableFileMessage(opened, source));
+        } else if (opened == SessionProblem::Missing || opened == SessionProblem::Unreadable ||
+                   source.File().Verdict == DataFileVerdict::Empty) {
+            ShowMessage(this, _("Clavorium.ini length error"));
+        } else {
+            ShowMessage(this, _("The reference Clavorium.ini is damaged or was not written by "
+                                "this program. Nothing was changed."));
+        }
         return false;
     }
 
@@ -119,13 +198,25 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
     dtx.Database = &WorkingDb;
     dtx.Mode = ReferenceMode;
     dtx.Title = title;
-    dtx.StoredPassword = file.ApplicationPassword;
+    if (source.HasContent()) {
+        dtx.StoredPassword = source.File().Header.ApplicationPassword;
+    } else {
+        dtx.Verify = [&source](const wxString& typed) {
+            return source.Unlock(typed) != SessionProblem::WrongPassword;
+        };
+    }
     AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                        wxSize(400, 300));
     dialog.SetDTX(dtx);
     if (dialog.ShowModal() != wxID_OK) {
         return false;
     }
+    if (!source.HasContent() || source.File().Verdict != DataFileVerdict::Ok) {
+        ShowMessage(this, _("The reference Clavorium.ini is damaged or was not written by this "
+                            "program. Nothing was changed."));
+        return false;
+    }
+    ReferenceFile file = ReferenceFromParsed(std::move(source.File()));
 
     // Only now: a wrong or cancelled password must not bring anything in.
     try {
@@ -145,7 +236,7 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
 
 bool Clavorium::SaveData()
 {
-    if (!SaveAllowed || DataFileRefused) {
+    if (!SaveAllowed || DataFileRefused || ReadOnlyRun) {
         return true;
     }
     if (!SaveLocalAppData(CurrentSaveRequest()).Failed()) {
@@ -163,11 +254,9 @@ bool Clavorium::SaveData()
 SaveRequest Clavorium::CurrentSaveRequest()
 {
     SaveRequest request;
-    request.SaveAllowed = SaveAllowed;
-    request.HasApplicationPassword = !ApplicationPassword.empty();
+    request.SaveAllowed = SaveAllowed && !DataFileRefused && !ReadOnlyRun;
     request.Database = &WorkingDb;
-    request.Cipher = &CipherContext;
-    request.DataFilePath = DataFilePath;
+    request.Session = &Session;
     return request;
 }
 
@@ -178,7 +267,7 @@ bool Clavorium::SaveAfterFailure()
     UpdateTimer.Stop();
     EmptyClipboardIfOurs();
     bool saved = true;
-    if (SaveAllowed && !DataFileRefused) {
+    if (SaveAllowed && !DataFileRefused && !ReadOnlyRun) {
         saved = !SaveLocalAppData(CurrentSaveRequest()).Failed();
     }
     SaveAllowed = false;  // saved once; the window goes without asking again

@@ -53,7 +53,7 @@ void Clavorium::OnCreateMobileVersion(wxCommandEvent&)
 
     wxFileName catalogue(ResourceFolder, "fr_FR.mo");
     catalogue.AppendDir("fr");
-    MobileSources sources{ExecutablePath, DataFilePath, catalogue.GetFullPath(), {}};
+    MobileSources sources{ExecutablePath, Session.Path(), catalogue.GetFullPath(), {}};
     for (const char* book : {"en/en_US.htb", "fr/fr_FR.htb"}) {
         sources.HelpBooks.emplace_back(ResourceFolder + "/" + book, book);
     }

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "DataSession.h"
 #include "Records.h"
 #include "UiHelpers.h"
 
@@ -15,6 +16,7 @@ wxBEGIN_EVENT_TABLE(Settings, wxDialog)
     EVT_TEXT(ID_SETTINGS_SHUTDOWN, Settings::OnShutdownSecondsText)
     EVT_TEXT(ID_SETTINGS_ERASE, Settings::OnEraseSecondsText)
     EVT_BUTTON(wxID_OK, Settings::OnSettingsOk)
+    EVT_CHECKBOX(ID_SETTINGS_PROTECT, Settings::OnProtectClick)
 wxEND_EVENT_TABLE();
 
 wxString DelayText(long seconds)
@@ -144,6 +146,11 @@ void Settings::CreateControls()
     HideMessageCheck = new wxCheckBox(this, ID_SETTINGS_HIDE_MESSAGE, wxEmptyString);
     grid->Add(HideMessageCheck, 0, wxALIGN_CENTER | wxALL, 5);
 
+    ProtectCheck = new wxCheckBox(this, ID_SETTINGS_PROTECT,
+                                  _("Protect the data file with the application password"));
+    SetAccessibleName(ProtectCheck, ProtectCheck->GetLabel());
+    top->Add(ProtectCheck, 0, wxALIGN_LEFT | wxALL, 10);
+
     auto* buttons = new wxStdDialogButtonSizer;
     OkButton = new wxButton(this, wxID_OK, _("OK"));
     buttons->AddButton(OkButton);
@@ -164,6 +171,7 @@ bool Settings::TransferDataToWindow()
     ShutdownSeconds = ParseSeconds(Data.ShutdownSecondsText).Value;
     ShutoffLagSeconds = ParseSeconds(Data.ShutoffLagText).Value;
     HideMessageCheck->SetValue(Data.HidePasswordMessage);
+    ProtectCheck->SetValue(Data.ProtectDataFile);
     FitToFont();
     FitAgainWhenIdle(this, [this] { FitToFont(); });
     return wxDialog::TransferDataToWindow();
@@ -236,5 +244,16 @@ void Settings::OnSettingsOk(wxCommandEvent& WXUNUSED(event))
     Data.ShutdownSecondsText = shutdownText;
     Data.ShutoffLagText = lagText;
     Data.HidePasswordMessage = hide;
+    Data.ProtectDataFile = ProtectCheck->GetValue();
     EndModal(wxID_OK);
+}
+
+void Settings::OnProtectClick(wxCommandEvent& WXUNUSED(event))
+{
+    // Either way the change is one a user must understand before it happens.
+    const bool seal = ProtectCheck->GetValue();
+    const DataFileLayout layout = seal ? DataFileLayout::Sealed : DataFileLayout::Classic;
+    if (!AskYesNo(this, wxGetTranslation(LayoutQuestion(layout)))) {
+        ProtectCheck->SetValue(!seal);
+    }
 }

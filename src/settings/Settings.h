@@ -19,6 +19,7 @@ enum SettingsWindowId {
     ID_SETTINGS_ERASE = 10063,
     ID_SETTINGS_HIDE_MESSAGE = 10064,
     ID_SETTINGS_LAG = 10065,
+    ID_SETTINGS_PROTECT = 10066,
 };
 
 // The accepted range of every delay, in seconds.
@@ -56,6 +57,8 @@ public:
     wxString ShutdownSecondsText;
     wxFont DisplayFont;
     WorkingDatabase* Database = nullptr;
+    // In: whether the data file is sealed. Out: whether the next save seals it.
+    bool ProtectDataFile = false;
 };
 
 // The three delays and the erase notice. OK writes the Parameters row.
@@ -84,6 +87,7 @@ private:
     void OnShutdownSecondsText(wxCommandEvent& event);
     void OnEraseSecondsText(wxCommandEvent& event);
     void OnSettingsOk(wxCommandEvent& event);
+    void OnProtectClick(wxCommandEvent& event);
 
     SettingsDTX Data;
     long ShutdownSeconds = 0;
@@ -94,6 +98,7 @@ private:
     wxTextCtrl* EraseField = nullptr;
     wxTextCtrl* LagField = nullptr;
     wxCheckBox* HideMessageCheck = nullptr;
+    wxCheckBox* ProtectCheck = nullptr;
     wxButton* OkButton = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -110,7 +110,7 @@ public:
 
 }  // namespace
 
-std::string BuildPlaintext(const DataFileSnapshot& s)
+std::string BuildRecordText(const DataFileSnapshot& s)
 {
     if (s.LoginIds.size() > MaxLoginIds) {
         throw DataFileError("too many login ids to store");
@@ -137,9 +137,14 @@ std::string BuildPlaintext(const DataFileSnapshot& s)
         b.Number(site.AccessCount);
     }
     b.EndMarker();
+    return std::move(b.Bytes);
+}
 
-    const std::size_t padding = 8 - b.Bytes.size() % 8;
-    return std::string(padding, ' ') + b.Bytes;
+std::string BuildPlaintext(const DataFileSnapshot& snapshot)
+{
+    const std::string text = BuildRecordText(snapshot);
+    const std::size_t padding = 8 - text.size() % 8;
+    return std::string(padding, ' ') + text;
 }
 
 std::string EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context)
@@ -247,18 +252,29 @@ std::string FollowLinks(std::string path)
 
 }  // namespace
 
+std::string SaveTemporaryPattern(const std::string& fileName)
+{
+    return "." + fileName + ".tmp-XXXXXX";
+}
+
 void WriteFileAtomically(const wxString& path, const std::string& bytes)
 {
     const std::string targetPath =
         FollowLinks(std::string(wxFileName(path).GetFullPath().fn_str().data()));
-    TemporaryFile temporary(targetPath + ".XXXXXX");
-    temporary.Write(bytes);
-    temporary.RenameTo(targetPath);
-    // Make the rename itself durable.
+    struct stat target {};
+    if (lstat(targetPath.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        // A folder, a FIFO or a device is no data file to replace.
+        throw DataFileError("the data file is not a regular file");
+    }
     const auto slash = targetPath.rfind('/');
     const std::string folderPath = slash == std::string::npos ? std::string(".")
                                    : slash == 0               ? std::string("/")
                                                               : targetPath.substr(0, slash);
+    const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
+    TemporaryFile temporary(folderPath + "/" + SaveTemporaryPattern(name));
+    temporary.Write(bytes);
+    temporary.RenameTo(targetPath);
+    // Make the rename itself durable.
     const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY);
     if (folder >= 0) {
         fsync(folder);

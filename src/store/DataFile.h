@@ -28,16 +28,24 @@ struct Storability {
 };
 Storability CheckStorable(const wxString& text);
 
-// Padding and record text, encoded, ready to be enciphered. Throws DataFileError.
+// The records, encoded, from the version record to the end marker. Throws
+// DataFileError.
+std::string BuildRecordText(const DataFileSnapshot& snapshot);
+// Padding and record text, ready to be enciphered with Blowfish.
 std::string BuildPlaintext(const DataFileSnapshot& snapshot);
 
 // The whole file: the plaintext enciphered block by block.
 std::string EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context);
 
+// The mkstemp pattern of a save's temporary beside fileName: hidden, and a
+// name no person would give a file, so the start-up clean-up never takes a
+// user's own copy for one.
+std::string SaveTemporaryPattern(const std::string& fileName);
+
 // Writes bytes to path so that the file is either replaced whole or left as it
 // was: a private temporary file in the same folder, synced, then renamed. When
 // path is a symbolic link, the file it leads to is replaced and the link kept.
-// Throws DataFileError.
+// Only a regular file is ever replaced. Throws DataFileError.
 void WriteFileAtomically(const wxString& path, const std::string& bytes);
 
 // The deciphered plaintext of a file and its untrimmed length. Records are

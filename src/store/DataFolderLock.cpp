@@ -13,7 +13,7 @@
 
 const char* const DataFolderLock::FileName = "Clavorium.lock";
 
-DataFolderLock::DataFolderLock(const wxString& folder)
+DataFolderLock::DataFolderLock(const wxString& folder, const char* holder)
 {
     const wxString path = wxFileName(folder, FileName).GetFullPath();
     // No link is followed: the lock must be the folder's own file. The
@@ -21,7 +21,12 @@ DataFolderLock::DataFolderLock(const wxString& folder)
     Descriptor = open(path.fn_str(),
                       O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     if (Descriptor < 0) {
-        Reason = std::string("cannot open the lock file: ") + std::strerror(errno);
+        const int error = errno;
+        if (error == EROFS) {
+            Outcome = State::ReadOnly;
+            return;
+        }
+        Reason = std::string("cannot open the lock file: ") + std::strerror(error);
         return;
     }
     struct stat info {};
@@ -37,10 +42,21 @@ DataFolderLock::DataFolderLock(const wxString& folder)
     } while (result != 0 && errno == EINTR);
     if (result == 0) {
         Outcome = State::Held;
+        // Only a second start's message reads it: failing to write it changes nothing else.
+        const std::string name = std::string(holder) + "\n";
+        if (ftruncate(Descriptor, 0) == 0) {
+            (void)!pwrite(Descriptor, name.data(), name.size(), 0);
+        }
         return;
     }
     if (errno == EWOULDBLOCK) {
         Outcome = State::HeldElsewhere;
+        char name[32] = {};
+        const auto n = pread(Descriptor, name, sizeof name - 1, 0);
+        if (n > 0) {
+            HolderName.assign(name, static_cast<std::size_t>(n));
+            HolderName.erase(HolderName.find_last_not_of("\n") + 1);
+        }
     } else {
         Reason = std::string("cannot lock the data folder: ") + std::strerror(errno);
     }

@@ -10,10 +10,13 @@
 // when the process ends, a crash included.
 class DataFolderLock {
 public:
-    enum class State { Held, HeldElsewhere, Failed };
+    // ReadOnly: the folder is on a medium nothing can be written to, so no
+    // lock is needed and none can be taken.
+    enum class State { Held, HeldElsewhere, ReadOnly, Failed };
 
-    // Tries once, without waiting.
-    explicit DataFolderLock(const wxString& folder);
+    // Tries once, without waiting. holder is a word saying who holds the
+    // lock, written in the lock file for a second start to read.
+    explicit DataFolderLock(const wxString& folder, const char* holder = "clavorium");
     DataFolderLock(const DataFolderLock&) = delete;
     DataFolderLock& operator=(const DataFolderLock&) = delete;
     ~DataFolderLock();
@@ -22,6 +25,8 @@ public:
     bool Held() const { return Outcome == State::Held; }
     // Why the lock could not be taken when Failed; names no content.
     const std::string& Problem() const { return Reason; }
+    // Who holds the lock when HeldElsewhere, as it wrote itself; may be empty.
+    const std::string& Holder() const { return HolderName; }
 
     static const char* const FileName;
 
@@ -29,6 +34,7 @@ private:
     int Descriptor = -1;
     State Outcome = State::Failed;
     std::string Reason;
+    std::string HolderName;
 };
 
 // The folder whose lock guards the data file at dataFilePath: the folder of

@@ -26,7 +26,7 @@ struct CloseFolder {
 
 bool IsLeftoverSaveTemporary(const wxString& name)
 {
-    static const wxString prefix = "Clavorium.ini.";
+    static const wxString prefix = ".Clavorium.ini.tmp-";
     if (name.length() != prefix.length() + 6 || !name.StartsWith(prefix)) {
         return false;
     }

@@ -7,8 +7,10 @@
 
 // What earlier runs may have left in the data folder.
 
-// "Clavorium.ini." and six characters of mkstemp's alphabet: the temporary of
-// a save that was killed before its rename, a full copy of the data.
+// ".Clavorium.ini.tmp-" and six characters of mkstemp's alphabet: the
+// temporary of a save that was killed before its rename, a full copy of the
+// data. Names of the older "Clavorium.ini.XXXXXX" shape are left alone: a
+// person may well call a copy "Clavorium.ini.backup".
 bool IsLeftoverSaveTemporary(const wxString& name);
 
 // "*.zip" or "*.exe", hidden files excepted: the archive and installer of an

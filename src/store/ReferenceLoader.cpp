@@ -19,8 +19,12 @@ void ReferenceLists::Clear()
 
 ReferenceFile ParseReferenceFile(const DataFileText& text)
 {
+    return ReferenceFromParsed(ParseDataFileText(text));
+}
+
+ReferenceFile ReferenceFromParsed(ParsedDataFile parsed)
+{
     ReferenceFile result;
-    ParsedDataFile parsed = ParseDataFileText(text);
     if (parsed.Verdict == DataFileVerdict::Empty) {
         result.Verdict = ReferenceVerdict::Empty;
         result.Reason = parsed.Reason;
@@ -64,11 +68,6 @@ ReferenceFile ParseReferenceFile(const DataFileText& text)
         lists.RefAccessCounts.push_back(site.AccessCount);
     }
     return result;
-}
-
-ReferenceFile ReadReferenceFile(const wxString& path, const BlowfishContext& context)
-{
-    return ParseReferenceFile(ReadDataFileText(path, context));
 }
 
 std::optional<std::vector<wxString>> MergeLoginIds(WorkingDatabase& db,

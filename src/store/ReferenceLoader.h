@@ -38,7 +38,8 @@ struct ReferenceFile {
 };
 
 ReferenceFile ParseReferenceFile(const DataFileText& text);
-ReferenceFile ReadReferenceFile(const wxString& path, const BlowfishContext& context);
+// The reference of a file already read and deciphered, classic or sealed.
+ReferenceFile ReferenceFromParsed(ParsedDataFile parsed);
 
 // Adds each incoming login id missing from the LoginIds table; none is removed.
 // Returns the union, each id once, sorted; nothing when the union would hold

@@ -28,12 +28,13 @@ private:
 
 FileBytes Failure(const char* what, int error)
 {
-    return {std::string(), std::string(what) + ": " + std::strerror(error)};
+    return {std::string(), std::string(what) + ": " + std::strerror(error),
+            error == ENOENT ? FileBytes::Failure::Missing : FileBytes::Failure::System};
 }
 
 }  // namespace
 
-FileBytes ReadRegularFile(const wxString& path)
+FileBytes ReadRegularFile(const wxString& path, std::size_t maxSize)
 {
     // Non-blocking, so that opening a FIFO without a writer returns at once.
     const Descriptor file(open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -45,7 +46,10 @@ FileBytes ReadRegularFile(const wxString& path)
         return Failure("cannot read the file", errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        return {std::string(), "not a regular file"};
+        return {std::string(), "not a regular file", FileBytes::Failure::NotRegular};
+    }
+    if (static_cast<unsigned long long>(info.st_size) > maxSize) {
+        return {std::string(), "the file is too large", FileBytes::Failure::TooLarge};
     }
     const int flags = fcntl(file.Get(), F_GETFL);
     if (flags >= 0) {
@@ -64,6 +68,10 @@ FileBytes ReadRegularFile(const wxString& path)
         }
         if (n == 0) {
             break;
+        }
+        if (result.Bytes.size() + static_cast<std::size_t>(n) > maxSize) {
+            // It grew while being read.
+            return {std::string(), "the file is too large", FileBytes::Failure::TooLarge};
         }
         result.Bytes.append(buffer, static_cast<std::size_t>(n));
     }

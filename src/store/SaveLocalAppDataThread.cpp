@@ -33,14 +33,17 @@ SaveOutcome SaveLocalAppDataThread::Write(const SaveRequest& request)
 SaveOutcome WriteDataFile(const SaveRequest& request)
 {
     SaveOutcome outcome;
-    if (!request.SaveAllowed || !request.HasApplicationPassword || request.Database == nullptr ||
-        request.Cipher == nullptr) {
+    if (!request.SaveAllowed || request.Database == nullptr || request.Session == nullptr) {
         outcome.Status = SaveOutcome::Result::NotAllowed;
         return outcome;
     }
     try {
         const DataFileSnapshot snapshot = request.Database->Snapshot();
-        WriteFileAtomically(request.DataFilePath, EncipherDataFile(snapshot, *request.Cipher));
+        if (snapshot.Parameters.ApplicationPassword.empty()) {
+            outcome.Status = SaveOutcome::Result::NotAllowed;
+            return outcome;
+        }
+        request.Session->Write(snapshot);
         outcome.Status = SaveOutcome::Result::Written;
     } catch (const DataFileError& e) {
         outcome.Reason = wxString::FromUTF8(e.what());

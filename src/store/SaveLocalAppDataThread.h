@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Blowfish.h"
-#include "DataFile.h"
+#include "DataSession.h"
 #include "WorkingDatabase.h"
 
 #include <wx/thread.h>
@@ -9,10 +8,8 @@
 // What a save needs from its owner. The worker reads it while the owner waits.
 struct SaveRequest {
     bool SaveAllowed = false;
-    bool HasApplicationPassword = false;
     WorkingDatabase* Database = nullptr;
-    const BlowfishContext* Cipher = nullptr;
-    wxString DataFilePath;
+    DataSession* Session = nullptr;  // the file, its layout and its key
 };
 
 // A save counts as failed until the new file has taken the old one's place.
@@ -40,7 +37,8 @@ private:
     SaveOutcome Result;
 };
 
-// The writer itself, on the calling thread.
+// The writer itself, on the calling thread. A database without an application
+// password is never written: its file could not be opened again.
 SaveOutcome WriteDataFile(const SaveRequest& request);
 
 // Runs a save worker and waits for it without processing events. A failure is

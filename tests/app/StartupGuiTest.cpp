@@ -1,10 +1,13 @@
 #include "AppPassword.h"
+#include "DataFolderLock.h"
 #include "MainWindowFixture.h"
 
 #include <wx/display.h>
 #include <wx/process.h>
 #include <wx/utils.h>
 #include <wx/textctrl.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,7 +197,8 @@ TEST_F(Startup, LeftoversOfEarlierRunsGoBeforeTheFileIsLoaded)
 {
     WriteDataFile(Snapshot("pw", 1));
     const std::string file = ReadBytes(DataFile);
-    WriteBytes(DataFolder + "/Clavorium.ini.Ab12Cd", file);
+    WriteBytes(DataFolder + "/.Clavorium.ini.tmp-Ab12Cd", file);
+    WriteBytes(DataFolder + "/Clavorium.ini.backup", file);
     WriteBytes(DataFolder + "/update.zip", "archive");
     ASSERT_TRUE(wxMkdir(DataFolder + "/sub"));
     WriteBytes(DataFolder + "/sub/kept.zip", "archive");
@@ -205,7 +209,8 @@ TEST_F(Startup, LeftoversOfEarlierRunsGoBeforeTheFileIsLoaded)
 
     Clavorium* frame = Start();
     EXPECT_FALSE(frame->Database().IsOpen());  // the load is still to come
-    EXPECT_FALSE(wxFileExists(DataFolder + "/Clavorium.ini.Ab12Cd"));
+    EXPECT_FALSE(wxFileExists(DataFolder + "/.Clavorium.ini.tmp-Ab12Cd"));
+    EXPECT_TRUE(wxFileExists(DataFolder + "/Clavorium.ini.backup"));
     EXPECT_FALSE(wxFileExists(DataFolder + "/update.zip"));
     EXPECT_TRUE(wxFileExists(DataFolder + "/sub/kept.zip"));
     EXPECT_TRUE(wxFileExists(elsewhere + "/theirs.exe"));
@@ -335,6 +340,102 @@ TEST_F(Startup, ASecondPathToTheSameFolderIsCaught)
     EXPECT_TRUE(Alive(first));
     EXPECT_EQ(ReadBytes(DataFile), before);
 }
+
+TEST_F(Startup, AFolderHeldByAnImportSaysSo)
+{
+    WriteDataFile(Snapshot("pw", 1));
+    const DataFolderLock import(DataFolder, "import");
+    ASSERT_TRUE(import.Held());
+    gui::ModalScript script;
+    script.Answer(wxID_OK);
+    Clavorium* frame = Start();
+    EXPECT_TRUE(WaitClosed(frame, 8000));
+    EXPECT_EQ(script.MessageTexts(),
+              std::vector<wxString>{"The data folder is in use by clavorium-cli import. Start "
+                                    "Clavorium again once it has ended."});
+}
+
+TEST_F(Startup, AWriteProtectedMediumStartsReadOnlyAndSavesNothing)
+{
+    const wxString medium = Folder + "/medium";
+    ASSERT_TRUE(wxMkdir(medium));
+    if (std::system(("mount -t tmpfs tmpfs '" + medium + "' 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "mounting a file system needs privileges this run lacks";
+    }
+    wxMkdir(medium + "/ClavoriumData");
+    DataFolder = medium + "/ClavoriumData";
+    DataFile = DataFolder + "/Clavorium.ini";
+    wxSetEnv("XDG_DATA_HOME", medium);
+    WriteDataFile(Snapshot("pw", 2));
+    const std::string before = ReadBytes(DataFile);
+    ASSERT_EQ(std::system(("mount -o remount,ro '" + medium + "'").c_str()), 0);
+
+    gui::ModalScript script;
+    script.Answer(wxID_OK).Then(Enter("pw"));
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_TRUE(frame->IsReadOnly());
+    ASSERT_EQ(script.MessageTexts().size(), 1u);
+    EXPECT_TRUE(script.MessageTexts()[0].Contains("starts read-only")) << script.MessageTexts()[0];
+    EXPECT_EQ(frame->Database().SiteCount(), 2);
+    frame->Database().RemoveSite("Site000");
+    frame->Close();
+    EXPECT_TRUE(WaitClosed(frame));
+    EXPECT_EQ(script.MessageTexts().size(), 1u);  // no failed save to report
+    EXPECT_EQ(ReadBytes(DataFile), before);
+    std::system(("umount '" + medium + "'").c_str());
+}
+
+struct SpecialFile {
+    const char* Name;
+    std::function<int(const wxString& path, const wxString& folder)> Make;
+};
+
+void PrintTo(const SpecialFile& f, std::ostream* os)
+{
+    *os << f.Name;
+}
+
+class SpecialDataFile : public MainWindowTest, public ::testing::WithParamInterface<SpecialFile> {};
+
+// Taken for a first start, a save would have replaced the folder, the pipe or
+// the device a link leads to.
+TEST_P(SpecialDataFile, IsRefusedByItsPathAndLeftAlone)
+{
+    ASSERT_EQ(GetParam().Make(DataFile, Folder), 0);
+    struct stat before {};
+    ASSERT_EQ(lstat(DataFile.fn_str(), &before), 0);
+    gui::ModalScript script;
+    script.Answer(wxID_OK);
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }));
+    ASSERT_EQ(script.MessageTexts().size(), 1u);
+    EXPECT_TRUE(script.MessageTexts()[0].StartsWith(DataFile + " is not a regular file"))
+        << script.MessageTexts()[0];
+    EXPECT_FALSE(frame->IsSaveAllowed());
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    struct stat after {};
+    ASSERT_EQ(lstat(DataFile.fn_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialDataFile,
+    ::testing::Values(SpecialFile{"Folder", [](const wxString& p,
+                                               const wxString&) { return wxMkdir(p) ? 0 : 1; }},
+                      SpecialFile{"Fifo", [](const wxString& p,
+                                             const wxString&) { return mkfifo(p.fn_str(), 0600); }},
+                      SpecialFile{"LinkToADevice",
+                                  [](const wxString& p, const wxString&) {
+                                      return symlink("/dev/null", p.fn_str());
+                                  }},
+                      SpecialFile{"LinkToNothing",
+                                  [](const wxString& p, const wxString& folder) {
+                                      return symlink((folder + "/nowhere").fn_str(), p.fn_str());
+                                  }}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Startup, AFolderThatCannotBeLockedIsSaidAndNotUsed)
 {

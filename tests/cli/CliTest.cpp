@@ -1,6 +1,7 @@
 // clavorium-cli run as a user runs it: a process, its exit code and its output.
 #include "DataFile.h"
 #include "DataFolderLock.h"
+#include "DataSession.h"
 #include "TempFolder.h"
 #include "formats/CsvFormat.h"
 
@@ -648,6 +649,72 @@ TEST_F(Cli, HelpNamesTheCommandsWithAnExampleEach)
     EXPECT_EQ(Invoke("frobnicate").Exit, 64);
     EXPECT_EQ(Invoke("import only-one-file").Exit, 64);
     EXPECT_EQ(Invoke("import --format word a b").Exit, 64);
+}
+
+// A file sealed under the sample's password, as the program writes one.
+class SealedCli : public Cli {
+protected:
+    void WriteSealed(const DataFileSnapshot& snapshot)
+    {
+        DataSession session(DataPath());
+        session.StartNew();
+        session.Write(snapshot);
+    }
+    bool Sealed() { return IsSealedFile(ReadBytes(DataPath())); }
+    ParsedDataFile ReadSealed()
+    {
+        DataSession session(DataPath());
+        session.Open();
+        session.Unlock("top secret");
+        return std::move(session.File());
+    }
+};
+
+TEST_F(SealedCli, CheckExportAndImportOpenASealedFileAndImportKeepsItSealed)
+{
+    WriteSealed(Sample());
+    const CliRun check = Invoke("check " + Quote(DataPath()), "top secret\n");
+    EXPECT_EQ(check.Exit, 0) << check.Err;
+    EXPECT_NE(check.Out.find("Layout: sealed"), std::string::npos) << check.Out;
+    EXPECT_NE(check.Out.find("Sites: 2"), std::string::npos) << check.Out;
+    EXPECT_EQ(Invoke("check " + Quote(DataPath()), "wrong\n").Exit, 2);
+
+    const CliRun exported = Invoke("export " + Quote(DataPath()), "top secret\n");
+    EXPECT_EQ(exported.Exit, 0) << exported.Err;
+    EXPECT_NE(exported.Out.find("Bank"), std::string::npos);
+
+    WriteBytes(File("new.csv"), "name,url,username,password\nNew,https://n,ann,pw\n");
+    const CliRun imported =
+        Invoke("import " + Quote(DataPath()) + " " + Quote(File("new.csv")), "top secret\n");
+    EXPECT_EQ(imported.Exit, 0) << imported.Err;
+    EXPECT_TRUE(Sealed());
+    const ParsedDataFile after = ReadSealed();
+    ASSERT_EQ(after.Verdict, DataFileVerdict::Ok);
+    EXPECT_EQ(after.Sites.size(), 4u);  // three sites and the end marker
+}
+
+TEST_F(SealedCli, ProtectSealsAndUnsealsAfterItsQuestion)
+{
+    WriteDataFile(Sample());
+    const std::string classic = ReadBytes(DataPath());
+    const CliRun declined = Invoke("protect on " + Quote(DataPath()), "top secret\nn\n");
+    EXPECT_EQ(declined.Exit, 0);
+    EXPECT_NE(declined.Err.find("opens only with this password"), std::string::npos)
+        << declined.Err;
+    EXPECT_EQ(ReadBytes(DataPath()), classic);
+    EXPECT_EQ(Invoke("protect on " + Quote(DataPath()), "wrong\ny\n").Exit, 2);
+    EXPECT_EQ(ReadBytes(DataPath()), classic);
+
+    const CliRun sealed = Invoke("protect on " + Quote(DataPath()), "top secret\ny\n");
+    EXPECT_EQ(sealed.Exit, 0) << sealed.Err;
+    ASSERT_TRUE(Sealed());
+    EXPECT_EQ(ReadSealed().Sites.size(), 3u);
+
+    const CliRun unsealed = Invoke("protect off --yes " + Quote(DataPath()), "top secret\n");
+    EXPECT_EQ(unsealed.Exit, 0) << unsealed.Err;
+    EXPECT_FALSE(Sealed());
+    EXPECT_EQ(ReadBytes(DataPath()), classic);
+    EXPECT_EQ(Invoke("protect maybe " + Quote(DataPath())).Exit, 64);
 }
 
 }  // namespace

@@ -32,15 +32,18 @@ TEST_P(LeftoverNames, AreRecognisedExactly)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, LeftoverNames,
-    ::testing::Values(NameCase{"SaveTemporary", "Clavorium.ini.aZ09xQ", true, false},
+    ::testing::Values(NameCase{"SaveTemporary", ".Clavorium.ini.tmp-aZ09xQ", true, false},
                       NameCase{"TheDataFile", "Clavorium.ini", false, false},
-                      NameCase{"FiveCharacters", "Clavorium.ini.aZ09x", false, false},
-                      NameCase{"SevenCharacters", "Clavorium.ini.aZ09xQQ", false, false},
-                      NameCase{"OutsideTheAlphabet", "Clavorium.ini.aZ-9xQ", false, false},
-                      NameCase{"DotInside", "Clavorium.ini.aZ.9xQ", false, false},
-                      NameCase{"OtherFile", "Clavorium.inx.aZ09xQ", false, false},
-                      NameCase{"LowerCase", "clavorium.ini.aZ09xQ", false, false},
-                      NameCase{"PrefixBefore", "xClavorium.ini.aZ09xQ", false, false},
+                      // A person's own copy, in the shape older saves used.
+                      NameCase{"UsersBackup", "Clavorium.ini.backup", false, false},
+                      NameCase{"OlderShape", "Clavorium.ini.aZ09xQ", false, false},
+                      NameCase{"FiveCharacters", ".Clavorium.ini.tmp-aZ09x", false, false},
+                      NameCase{"SevenCharacters", ".Clavorium.ini.tmp-aZ09xQQ", false, false},
+                      NameCase{"OutsideTheAlphabet", ".Clavorium.ini.tmp-aZ-9xQ", false, false},
+                      NameCase{"DotInside", ".Clavorium.ini.tmp-aZ.9xQ", false, false},
+                      NameCase{"OtherFile", ".Clavorium.inx.tmp-aZ09xQ", false, false},
+                      NameCase{"LowerCase", ".clavorium.ini.tmp-aZ09xQ", false, false},
+                      NameCase{"PrefixBefore", "x.Clavorium.ini.tmp-aZ09xQ", false, false},
                       NameCase{"Archive", "Clavorium-1.700.zip", false, true},
                       NameCase{"Installer", "setup.exe", false, true},
                       NameCase{"HiddenArchive", ".old.zip", false, false},
@@ -66,34 +69,36 @@ TEST_F(LeftoverRemoval, TakesOnlyRegularFilesDirectlyInTheFolderAndFollowsNoLink
     ASSERT_TRUE(wxMkdir(elsewhere));
     ASSERT_TRUE(wxMkdir(data + "/sub"));
     Make(data + "/Clavorium.ini");
-    Make(data + "/Clavorium.ini.AbC123");
+    Make(data + "/.Clavorium.ini.tmp-AbC123");
+    Make(data + "/Clavorium.ini.backup");
     Make(data + "/update.zip");
-    Make(data + "/sub/Clavorium.ini.XyZ789");
+    Make(data + "/sub/.Clavorium.ini.tmp-XyZ789");
     Make(data + "/sub/old.zip");
-    Make(elsewhere + "/Clavorium.ini.QQQQQQ");
+    Make(elsewhere + "/.Clavorium.ini.tmp-QQQQQQ");
     Make(elsewhere + "/theirs.zip");
-    ASSERT_TRUE(wxMkdir(data + "/Clavorium.ini.Folder"));
-    ASSERT_EQ(symlink((elsewhere + "/Clavorium.ini.QQQQQQ").fn_str(),
-                      (data + "/Clavorium.ini.LinkAa").fn_str()),
+    ASSERT_TRUE(wxMkdir(data + "/.Clavorium.ini.tmp-Folder"));
+    ASSERT_EQ(symlink((elsewhere + "/.Clavorium.ini.tmp-QQQQQQ").fn_str(),
+                      (data + "/.Clavorium.ini.tmp-LinkAa").fn_str()),
               0);
     ASSERT_EQ(symlink((elsewhere + "/theirs.zip").fn_str(), (data + "/linked.zip").fn_str()), 0);
     ASSERT_EQ(symlink(elsewhere.fn_str(), (data + "/folder.zip").fn_str()), 0);
 
     const std::vector<wxString> temporaries = RemoveRegularFilesIn(data, IsLeftoverSaveTemporary);
-    EXPECT_EQ(temporaries, std::vector<wxString>{"Clavorium.ini.AbC123"});
+    EXPECT_EQ(temporaries, std::vector<wxString>{".Clavorium.ini.tmp-AbC123"});
     const std::vector<wxString> downloads = RemoveRegularFilesIn(data, IsLeftoverDownload);
     EXPECT_EQ(downloads, std::vector<wxString>{"update.zip"});
 
-    EXPECT_FALSE(wxFileExists(data + "/Clavorium.ini.AbC123"));
+    EXPECT_FALSE(wxFileExists(data + "/.Clavorium.ini.tmp-AbC123"));
+    EXPECT_TRUE(wxFileExists(data + "/Clavorium.ini.backup"));
     EXPECT_FALSE(wxFileExists(data + "/update.zip"));
     EXPECT_TRUE(wxFileExists(data + "/Clavorium.ini"));
-    EXPECT_TRUE(wxFileExists(data + "/sub/Clavorium.ini.XyZ789"));
+    EXPECT_TRUE(wxFileExists(data + "/sub/.Clavorium.ini.tmp-XyZ789"));
     EXPECT_TRUE(wxFileExists(data + "/sub/old.zip"));
-    EXPECT_TRUE(wxDirExists(data + "/Clavorium.ini.Folder"));
-    EXPECT_TRUE(IsLink(data + "/Clavorium.ini.LinkAa"));
+    EXPECT_TRUE(wxDirExists(data + "/.Clavorium.ini.tmp-Folder"));
+    EXPECT_TRUE(IsLink(data + "/.Clavorium.ini.tmp-LinkAa"));
     EXPECT_TRUE(IsLink(data + "/linked.zip"));
     EXPECT_TRUE(IsLink(data + "/folder.zip"));
-    EXPECT_TRUE(wxFileExists(elsewhere + "/Clavorium.ini.QQQQQQ"));
+    EXPECT_TRUE(wxFileExists(elsewhere + "/.Clavorium.ini.tmp-QQQQQQ"));
     EXPECT_TRUE(wxFileExists(elsewhere + "/theirs.zip"));
 }
 

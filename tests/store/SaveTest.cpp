@@ -15,19 +15,20 @@ protected:
     {
         TempFolderTest::SetUp();
         BlowfishInit(Cipher, 0, 0);
+        Session = DataSession(File("Clavorium.ini"));
+        Session.StartNew();
+        Session.SetSaveLayout(DataFileLayout::Classic);
         Db.Open();
         Db.InsertParameters({"", "1.634 2026-03-14 21:30", "pw", "120", "15", "3", "OuiAfficher",
                              "11", "NON", "10", "12"});
         Db.InsertNewSite({"Shop", "", "me", "pw", "2026-01-01T00:00:00", "EmptyData", 0});
     }
 
-    SaveRequest Request(bool allowed = true, bool password = true)
-    {
-        return {allowed, password, &Db, &Cipher, File("Clavorium.ini")};
-    }
+    SaveRequest Request(bool allowed = true) { return {allowed, &Db, &Session}; }
 
     wxLogNull QuietErrors;
     BlowfishContext Cipher;
+    DataSession Session;
     WorkingDatabase Db;
 };
 
@@ -42,8 +43,9 @@ TEST_F(Save, WritesTheDatabaseOnAWorkerAndReadsBack)
 TEST_F(Save, WritesNothingUnlessAllowedAndPassworded)
 {
     WriteBytes(File("Clavorium.ini"), "previous");
-    EXPECT_EQ(SaveLocalAppData(Request(false, true)).Status, SaveOutcome::Result::NotAllowed);
-    EXPECT_EQ(SaveLocalAppData(Request(true, false)).Status, SaveOutcome::Result::NotAllowed);
+    EXPECT_EQ(SaveLocalAppData(Request(false)).Status, SaveOutcome::Result::NotAllowed);
+    Db.SetApplicationPassword("");
+    EXPECT_EQ(SaveLocalAppData(Request()).Status, SaveOutcome::Result::NotAllowed);
     EXPECT_EQ(ReadBytes(File("Clavorium.ini")), "previous");
 }
 

@@ -2,6 +2,7 @@
 
 #include "Clavorium.h"
 #include "DataFile.h"
+#include "DataSession.h"
 #include "GuiHarness.h"
 #include "TempFolder.h"
 
@@ -82,12 +83,23 @@ protected:
         WriteBytes(DataFile, EncipherDataFile(snapshot, context));
     }
 
-    ParsedDataFile ReadBack()
+    // The saved file, in whichever layout it was written; a sealed one is
+    // opened with password.
+    ParsedDataFile ReadBack(const wxString& password = wxString())
     {
-        BlowfishContext context;
-        BlowfishInit(context, 0, 0);
-        return ReadDataFile(DataFile, context);
+        DataSession session(DataFile);
+        if (session.Open() == SessionProblem::None && !session.HasContent()) {
+            session.Unlock(password);
+        }
+        if (!session.HasContent()) {
+            ParsedDataFile unread;
+            unread.Verdict = DataFileVerdict::Empty;
+            return unread;
+        }
+        return std::move(session.File());
     }
+
+    bool SavedSealed() { return IsSealedFile(ReadBytes(DataFile)); }
 
     static DataFileSnapshot Snapshot(const wxString& password, int sites, long secondsToShut = 120)
     {

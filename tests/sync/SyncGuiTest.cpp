@@ -280,6 +280,39 @@ TEST_F(SyncTest, IdenticalSetsAreSaidSoWithoutAReport)
     EXPECT_EQ(Describe(ReadBack().Sites), Describe(Local().Sites));
 }
 
+TEST_F(SyncTest, ASealedReferenceOpensWithItsPasswordAndTheLocalFileKeepsItsLayout)
+{
+    Clavorium* frame = StartUnlocked(Local());
+    DataSession sealed(ReferenceFile);
+    sealed.StartNew();
+    sealed.Write(Reference());
+    const std::string referenceBytes = ReadBytes(ReferenceFile);
+
+    Names added;
+    gui::ModalScript script;
+    script.Then(PickFolder(ReferenceFolder))
+        .Then([](wxDialog* d) {
+            Enter("local-pw")(d);  // not this file's password
+            Enter("ref-pw")(d);
+        })
+        .Then([](wxDialog* d) { gui::Click(Find<wxWindow>(d, PasswordError::ID_OK_BUTTON)); })
+        .Then([&](wxDialog* d) {
+            added = Lines(Find<wxListBox>(d, ID_SYNCREPORT_ADDED));
+            gui::Click(Find<wxWindow>(d, wxID_OK));
+        });
+    RunSync(frame, script);
+
+    EXPECT_EQ(added, Names{"Shop"});
+    EXPECT_TRUE(script.MessageTexts().empty());
+    ExpectNormalLayout(frame);
+    EXPECT_FALSE(SavedSealed());
+    const ParsedDataFile saved = ReadBack();
+    ASSERT_EQ(saved.Verdict, DataFileVerdict::Ok);
+    EXPECT_EQ(saved.Header.ApplicationPassword, "local-pw");
+    EXPECT_EQ(saved.Header.LoginIds, (Names{"ann", "zed"}));
+    EXPECT_EQ(ReadBytes(ReferenceFile), referenceBytes);
+}
+
 // Runs that end early: the program stays open in its normal layout with the
 // red box running, and nothing in the working database changes.
 struct EarlyEnd {

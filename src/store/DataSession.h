@@ -1,0 +1,106 @@
+#pragma once
+
+#include "DataFile.h"
+#include "Loader.h"
+#include "SealedFile.h"
+
+#include <wx/string.h>
+
+#include <optional>
+#include <string>
+
+class WorkingDatabase;
+
+// The two ways a data file is kept. Classic: Blowfish under the key built into
+// the program, readable by older versions and by anyone who has the program.
+// Sealed: opened only with the application password.
+enum class DataFileLayout { Classic, Sealed };
+
+// The question asked before the next save changes to layout, as the
+// untranslated English text that is the key of the translation catalogue.
+const char* LayoutQuestion(DataFileLayout layout);
+
+// A data file larger than this is refused before it is read: 9,999 login ids
+// and sites of 9,999 characters a field could not reach it in any real use,
+// and reading more would only freeze the program.
+constexpr std::size_t MaxDataFileSize = 64 * 1024 * 1024;
+
+// Why a data file cannot be used, as far as the session can tell.
+enum class SessionProblem {
+    None,
+    Missing,        // no file there: a first start
+    NotRegular,     // a folder, a FIFO, a device, or a link to one
+    TooLarge,       // above MaxDataFileSize
+    Unreadable,     // the system refused to read it
+    Refused,        // read, but the loader refuses it: see Check()
+    SealedUnknown,  // sealed, but damaged or written by a newer version
+    WrongPassword,  // for a sealed file: or a damaged one
+    NoMemory,       // the key derivation could not get its memory
+};
+
+// One data file, from opening to saving: tells its layout, unlocks it with the
+// application password, judges it as the loader does, and writes it back in
+// its layout. The window, the synchronisation, the portable copy and the
+// command line all open files through it.
+class DataSession {
+public:
+    explicit DataSession(wxString path = wxString());
+
+    const wxString& Path() const { return FilePath; }
+
+    // Reads the file. A classic file is deciphered and judged at once; of a
+    // sealed one only the header is read, the rest waits for the password.
+    SessionProblem Open();
+    // Why Open or Unlock failed, in words that quote no content.
+    const wxString& Reason() const { return ProblemText; }
+
+    // The layout of the file as it was read.
+    DataFileLayout FileLayout() const { return ReadLayout; }
+    // True once the records are known: after Open for a classic file, after
+    // Unlock for a sealed one.
+    bool HasContent() const { return ContentRead; }
+
+    // Classic: compares with the password the file holds. Sealed: derives the
+    // key, opens and judges the file. Returns None, WrongPassword, Refused,
+    // NoMemory or SealedUnknown.
+    SessionProblem Unlock(const wxString& password);
+    // Whether password opens this file, without keeping anything.
+    bool Accepts(const wxString& password);
+
+    const ParsedDataFile& File() const { return Parsed; }
+    ParsedDataFile& File() { return Parsed; }
+    const LoadCheck& Check() const { return Verdict; }
+    // Frees the records once they are in the working database.
+    void ReleaseContent();
+
+    // A first start: nothing read, and the file will be sealed.
+    void StartNew();
+    // The layout the next save writes; the file's own until changed.
+    DataFileLayout SaveLayout() const { return WriteLayout; }
+    void SetSaveLayout(DataFileLayout layout) { WriteLayout = layout; }
+
+    // The file's bytes in the save layout. A sealed file is sealed under the
+    // snapshot's application password: with the salt it was opened with while
+    // that password is unchanged, with a fresh salt once it changes. Throws
+    // DataFileError; the message names no secret.
+    std::string Encode(const DataFileSnapshot& snapshot);
+    // Encode, then replace the file whole or not at all.
+    void Write(const DataFileSnapshot& snapshot);
+
+private:
+    SessionProblem Fail(SessionProblem problem, const wxString& reason);
+    bool TakePlaintext(std::string plaintext, std::size_t untrimmed);
+
+    wxString FilePath;
+    wxString ProblemText;
+    DataFileLayout ReadLayout = DataFileLayout::Sealed;
+    DataFileLayout WriteLayout = DataFileLayout::Sealed;
+    bool ContentRead = false;
+    std::string SealedBytes;  // a sealed file as read, until unlocked
+    SealedHeader Header;
+    ParsedDataFile Parsed;
+    LoadCheck Verdict;
+    // The key of the last sealing or unlock, and the password it came from.
+    std::optional<SecretBytes> Key;
+    SecretBytes KeyPassword;
+};

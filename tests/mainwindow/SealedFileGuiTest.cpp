@@ -1,0 +1,168 @@
+// The data file's two layouts as a person meets them: the first start, the
+// unlock, the settings check box, a changed password.
+#include "AppPassword.h"
+#include "MainWindowFixture.h"
+#include "Settings.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+
+namespace {
+
+using gui::Find;
+
+gui::ModalScript::Action Enter(const wxString& password)
+{
+    return [password](wxDialog* d) {
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), password);
+        gui::Click(Find<wxWindow>(d, wxID_OK));
+    };
+}
+
+class SealedFileTest : public MainWindowTest {
+protected:
+    void WriteSealed(const DataFileSnapshot& snapshot)
+    {
+        DataSession session(DataFile);
+        session.StartNew();
+        session.Write(snapshot);
+    }
+
+    // Opens Settings, clicks the protection check box, answers its question
+    // with answer, and presses OK; returns whether the box was ticked before.
+    static bool ToggleProtection(Clavorium* frame, int answer, bool* tickedAfter = nullptr)
+    {
+        bool before = false;
+        gui::ModalScript script;
+        script
+            .Then([&](wxDialog* d) {
+                auto* box = Find<wxCheckBox>(d, ID_SETTINGS_PROTECT);
+                before = box->GetValue();
+                gui::Click(box);
+                if (tickedAfter != nullptr) {
+                    *tickedAfter = box->GetValue();
+                }
+                gui::Click(Find<wxWindow>(d, wxID_OK));
+            })
+            .Answer(answer);
+        // The question comes while the dialog's action runs.
+        gui::Click(Find<wxButton>(frame, ID_SETTINGS));
+        EXPECT_TRUE(script.Done());
+        return before;
+    }
+};
+
+TEST_F(SealedFileTest, FirstStartSealsTheNewFile)
+{
+    gui::ModalScript script;
+    script.Answer(wxID_OK).Then([](wxDialog* d) {
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "first pw");
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), "first pw");
+        gui::Click(Find<wxWindow>(d, wxID_OK));
+    });
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_EQ(frame->GetSaveLayout(), DataFileLayout::Sealed);
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_TRUE(SavedSealed());
+    EXPECT_EQ(ReadBack("other").Verdict, DataFileVerdict::Empty);
+    EXPECT_EQ(ReadBack("first pw").Header.ApplicationPassword, "first pw");
+}
+
+TEST_F(SealedFileTest, ASealedFileOpensOnlyWithItsPasswordAndStaysSealed)
+{
+    WriteSealed(Snapshot("right", 3));
+    gui::ModalScript script;
+    script
+        .Then([](wxDialog* d) {
+            Enter("wrong")(d);
+            Enter("right")(d);
+        })
+        .Then([](wxDialog* d) { gui::Click(Find<wxWindow>(d, PasswordError::ID_OK_BUTTON)); });
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_EQ(frame->Database().SiteCount(), 3);
+    EXPECT_EQ(frame->GetKnownLoginIds(), std::vector<wxString>{"ann"});
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_TRUE(SavedSealed());
+    EXPECT_EQ(ReadBack("right").Sites.size(), 4u);  // three sites and the end marker
+}
+
+TEST_F(SealedFileTest, AClassicFileStaysClassicThroughARun)
+{
+    Clavorium* frame = StartUnlocked(Snapshot("pw", 2));
+    EXPECT_EQ(frame->GetSaveLayout(), DataFileLayout::Classic);
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_FALSE(SavedSealed());
+    const ParsedDataFile file = ReadBack();
+    ASSERT_EQ(file.Verdict, DataFileVerdict::Ok);
+    EXPECT_EQ(file.Header.LoadedFileVersion, "FV1.11");
+}
+
+TEST_F(SealedFileTest, SettingsSealsAndUnsealsAfterItsQuestion)
+{
+    Clavorium* frame = StartUnlocked(Snapshot("pw", 2));
+    bool ticked = true;
+    // Declined: the box goes back and nothing changes.
+    EXPECT_FALSE(ToggleProtection(frame, wxID_NO, &ticked));
+    EXPECT_FALSE(ticked);
+    EXPECT_EQ(frame->GetSaveLayout(), DataFileLayout::Classic);
+    EXPECT_FALSE(ToggleProtection(frame, wxID_YES, &ticked));
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(frame->GetSaveLayout(), DataFileLayout::Sealed);
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    ASSERT_TRUE(SavedSealed());
+
+    gui::ModalScript script;
+    script.Then(Enter("pw"));
+    frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_TRUE(ToggleProtection(frame, wxID_YES, &ticked));
+    EXPECT_FALSE(ticked);
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_FALSE(SavedSealed());
+    EXPECT_EQ(ReadBack().Sites.size(), 3u);
+}
+
+TEST_F(SealedFileTest, AChangedPasswordSealsUnderTheNewOne)
+{
+    WriteSealed(Snapshot("old", 1));
+    gui::ModalScript script;
+    script.Then([](wxDialog* d) {
+        gui::Click(Find<wxWindow>(d, AppPassword::ID_CHANGE_PASSWORD));
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW1_MASKED), "old");
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "new");
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), "new");
+        gui::Click(Find<wxWindow>(d, wxID_OK));
+    });
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_EQ(ReadBack("old").Verdict, DataFileVerdict::Empty);
+    EXPECT_EQ(ReadBack("new").Header.ApplicationPassword, "new");
+}
+
+TEST_F(SealedFileTest, ADamagedSealedFileIsRefusedAndNeverWritten)
+{
+    WriteSealed(Snapshot("pw", 1));
+    std::string bytes = ReadBytes(DataFile);
+    bytes[8] = 2;  // a layout this version does not know
+    WriteBytes(DataFile, bytes);
+    gui::ModalScript script;
+    script.Answer(wxID_OK);
+    Clavorium* frame = StartAndWait(script);
+    EXPECT_EQ(script.MessageTexts(),
+              std::vector<wxString>{"Clavorium.ini is damaged or was written by a newer version "
+                                    "of this program. It has not been changed."});
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_EQ(ReadBytes(DataFile), bytes);
+}
+
+}  // namespace
