@@ -100,7 +100,8 @@ TEST_F(Startup, FirstStartShowsTheGuideThenDefinesThePassword)
 
     frame->Close();
     ASSERT_TRUE(WaitClosed(frame));
-    const ParsedDataFile file = ReadBack();
+    EXPECT_TRUE(SavedSealed());
+    const ParsedDataFile file = ReadBack("s3cret'");
     ASSERT_EQ(file.Verdict, DataFileVerdict::Ok) << file.Reason;
     EXPECT_EQ(file.Header.LoadedFileVersion, "FV1.11");
     EXPECT_EQ(file.Header.ApplicationPassword, "s3cret'");

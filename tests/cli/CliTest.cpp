@@ -118,7 +118,9 @@ TEST_F(Cli, CheckReportsWhatTheProgramWouldLoadWithoutSecrets)
     s.Sites.push_back({"", "", "", "", "", "", 0});
     const CliRun run = Invoke("check " + Quote(WriteDataFile(s)));
     EXPECT_EQ(run.Exit, 0);
-    EXPECT_EQ(run.Out, "Version: FV1.11\nLogin ids: 2\nSites: 2\n");
+    EXPECT_EQ(run.Out,
+              "Layout: classic (readable with the program alone)\nVersion: FV1.11\nLogin ids: "
+              "2\nSites: 2\n");
     EXPECT_EQ(run.Out.find("secret"), std::string::npos);
 }
 
@@ -683,7 +685,7 @@ TEST_F(SealedCli, CheckExportAndImportOpenASealedFileAndImportKeepsItSealed)
     EXPECT_EQ(exported.Exit, 0) << exported.Err;
     EXPECT_NE(exported.Out.find("Bank"), std::string::npos);
 
-    WriteBytes(File("new.csv"), "name,url,username,password\nNew,https://n,ann,pw\n");
+    WriteBytes(File("new.csv"), "name,url,username,password,note\nNew,https://n,ann,pw,\n");
     const CliRun imported =
         Invoke("import " + Quote(DataPath()) + " " + Quote(File("new.csv")), "top secret\n");
     EXPECT_EQ(imported.Exit, 0) << imported.Err;

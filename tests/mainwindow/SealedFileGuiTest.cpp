@@ -117,9 +117,11 @@ TEST_F(SealedFileTest, SettingsSealsAndUnsealsAfterItsQuestion)
     ASSERT_TRUE(WaitClosed(frame));
     ASSERT_TRUE(SavedSealed());
 
-    gui::ModalScript script;
-    script.Then(Enter("pw"));
-    frame = StartAndWait(script);
+    {
+        gui::ModalScript script;  // gone before Settings' own script starts
+        script.Then(Enter("pw"));
+        frame = StartAndWait(script);
+    }
     ASSERT_TRUE(frame->StartupFinished());
     EXPECT_TRUE(ToggleProtection(frame, wxID_YES, &ticked));
     EXPECT_FALSE(ticked);
