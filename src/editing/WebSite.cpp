@@ -1,6 +1,7 @@
 #include "WebSite.h"
 
 #include "DataFile.h"
+#include "NameFolding.h"
 #include "PasswordGenerator.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
@@ -445,7 +446,13 @@ void WebSite::OnOkClick(wxCommandEvent& WXUNUSED(event))
     const wxString name = NameField->GetValue();
     bool exists = false;
     try {
-        exists = LoadedName.empty() && Database->ReadSite(name).has_value();
+        if (LoadedName.empty()) {
+            // One site per name apart from letter case, as the merge and the import see it.
+            const wxString key = FoldName(name);
+            const auto sites = Database->SitesForComparison();
+            exists = std::any_of(sites.begin(), sites.end(),
+                                 [&](const auto& site) { return FoldName(site.first) == key; });
+        }
     } catch (const wxSQLite3Exception&) {
         ShowMessage(nullptr, _("Update failed. Nothing was changed."));
         return;
