@@ -139,17 +139,17 @@ CsvText CsvTextFromBytes(std::string bytes)
     if (view.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         bytes.erase(0, kByteOrderMark.size());
     }
-    const std::size_t bad = FirstInvalidUtf8(bytes);
-    if (bad != std::string_view::npos) {
-        result.Problem = "the file is not in UTF-8 (byte " + std::to_string(bad + 1) +
-                         " is not UTF-8); save it as UTF-8, or UTF-16 with a byte order mark";
-        return result;
-    }
     const std::size_t firstLine = bytes.find_first_of("\r\n");
     if (bytes.substr(0, firstLine).find('\0') != std::string::npos) {
         result.Problem =
             "the header row holds NUL bytes: the file seems to be UTF-16 without a byte order "
             "mark; save it as UTF-8, or UTF-16 with a byte order mark";
+        return result;
+    }
+    const std::size_t bad = FirstInvalidUtf8(bytes);
+    if (bad != std::string_view::npos) {
+        result.Problem = "the file is not in UTF-8 (byte " + std::to_string(bad + 1) +
+                         " is not UTF-8); save it as UTF-8, or UTF-16 with a byte order mark";
         return result;
     }
     result.Text = std::move(bytes);

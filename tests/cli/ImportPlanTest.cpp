@@ -10,7 +10,7 @@ const char* const kNew = "2026-12-01T10:00:00";
 
 SiteRecord Kept(const char* name, const char* stamp = kNow)
 {
-    return {name, "https://kept", "ann", "kept pw", stamp, "EmptyData", 7};
+    return {name, "https://kept", "bob", "kept pw", stamp, "EmptyData", 7};
 }
 
 ImportRow Row(std::size_t row, const char* name, const char* stamp, const char* password = "new")
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {[] {
                       ImportRow r = Row(2, "Bank", kNew);
                       r.Site.SiteUrl = "https://kept";
-                      r.Site.UserId = "ann";
+                      r.Site.UserId = "bob";
                       r.Site.UserPassword = "kept pw";
                       r.Site.AdditionalData = "EmptyData";
                       return r;
