@@ -941,6 +941,16 @@ TEST_F(Cli, ExportWritesEveryByteOfEveryField)
                                    123));
 }
 
+TEST(CliManual, NamesEveryLayoutItImports)
+{
+    const std::string manual = TempFolderTest::ReadBytes(CLAVORIUM_CLI_MANUAL);
+    for (const CsvFormat* format : CsvFormats()) {
+        EXPECT_NE(manual.find(std::string("\n.B ") + format->Name + "\n"), std::string::npos)
+            << format->Name;
+    }
+    EXPECT_NE(manual.find("prefer\\-import"), std::string::npos);
+}
+
 TEST_F(Cli, HelpNamesTheCommandsWithAnExampleEach)
 {
     const CliRun run = Invoke("--help");
@@ -949,9 +959,15 @@ TEST_F(Cli, HelpNamesTheCommandsWithAnExampleEach)
                              "clavorium-cli import", "Exit codes", "3   import"}) {
         EXPECT_NE(run.Out.find(word), std::string::npos) << word;
     }
+    for (const CsvFormat* format : CsvFormats()) {
+        EXPECT_NE(run.Out.find(std::string("  ") + format->Name), std::string::npos)
+            << format->Name;
+        EXPECT_NE(run.Out.find(format->Source), std::string::npos) << format->Name;
+    }
     const CliRun import = Invoke("import --help");
     EXPECT_EQ(import.Exit, 0);
-    for (const char* word : {"--dry-run", "--format", "DATAFILE", "CSVFILE", "Example"}) {
+    for (const char* word :
+         {"--dry-run", "--prefer-import", "--format", "DATAFILE", "CSVFILE", "Example"}) {
         EXPECT_NE(import.Out.find(word), std::string::npos) << word << "\n" << import.Out;
     }
     EXPECT_EQ(Invoke("frobnicate").Exit, 64);

@@ -5,7 +5,7 @@ const CsvFormat& ApplePasswordsFormat()
 {
     static const CsvFormat format{"apple",
                                   "Apple Passwords and Safari",
-                                  "Passwords (or Safari) > File > Export Passwords",
+                                  "File > Export Passwords",
                                   {{Field::Name, {"Title"}, true},
                                    {Field::Url, {"URL"}, true},
                                    {Field::LoginId, {"Username"}, true},

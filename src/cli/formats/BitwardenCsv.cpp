@@ -39,8 +39,8 @@ std::vector<wxString> Write(const SiteRecord& s)
 const CsvFormat& BitwardenFormat()
 {
     static const CsvFormat format{"bitwarden",
-                                  "Bitwarden (personal and organisation vaults)",
-                                  "Bitwarden's help on its .csv export and import",
+                                  "Bitwarden",
+                                  "Tools > Export vault > .csv (personal or organisation)",
                                   {{Field::Extra, {"collections"}, false, "Collections", false},
                                    {Field::Extra, {"folder"}, false, "Folder"},
                                    {Field::Unused, {"favorite"}},

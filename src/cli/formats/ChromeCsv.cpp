@@ -15,7 +15,7 @@ const CsvFormat& ChromeFormat()
 {
     static const CsvFormat format{"chrome",
                                   "Chrome, Edge and Brave",
-                                  "the browsers' password export (Chrome before 2023 has no note)",
+                                  "Passwords > Export passwords",
                                   {{Field::Name, {"name"}, true},
                                    {Field::Url, {"url"}, true},
                                    {Field::LoginId, {"username"}, true},

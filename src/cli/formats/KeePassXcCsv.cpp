@@ -30,7 +30,7 @@ const CsvFormat& KeePassXcFormat()
 {
     static const CsvFormat format{"keepassxc",
                                   "KeePassXC",
-                                  "keepassxc-cli export --format csv, and Database > Export to CSV",
+                                  "Database > Export to CSV, or keepassxc-cli export",
                                   {{Field::Extra, {"Group"}, true, "Group"},
                                    {Field::Name, {"Title"}, true},
                                    {Field::LoginId, {"Username"}, true},
