@@ -258,6 +258,7 @@ TEST_F(WebSiteDialog, AnExistingNameIsRefused)
                     gui::Type(Field(d, ID_WEBSITE_PASSWORD), "pw");
                     LeaveName(d);
                     EXPECT_FALSE(OkEnabled(d));
+                    gui::Screenshot(std::string("website-name-taken-") + c.Typed);
                     gui::Type(Field(d, ID_WEBSITE_URL), "https://other.example.com");
                     ASSERT_TRUE(OkEnabled(d));
                     gui::Click(gui::Find<wxButton>(d, wxID_OK));
