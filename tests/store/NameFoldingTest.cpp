@@ -57,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
             FoldCase{"TimesAndDivideAreNoLetters", "\xC3\x97", "\xC3\xB7", false},
             FoldCase{"Windows1252Extras", "\xC5\x92\xC5\xA0\xC5\xBD\xC5\xB8",
                      "\xC5\x93\xC5\xA1\xC5\xBE\xC3\xBF", true},
-            FoldCase{"LatinExtendedAOddPairs", "\xC5\x81\xC3\xB3" "d\xC5\xBA",
+            FoldCase{"LatinExtendedAOddPairs",
+                     "\xC5\x81\xC3\xB3"
+                     "d\xC5\xBA",
                      "\xC5\x82\xC3\xB3"
                      "d\xC5\xBA",
                      true},
