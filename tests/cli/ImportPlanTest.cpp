@@ -240,6 +240,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(MakingRows, KeepsTheFieldsWithoutAColumnAsLabelledLines)
+{
+    FormatRow read = MakeFormatRow("Shop", "", "me", "pw", "line1\nline2");
+    read.Extras = {{"TOTP", "seed"}, {"", "PIN: 1\nDoor: 2"}};
+    EXPECT_EQ(MakeImportRow(2, read, kNow).Site.AdditionalData,
+              "line1\nline2\nTOTP: seed\nPIN: 1\nDoor: 2");
+    read.Notes.clear();
+    EXPECT_EQ(MakeImportRow(2, read, kNow).Site.AdditionalData, "TOTP: seed\nPIN: 1\nDoor: 2");
+    read.Extras.clear();
+    const ImportRow bare = MakeImportRow(2, read, kNow);
+    EXPECT_EQ(bare.Site.AdditionalData, "EmptyData");
+    EXPECT_FALSE(bare.HasStamp);
+    EXPECT_EQ(bare.Site.TimeStamp, kNow);
+}
+
 TEST(Merging, SkipsRowsWithAProblemAndNewLoginIdsBeyondTheLimit)
 {
     std::vector<wxString> ids;
@@ -313,7 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"ReservedText", Read("Shop", "", "me", "s3cret", "LAST_RECORD"),
                 "the note holds the reserved text LAST_RECORD", "Shop"},
         RowCase{"TooLong", MakeFormatRow("Shop", wxString('u', 10000), "me", "s3cret", ""),
-                "the address is longer than 9999 characters", "Shop"}),
+                "the address is longer than 9999 characters", "Shop"},
+        RowCase{"FieldsKeptBeyondTheNoteLimit",
+                [] {
+                    FormatRow read = MakeFormatRow("Shop", "", "me", "s3cret", wxString('n', 9990));
+                    read.Extras.emplace_back("TOTP", "s3cretseed");
+                    return read;
+                }(),
+                "the note and the fields kept in it are longer than 9999 characters", "Shop"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
