@@ -1,18 +1,26 @@
 // clavorium-cli on 10,000 sites, as a process: an import of 10,000 CSV rows
-// into a data file beside an export of the same number of sites.
+// into a data file beside an export of the same number of sites; and the
+// import of a browser's 100,000 rows, its time and its peak memory.
 #include "BenchData.h"
 #include "Csv.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/ffile.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kRows = 10000;
+constexpr int kBrowserRows = 100000;
 
 void Write(const std::string& path, const std::string& bytes)
 {
@@ -53,6 +61,7 @@ struct Scene {
         Folder = mkdtemp(pattern);
         Write(Folder + "/password", "application password\n");
         Write(Folder + "/sites.csv", ChromeCsv(kRows));
+        Write(Folder + "/browser.csv", ChromeCsv(kBrowserRows));
         EmptyFile = DataFile(0);
         FullFile = DataFile(kRows);
         Write(Folder + "/full.ini", FullFile);
@@ -64,6 +73,31 @@ struct Scene {
         return std::system((std::string(CLAVORIUM_CLI) + " " + arguments + " < '" + Folder +
                             "/password' > /dev/null 2>&1")
                                .c_str());
+    }
+
+    // Runs clavorium-cli ARGUMENTS... directly, so that its own peak memory can
+    // be read; gives the exit status and the peak resident size in KiB.
+    std::pair<int, long> RunMeasured(const std::vector<std::string>& arguments) const
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int input = open((Folder + "/password").c_str(), O_RDONLY);
+            const int nothing = open("/dev/null", O_WRONLY);
+            dup2(input, 0);
+            dup2(nothing, 1);
+            dup2(nothing, 2);
+            std::vector<char*> argv = {const_cast<char*>(CLAVORIUM_CLI)};
+            for (const auto& argument : arguments) {
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(CLAVORIUM_CLI, argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        wait4(child, &status, 0, &usage);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
     }
 
     std::string Folder;
@@ -91,6 +125,29 @@ void BM_CliImport10000Rows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CliImport10000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A browser's export of 100,000 logins into an empty data file.
+void BM_CliImport100000ChromeRows(benchmark::State& state)
+{
+    const Scene& scene = TheScene();
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Write(scene.Folder + "/Clavorium.ini", scene.EmptyFile);
+        state.ResumeTiming();
+        const auto [exit, kib] = scene.RunMeasured(
+            {"import", scene.Folder + "/Clavorium.ini", scene.Folder + "/browser.csv"});
+        if (exit != 0) {
+            state.SkipWithError("the import failed");
+        }
+        peak = std::max(peak, kib);
+    }
+    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_CliImport100000ChromeRows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_CliExport10000Sites(benchmark::State& state)
 {

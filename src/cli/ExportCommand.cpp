@@ -46,9 +46,15 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
                 sites.end());
     std::sort(sites.begin(), sites.end(),
               [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
-    std::cout << HeaderText(*format).utf8_str() << '\n';
+    // Written by length: a field may hold a NUL character, which a C string would end at.
+    const auto writeLine = [](const wxString& line) {
+        const wxScopedCharBuffer bytes = line.utf8_str();
+        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.length()));
+        std::cout << '\n';
+    };
+    writeLine(HeaderText(*format));
     for (const auto& site : sites) {
-        std::cout << CsvLine(format->Write(site)).utf8_str() << '\n';
+        writeLine(CsvLine(format->Write(site)));
     }
     std::cout.flush();
     return std::cout ? Exit::Success : Exit::FileProblem;

@@ -8,63 +8,97 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <ctime>
+#include <optional>
 #include <iostream>
 
 namespace {
 
-std::vector<wxString> Decoded(const std::vector<std::string>& fields, bool& valid)
+std::vector<wxString> Decoded(const std::vector<std::string>& fields)
 {
     std::vector<wxString> decoded;
     decoded.reserve(fields.size());
-    valid = true;
     for (const auto& field : fields) {
         decoded.push_back(wxString::FromUTF8(field.data(), field.size()));
-        valid = valid && (field.empty() || !decoded.back().empty());
     }
     return decoded;
 }
 
-wxString ExpectedHeaders()
+// What to do about a header row no layout fits: the closest layout, what it
+// lacks, and how to force it.
+wxString UnknownHeaderMessage(const wxString& csvPath, const std::vector<wxString>& header)
 {
-    wxString text;
-    for (const CsvFormat* format : CsvFormats()) {
-        text += wxString::Format("\n  %s: %s", format->Name, HeaderText(*format));
+    const ColumnMap closest = ClosestCsvFormat(header);
+    if (closest.Shared == 0) {
+        return wxString::Format(
+            "%s: the header row shares no column name with any known layout (%s); "
+            "the first row must name the columns, see clavorium-cli import --help",
+            csvPath, CsvFormatNames());
     }
-    return text;
+    wxString missing;
+    for (const wxString& column : closest.Missing) {
+        missing += (missing.empty() ? "" : ", ") + column;
+    }
+    return wxString::Format(
+        "%s: the header row is of no known layout. It is closest to %s (%s), which also needs "
+        "the columns: %s. Rename those columns in the header row, or give --format %s to read "
+        "the file as %s (missing columns are read as empty).",
+        csvPath, closest.Format->Program, closest.Format->Name, missing, closest.Format->Name,
+        closest.Format->Name);
 }
 
 // The data rows of the CSV, each made a site or given the reason it is not.
-std::vector<ImportRow> ReadRows(CsvReader& reader, const CsvFormat& format,
+std::vector<ImportRow> ReadRows(CsvReader& reader, const ColumnMap& map,
                                 const wxString& importStamp)
 {
     std::vector<ImportRow> rows;
     CsvRecord record;
     while (reader.Next(record)) {
-        bool valid = true;
-        const std::vector<wxString> fields = Decoded(record.Fields, valid);
         ImportRow row;
         row.Row = record.Row;
+        const bool hasNul =
+            std::any_of(record.Fields.begin(), record.Fields.end(),
+                        [](const std::string& f) { return f.find('\0') != std::string::npos; });
         if (!record.Problem.empty()) {
             row.Problem = record.Problem;
-        } else if (!valid) {
-            row.Problem = "the row is not valid UTF-8";
-        } else if (fields.size() != format.Columns.size()) {
-            row.Problem = wxString::Format("the row has %zu fields, the header %zu", fields.size(),
-                                           format.Columns.size())
+        } else if (hasNul) {
+            row.Problem = "a field holds a NUL byte";
+        } else if (record.Fields.size() != map.HeaderSize) {
+            row.Problem = wxString::Format("the row has %zu fields, the header %zu",
+                                           record.Fields.size(), map.HeaderSize)
                               .ToStdString();
         } else {
-            row = MakeImportRow(record.Row, format.Read(fields), importStamp);
+            row =
+                MakeImportRow(record.Row, ReadFormatRow(map, Decoded(record.Fields)), importStamp);
         }
         rows.push_back(std::move(row));
     }
     return rows;
 }
 
-void PrintSummary(const CsvFormat& format, const ImportPlan& plan, bool dryRun)
+void PrintRows(const char* title, const std::vector<ImportPlan::RowNote>& rows)
 {
-    std::cerr << "Format: " << format.Name << '\n'
-              << "Added: " << plan.Added.size() << '\n'
+    if (rows.empty()) {
+        return;
+    }
+    std::cerr << title << ": " << rows.size() << '\n';
+    for (const auto& row : rows) {
+        std::cerr << "  row " << row.Row << ": " << row.Reason << '\n';
+    }
+}
+
+void PrintSummary(const ColumnMap& map, const ImportPlan& plan, bool dryRun)
+{
+    std::cerr << "Format: " << map.Format->Name << '\n';
+    if (!map.Missing.empty()) {
+        std::cerr << "Columns missing, read as empty:";
+        for (const wxString& column : map.Missing) {
+            std::cerr << ' ' << column.utf8_str();
+        }
+        std::cerr << '\n';
+    }
+    std::cerr << "Added: " << plan.Added.size() << '\n'
               << "Updated: " << plan.Updated.size() << '\n'
               << "Unchanged: " << plan.Unchanged.size() << '\n';
     if (!plan.SupersededRows.empty()) {
@@ -74,6 +108,9 @@ void PrintSummary(const CsvFormat& format, const ImportPlan& plan, bool dryRun)
             std::cerr << "  row " << row.Row << ": row " << row.ByRow << " was taken instead\n";
         }
     }
+    PrintRows("Renamed", plan.RenamedRows);
+    PrintRows("Conflicts, left as they are", plan.ConflictRows);
+    PrintRows("Warnings", plan.WarnedRows);
     if (plan.NotLogins != 0) {
         std::cerr << "Left out (not logins): " << plan.NotLogins << '\n';
     }
@@ -90,10 +127,17 @@ void PrintSummary(const CsvFormat& format, const ImportPlan& plan, bool dryRun)
 
 const char* ImportCommand::Description() const
 {
-    return "merge the sites of a CSV file into the data file: a site whose name (ignoring case) "
-           "is new is added, a site already there is replaced only by a row with a later time "
-           "stamp; rows that cannot be stored are skipped and reported; the summary goes to "
-           "standard error";
+    return "merge the sites of a CSV file (UTF-8, or UTF-16 with a byte order mark) into the "
+           "data file; the layout is recognised by the column names of the header row: "
+           "clavorium (our export), chrome (Chrome, Edge, Brave), firefox, bitwarden, keepassxc, "
+           "keepass (KeePass 2), lastpass, 1password (1Password 8), apple (Apple Passwords, "
+           "Safari), protonpass, dashlane, nordpass. A site whose name (ignoring case) is new is "
+           "added; another login id at a known name becomes \"name (login id)\"; a site already "
+           "there is replaced only by a row with a later time stamp, and a row without one never "
+           "replaces a different site (it is a conflict) unless --prefer-import is given; fields "
+           "without a column of their own go to the additional data as \"label: value\" lines. "
+           "The summary goes to standard error: rows skipped, renamed or in conflict are named by "
+           "number, with exit code 3";
 }
 
 const char* ImportCommand::Example() const
@@ -104,8 +148,12 @@ const char* ImportCommand::Example() const
 void ImportCommand::DescribeArguments(wxCmdLineParser& parser) const
 {
     parser.AddOption("f", "format",
-                     "auto (the default: recognised by the header row), clavorium, chrome, "
-                     "firefox, bitwarden or keepassxc");
+                     "auto (the default: recognised by the header row's column names), clavorium, "
+                     "chrome, firefox, bitwarden, keepassxc, keepass, lastpass, 1password, apple, "
+                     "protonpass, dashlane or nordpass");
+    parser.AddSwitch("p", "prefer-import",
+                     "rows without a time stamp replace a different site of the same name and "
+                     "login id (by default they are reported as conflicts and left alone)");
     parser.AddSwitch("n", "dry-run", "report what the import would do and write nothing");
     parser.AddParam("DATAFILE");
     parser.AddParam("CSVFILE");
@@ -119,13 +167,13 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     if (formatName != "auto") {
         format = FindCsvFormat(formatName);
         if (format == nullptr) {
-            Fail(
-                "unknown import format; use auto, clavorium, chrome, firefox, bitwarden or "
-                "keepassxc");
+            Fail("unknown import format; use auto, " + CsvFormatNames());
             return Exit::Usage;
         }
     }
     const bool dryRun = arguments.Found("dry-run");
+    ImportOptions options;
+    options.PreferImport = arguments.Found("prefer-import");
     const wxString dataPath = arguments.GetParam(0);
     const wxString csvPath = arguments.GetParam(1);
 
@@ -148,33 +196,40 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
         Fail(wxString::Format("%s: %s", csvPath, csv.Problem));
         return Exit::FileProblem;
     }
-    CsvReader reader(csv.Bytes);
+    CsvText text = CsvTextFromBytes(std::move(csv.Bytes));
+    if (!text.Problem.empty()) {
+        Fail(wxString::Format("%s: %s", csvPath, text.Problem));
+        return Exit::FileProblem;
+    }
+    CsvReader reader(text.Text);
     CsvRecord record;
-    bool valid = true;
     if (!reader.Next(record)) {
         Fail(wxString::Format("%s: there is no header row", csvPath));
         return Exit::FileProblem;
     }
-    const std::vector<wxString> header = Decoded(record.Fields, valid);
-    const CsvFormat* detected = DetectCsvFormat(header);
-    if (format == nullptr && detected == nullptr) {
-        Fail(wxString::Format("%s: the header row is of no known format; expected one of:%s",
-                              csvPath, ExpectedHeaders()));
-        return Exit::FileProblem;
+    const std::vector<wxString> header = Decoded(record.Fields);
+    std::optional<ColumnMap> map;
+    if (format == nullptr) {
+        map = DetectCsvFormat(header);
+        if (!map) {
+            Fail(UnknownHeaderMessage(csvPath, header));
+            return Exit::FileProblem;
+        }
+    } else {
+        map = MapColumns(*format, header);
+        if (map->Shared == 0) {
+            Fail(wxString::Format("%s: the header row has none of the columns of %s: %s", csvPath,
+                                  format->Name, HeaderText(*format)));
+            return Exit::FileProblem;
+        }
     }
-    if (format != nullptr && detected != format) {
-        Fail(wxString::Format("%s: the header row is not that of %s; expected:\n  %s", csvPath,
-                              format->Name, HeaderText(*format)));
-        return Exit::FileProblem;
-    }
-    format = detected;
 
     if (const int refused = Unlock(); refused != Exit::Success) {
         return refused;
     }
 
     std::vector<ImportRow> rows =
-        ReadRows(reader, *format, FormatText::LocalStamp(std::time(nullptr)));
+        ReadRows(reader, *map, FormatText::LocalStamp(std::time(nullptr)));
     if (reader.Unterminated()) {
         Fail(
             wxString::Format("%s: a quoted field opened in row %zu is never closed; nothing was "
@@ -183,8 +238,8 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
         return Exit::FileProblem;
     }
 
-    std::string().swap(csv.Bytes);  // the rows hold what is needed now
-    const ImportPlan plan = PlanImport(File().Sites, File().Header.LoginIds, rows);
+    std::string().swap(text.Text);  // the rows hold what is needed now
+    const ImportPlan plan = PlanImport(File().Sites, File().Header.LoginIds, rows, options);
     std::vector<ImportRow>().swap(rows);
     if (!dryRun && plan.ChangesSomething()) {
         // In the file's own layout: a sealed file stays sealed.
@@ -204,6 +259,6 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
             return Exit::FileProblem;
         }
     }
-    PrintSummary(*format, plan, dryRun);
-    return plan.SkippedRows.empty() ? Exit::Success : Exit::RowsSkipped;
+    PrintSummary(*map, plan, dryRun);
+    return plan.Clean() ? Exit::Success : Exit::RowsSkipped;
 }

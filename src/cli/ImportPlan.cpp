@@ -26,18 +26,34 @@ std::string WhyNotStorable(const wxString& text, const char* column)
 
 }  // namespace
 
+// The notes, then a line for each field the data file has no column for.
+wxString NotesWithExtras(const FormatRow& read)
+{
+    wxString data = read.Notes;
+    for (const auto& [label, value] : read.Extras) {
+        if (!data.empty()) {
+            data += '\n';
+        }
+        data += label.empty() ? value : label + ": " + value;
+    }
+    return data;
+}
+
 ImportRow MakeImportRow(std::size_t row, FormatRow read, const wxString& importStamp)
 {
     ImportRow made;
     made.Row = row;
     made.NotALogin = read.NotALogin;
     made.Problem = std::move(read.Problem);
+    made.Warnings = std::move(read.Warnings);
+    made.HasStamp = read.TimeStamp.has_value();
     SiteRecord& s = made.Site;
     s.WebSite = read.Name.empty() ? FormatText::HostName(read.Url) : read.Name;
     s.SiteUrl = read.Url;
     s.UserId = read.LoginId;
     s.UserPassword = read.Password;
-    s.AdditionalData = read.Notes.empty() ? Markers::EmptyData : read.Notes;
+    const wxString notes = NotesWithExtras(read);
+    s.AdditionalData = notes.empty() ? Markers::EmptyData : notes;
     s.TimeStamp = read.TimeStamp.value_or(importStamp);
     s.AccessCount = read.AccessCount.value_or(0);
     if (!made.Problem.empty()) {
@@ -50,21 +66,45 @@ ImportRow MakeImportRow(std::size_t row, FormatRow read, const wxString& importS
     } else if (s.UserPassword.empty()) {
         made.Problem = "no password";
     }
-    const std::pair<const wxString*, const char*> columns[] = {{&s.WebSite, "site name"},
-                                                               {&s.SiteUrl, "address"},
-                                                               {&s.UserId, "login id"},
-                                                               {&s.UserPassword, "password"},
-                                                               {&s.AdditionalData, "note"}};
+    const std::pair<const wxString*, const char*> columns[] = {
+        {&s.WebSite, "site name"},     {&s.SiteUrl, "address"}, {&s.UserId, "login id"},
+        {&s.UserPassword, "password"}, {&read.Notes, "note"},   {&s.AdditionalData, "note"}};
     for (const auto& [text, column] : columns) {
         if (made.Problem.empty()) {
             made.Problem = WhyNotStorable(*text, column);
         }
     }
+    if (made.Problem == "the note is longer than 9999 characters" && !read.Extras.empty()) {
+        made.Problem = "the note and the fields kept in it are longer than 9999 characters";
+    }
     return made;
 }
 
+namespace {
+
+// Where a row goes: a site of the file or a new one, under the name it takes.
+struct Slot {
+    const ImportRow* Row;
+    wxString Name;
+    const SiteRecord* Local;  // the kept site of that name, if any
+};
+
+wxString RenameAttempt(const wxString& name, const wxString& loginId, int attempt)
+{
+    if (attempt == 0) {
+        return name;
+    }
+    wxString renamed = name + " (" + loginId + ")";
+    if (attempt > 1) {
+        renamed += wxString::Format(" %d", attempt);
+    }
+    return renamed;
+}
+
+}  // namespace
+
 ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxString>& loginIds,
-                      const std::vector<ImportRow>& rows)
+                      const std::vector<ImportRow>& rows, const ImportOptions& options)
 {
     ImportPlan plan;
     std::unordered_map<wxString, const SiteRecord*> keptByName;
@@ -76,9 +116,10 @@ ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxS
         }
     }
 
-    // Rows of one name: the later stamp wins.
+    // Each account once: a name taken by another login id sends the row on to
+    // "name (login id)"; rows of one account keep the later stamp.
     std::unordered_map<wxString, std::size_t> slotOfName;
-    std::vector<const ImportRow*> order;  // one slot per name, in the order names appear
+    std::vector<Slot> order;
     for (const auto& row : rows) {
         if (row.NotALogin) {
             ++plan.NotLogins;
@@ -88,18 +129,47 @@ ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxS
             plan.SkippedRows.push_back({row.Row, row.Problem});
             continue;
         }
-        const auto [at, inserted] =
-            slotOfName.emplace(SiteMerge::NameKey(row.Site.WebSite), order.size());
-        if (inserted) {
-            order.push_back(&row);
-            continue;
-        }
-        const ImportRow*& taken = order[at->second];
-        if (SiteMerge::IsLater(row.Site.TimeStamp, taken->Site.TimeStamp)) {
-            plan.SupersededRows.push_back({taken->Row, row.Row});
-            taken = &row;
-        } else {
-            plan.SupersededRows.push_back({row.Row, taken->Row});
+        const wxString& loginId = row.Site.UserId;
+        for (int attempt = 0;; ++attempt) {
+            const wxString name = RenameAttempt(row.Site.WebSite, loginId, attempt);
+            if (attempt > 0) {
+                if (const std::string why = WhyNotStorable(name, "site name with the login id");
+                    !why.empty()) {
+                    plan.SkippedRows.push_back(
+                        {row.Row, "another account has this site name, and " + why});
+                    break;
+                }
+            }
+            const wxString key = SiteMerge::NameKey(name);
+            const auto claimed = slotOfName.find(key);
+            const auto local = keptByName.find(key);
+            const SiteRecord* keptSite = local == keptByName.end() ? nullptr : local->second;
+            const wxString* owner = claimed != slotOfName.end()
+                                        ? &order[claimed->second].Row->Site.UserId
+                                    : keptSite != nullptr ? &keptSite->UserId
+                                                          : nullptr;
+            if (owner != nullptr && *owner != loginId) {
+                continue;  // another account: try the next name
+            }
+            if (attempt > 0) {
+                plan.RenamedRows.push_back(
+                    {row.Row,
+                     "another login id has a site of this name; kept as a site of its own "
+                     "named with its login id"});
+            }
+            if (claimed == slotOfName.end()) {
+                slotOfName.emplace(key, order.size());
+                order.push_back({&row, name, keptSite});
+                break;
+            }
+            const ImportRow*& taken = order[claimed->second].Row;
+            if (SiteMerge::IsLater(row.Site.TimeStamp, taken->Site.TimeStamp)) {
+                plan.SupersededRows.push_back({taken->Row, row.Row});
+                taken = &row;
+            } else {
+                plan.SupersededRows.push_back({row.Row, taken->Row});
+            }
+            break;
         }
     }
 
@@ -117,31 +187,46 @@ ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxS
         return true;
     };
 
-    for (const ImportRow* row : order) {
-        const auto found = keptByName.find(SiteMerge::NameKey(row->Site.WebSite));
-        const SiteRecord* local = found == keptByName.end() ? nullptr : found->second;
-        switch (SiteMerge::Decide(local, row->Site)) {
-            case SiteMerge::Action::Add:
-                if (takeLoginId(*row)) {
-                    plan.Added.push_back(row->Site);
-                }
-                break;
-            case SiteMerge::Action::Replace:
-                if (SiteMerge::SameContent(*local, row->Site)) {
-                    plan.Unchanged.push_back(row->Row);
-                } else if (takeLoginId(*row)) {
-                    SiteRecord updated = row->Site;
-                    updated.WebSite = local->WebSite;
-                    updated.AccessCount = local->AccessCount;
-                    plan.Updated.push_back(std::move(updated));
-                }
-                break;
-            case SiteMerge::Action::Keep:
-                plan.Unchanged.push_back(row->Row);
-                break;
+    for (const Slot& slot : order) {
+        const ImportRow& row = *slot.Row;
+        for (const auto& warning : row.Warnings) {
+            plan.WarnedRows.push_back({row.Row, warning});
+        }
+        const SiteRecord* local = slot.Local;
+        if (local == nullptr) {
+            if (takeLoginId(row)) {
+                plan.Added.push_back(row.Site);
+                plan.Added.back().WebSite = slot.Name;
+            }
+            continue;
+        }
+        if (SiteMerge::SameContent(*local, row.Site)) {
+            plan.Unchanged.push_back(row.Row);
+            continue;
+        }
+        const bool replace = row.HasStamp
+                                 ? SiteMerge::Decide(local, row.Site) == SiteMerge::Action::Replace
+                                 : options.PreferImport;
+        if (!replace) {
+            if (!row.HasStamp) {
+                plan.ConflictRows.push_back(
+                    {row.Row,
+                     "no time stamp, and the kept site differs; left as it is "
+                     "(--prefer-import takes the row)"});
+            } else {
+                plan.Unchanged.push_back(row.Row);
+            }
+        } else if (takeLoginId(row)) {
+            SiteRecord updated = row.Site;
+            updated.WebSite = local->WebSite;
+            updated.AccessCount = local->AccessCount;
+            plan.Updated.push_back(std::move(updated));
         }
     }
-    std::sort(plan.SkippedRows.begin(), plan.SkippedRows.end(),
-              [](const auto& a, const auto& b) { return a.Row < b.Row; });
+    const auto byRow = [](const auto& a, const auto& b) { return a.Row < b.Row; };
+    for (auto* notes :
+         {&plan.SkippedRows, &plan.RenamedRows, &plan.ConflictRows, &plan.WarnedRows}) {
+        std::stable_sort(notes->begin(), notes->end(), byRow);
+    }
     return plan;
 }

@@ -11,14 +11,22 @@
 struct ImportRow {
     std::size_t Row = 0;
     SiteRecord Site;
-    std::string Problem;  // names the column, never its content
+    bool HasStamp = true;  // false when the stamp is the import's time
+    std::string Problem;   // names the column, never its content
+    std::vector<std::string> Warnings;
     bool NotALogin = false;
 };
 
-// Completes what a format read: the host as the name when there is no title,
-// "EmptyData" for no notes, the import time as the stamp when the row has none,
-// and the checks that decide whether the data file can hold the row.
+// Completes what a layout read: the host as the name when there is no title,
+// the fields the data file has no column for appended to the notes, "EmptyData"
+// for no notes, the import time as the stamp when the row has none, and the
+// checks that decide whether the data file can hold the row.
 ImportRow MakeImportRow(std::size_t row, FormatRow read, const wxString& importStamp);
+
+struct ImportOptions {
+    // Rows without a stamp replace a different site already kept.
+    bool PreferImport = false;
+};
 
 // What an import does to the kept sites.
 struct ImportPlan {
@@ -27,23 +35,37 @@ struct ImportPlan {
     std::vector<std::size_t> Unchanged;
     struct Superseded {
         std::size_t Row;
-        std::size_t ByRow;  // the row of the same name that was taken instead
+        std::size_t ByRow;  // the row of the same account that was taken instead
     };
     std::vector<Superseded> SupersededRows;
-    struct Skipped {
+    struct RowNote {
         std::size_t Row;
         std::string Reason;
     };
-    std::vector<Skipped> SkippedRows;
+    std::vector<RowNote> SkippedRows;
+    std::vector<RowNote> RenamedRows;   // another account at a site of the same name
+    std::vector<RowNote> ConflictRows;  // no stamp, and the kept site differs: left alone
+    std::vector<RowNote> WarnedRows;    // taken, but not quite as they were
     std::size_t NotLogins = 0;
     std::vector<wxString> NewLoginIds;  // in the order the rows bring them
 
     bool ChangesSomething() const { return !Added.empty() || !Updated.empty(); }
+    // Every row came in as it was.
+    bool Clean() const
+    {
+        return SkippedRows.empty() && RenamedRows.empty() && ConflictRows.empty() &&
+               WarnedRows.empty();
+    }
 };
 
-// Applies the merge rule: a name (ignoring case) not kept is added; a kept one
-// is replaced only by a strictly later stamp and a different content; of two
-// rows of one name the later stamp wins (the first on a tie). A row that would
-// need a login id beyond the limit of the file is skipped.
+// Applies the merge rule. A row belongs to the kept site (or earlier row) of
+// its name ignoring case when the login ids are equal; when they differ, the
+// row is another account and becomes a site of its own named "name (login id)",
+// then "name (login id) 2" and so on. A name not kept is added; a kept one is
+// replaced only by a strictly later stamp and a different content; of two rows
+// of one account the later stamp wins (the first on a tie). A row without a
+// stamp never replaces a different kept site unless options say so: it is a
+// conflict. A row that would need a login id beyond the limit of the file is
+// skipped.
 ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxString>& loginIds,
-                      const std::vector<ImportRow>& rows);
+                      const std::vector<ImportRow>& rows, const ImportOptions& options = {});

@@ -1,8 +1,10 @@
 // clavorium-cli: the data file without the window.
 #include "Command.h"
+#include "formats/CsvFormat.h"
 
 #include <wx/init.h>
 
+#include <iomanip>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,6 +27,12 @@ void PrintHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>>& c
            "The application password is read without echo from a terminal, otherwise as one\n"
            "line from standard input.\n"
            "\n"
+           "CSV layouts import reads, with the source of each header:\n";
+    for (const CsvFormat* format : CsvFormats()) {
+        out << "  " << std::left << std::setw(12) << format->Name << format->Program << ": "
+            << format->Source << "\n";
+    }
+    out << "\n"
            "Examples:\n";
     for (const auto& command : commands) {
         out << "  " << command->Example() << "\n";
@@ -35,7 +43,7 @@ void PrintHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>>& c
            "  1   a file is empty, unreadable or damaged, the data folder is in use, or the\n"
            "      data file could not be written\n"
            "  2   the password is wrong or not valid UTF-8\n"
-           "  3   import: done, but some rows were skipped\n"
+           "  3   import: done, but some rows were skipped, renamed or left as conflicts\n"
            "  64  the command line is wrong\n";
 }
 

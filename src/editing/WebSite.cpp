@@ -1,6 +1,7 @@
 #include "WebSite.h"
 
 #include "DataFile.h"
+#include "NameFolding.h"
 #include "PasswordGenerator.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
@@ -311,11 +312,22 @@ void WebSite::UpdateOkButton()
 
 bool WebSite::NameTaken(const wxString& name) const
 {
-    // The site being modified may keep its own name.
-    if (!Data.IsCopy && !LoadedName.empty() && name == LoadedName) {
+    // The site being modified may keep its own name, in any case.
+    const bool ownName = !Data.IsCopy && !LoadedName.empty();
+    if (ownName && FoldName(name) == FoldName(LoadedName)) {
         return false;
     }
-    return Database->ReadSite(name).has_value();
+    return HasSiteNamed(name, ownName ? LoadedName : wxString());
+}
+
+bool WebSite::HasSiteNamed(const wxString& name, const wxString& except) const
+{
+    // One site per name apart from letter case, as the merge and the import see it.
+    const wxString key = FoldName(name);
+    const auto sites = Database->SitesForComparison();
+    return std::any_of(sites.begin(), sites.end(), [&](const auto& site) {
+        return site.first != except && FoldName(site.first) == key;
+    });
 }
 
 bool WebSite::KnowsLoginId(const wxString& id) const
@@ -445,7 +457,7 @@ void WebSite::OnOkClick(wxCommandEvent& WXUNUSED(event))
     const wxString name = NameField->GetValue();
     bool exists = false;
     try {
-        exists = LoadedName.empty() && Database->ReadSite(name).has_value();
+        exists = LoadedName.empty() && HasSiteNamed(name, wxString());
     } catch (const wxSQLite3Exception&) {
         ShowMessage(nullptr, _("Update failed. Nothing was changed."));
         return;

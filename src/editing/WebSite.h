@@ -112,6 +112,8 @@ private:
     wxString InputProblem() const;
     // Throws wxSQLite3Exception.
     bool NameTaken(const wxString& name) const;
+    // Whether a site other than except has this name, ignoring letter case.
+    bool HasSiteNamed(const wxString& name, const wxString& except) const;
     bool KnowsLoginId(const wxString& id) const;
     // Writes the site; on failure reports it and returns false with nothing
     // written.

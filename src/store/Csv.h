@@ -12,6 +12,16 @@
 wxString CsvLine(std::initializer_list<wxString> fields);
 wxString CsvLine(const std::vector<wxString>& fields);
 
+// A CSV file's bytes as UTF-8 text: UTF-8 with or without a byte order mark
+// is kept (the mark dropped), UTF-16 LE or BE with its mark is converted.
+// Anything else leaves Text empty and says in Problem what is wrong with the
+// encoding.
+struct CsvText {
+    std::string Text;
+    std::string Problem;
+};
+CsvText CsvTextFromBytes(std::string bytes);
+
 // One record of a CSV text, its fields still bytes as the file holds them.
 struct CsvRecord {
     std::size_t Row = 0;  // 1 for the first record (the header), counting blank lines

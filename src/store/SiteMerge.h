@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NameFolding.h"
 #include "Records.h"
 
 #include <wx/string.h>
@@ -9,10 +10,10 @@
 namespace SiteMerge {
 
 // Two names are one site when they are equal apart from letter case; this key
-// is equal for exactly those.
+// is equal for exactly those, whatever the locale.
 inline wxString NameKey(const wxString& name)
 {
-    return name.Lower();
+    return FoldName(name);
 }
 
 // Stamps have a fixed width, so text order is time order.

@@ -14,7 +14,7 @@ std::uint64_t KeyHash(const wxString& name)
 {
     std::uint64_t hash = 14695981039346656037ull;
     for (const wxUniChar c : name) {
-        hash = (hash ^ static_cast<std::uint64_t>(wxTolower(c.GetValue()))) * 1099511628211ull;
+        hash = (hash ^ static_cast<std::uint64_t>(FoldCharacter(c).GetValue())) * 1099511628211ull;
     }
     return hash;
 }
@@ -25,7 +25,7 @@ bool SameKey(const wxString& a, const wxString& b)
         return false;
     }
     for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
-        if (wxTolower((*i).GetValue()) != wxTolower((*j).GetValue())) {
+        if (FoldCharacter(*i) != FoldCharacter(*j)) {
             return false;
         }
     }

@@ -262,13 +262,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    "clavorium-cli: The password is not valid UTF-8.\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// One small file of each layout: the same sites and the same traps.
+const std::string kCafe = "Caf\xC3\xA9, \xE2\x82\xAC";  // é and the euro sign
+const std::string kQuotedCafe = "\"" + kCafe + "\"";
+const std::string kBadPassword = "pw\xE2\x9C\x93";  // a check mark: no byte for it
+const char* const kBadReason = "a character of the password cannot be stored";
+const std::string kTotp = "otpauth://totp/n?secret=JBSWY3DPEHPK3PXP";
+
+// One small file of each layout, written from the layout's documented header,
+// with the same traps: a quoted comma (row 2), a line break in a note and the
+// fields the data file has no column for (row 3), a second account at the site
+// of row 3 (row 4), and a character the data file cannot hold (row 5). Some add
+// an item that is no login (row 6).
 struct ImportCase {
     const char* Format;
     std::string Csv;
     std::vector<SiteRecord> Added;  // an empty stamp stands for the time of the import
-    std::size_t SkippedRow;
-    const char* SkipReason;
+    bool NotALogin = false;
 };
 
 void PrintTo(const ImportCase& c, std::ostream* out)
@@ -278,7 +287,7 @@ void PrintTo(const ImportCase& c, std::ostream* out)
 
 class ImportFormat : public Cli, public ::testing::WithParamInterface<ImportCase> {};
 
-TEST_P(ImportFormat, AddsExactSitesReportsTheSkippedRowAndIsIdempotent)
+TEST_P(ImportFormat, AddsExactSitesKeepsBothAccountsAndIsIdempotent)
 {
     const ImportCase& c = GetParam();
     const wxString csv = File("sites.csv");
@@ -289,19 +298,29 @@ TEST_P(ImportFormat, AddsExactSitesReportsTheSkippedRowAndIsIdempotent)
     const std::time_t after = std::time(nullptr);
     EXPECT_EQ(run.Exit, 3) << run.Err;
     EXPECT_TRUE(run.Out.empty());
-    const std::string skipped =
-        "  row " + std::to_string(c.SkippedRow) + ": " + c.SkipReason + "\n";
-    EXPECT_EQ(run.Err,
-              std::string("Format: ") + c.Format + "\nAdded: 2\nUpdated: 0\nUnchanged: 0\n" +
-                  (std::string(c.Format) == "bitwarden" ? "Left out (not logins): 1\n" : "") +
-                  "Skipped: 1\n" + skipped);
+    const std::string renamed =
+        "Renamed: 1\n  row 4: another login id has a site of this name; kept as a site of its "
+        "own named with its login id\n";
+    const std::string notLogins = c.NotALogin ? "Left out (not logins): 1\n" : "";
+    const std::string skipped = "Skipped: 1\n  row 5: " + std::string(kBadReason) + "\n";
+    EXPECT_EQ(run.Err, std::string("Format: ") + c.Format +
+                           "\nAdded: 3\nUpdated: 0\nUnchanged: 0\n" + renamed + notLogins +
+                           skipped);
     EXPECT_EQ(run.Err.find("pw\xE2\x9C\x93"), std::string::npos);
+    EXPECT_EQ(run.Err.find("dave"), std::string::npos);  // no content, not even a login id
 
     const ParsedDataFile file = ReadBack();
     ASSERT_EQ(file.Verdict, DataFileVerdict::Ok) << file.Reason;
     EXPECT_EQ(file.Header.ApplicationPassword, "top secret");
     EXPECT_EQ(file.Header.AppVersion, "1.634 2026-03-14 21:30");
-    EXPECT_EQ(file.Header.LoginIds, (std::vector<wxString>{"ann", "bob", "carol"}));
+    std::vector<wxString> ids = {"ann", "bob"};
+    for (const auto& site : c.Added) {
+        if (std::find(ids.begin(), ids.end(), site.UserId) == ids.end()) {
+            ids.push_back(site.UserId);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(file.Header.LoginIds, ids);
     std::vector<SiteRecord> expected = DefaultSites();
     expected.insert(expected.end(), c.Added.begin(), c.Added.end());
     std::sort(expected.begin(), expected.end(),
@@ -329,25 +348,48 @@ TEST_P(ImportFormat, AddsExactSitesReportsTheSkippedRowAndIsIdempotent)
     const std::string written = ReadBytes(DataPath());
     const CliRun again = Invoke("import " + Quote(DataPath()) + " " + Quote(csv), "top secret\n");
     EXPECT_EQ(again.Exit, 3);
-    EXPECT_NE(again.Err.find("Added: 0\nUpdated: 0\nUnchanged: 2\n"), std::string::npos)
-        << again.Err;
+    EXPECT_EQ(again.Err, std::string("Format: ") + c.Format +
+                             "\nAdded: 0\nUpdated: 0\nUnchanged: 3\n" + renamed + notLogins +
+                             skipped);
     EXPECT_EQ(ReadBytes(DataPath()), written);
 }
 
-const std::string kCafe = "Caf\xC3\xA9, \xE2\x82\xAC";  // é and the euro sign
-const std::string kBadPassword = "pw\xE2\x9C\x93";      // a check mark: no byte for it
-const char* const kBadReason = "a character of the password cannot be stored";
-
 SiteRecord Added(const std::string& name, const std::string& url, const char* login,
-                 const std::string& password, const char* notes, const char* stamp, long count = 0)
+                 const std::string& password, const std::string& notes, const char* stamp,
+                 long count = 0)
 {
     return {wxString::FromUTF8(name),
             wxString::FromUTF8(url),
             login,
             wxString::FromUTF8(password),
             stamp,
-            notes,
+            wxString::FromUTF8(notes),
             count};
+}
+
+// The three sites every layout's file gives; notes3 is row 3's additional data.
+std::vector<SiteRecord> ThreeSites(const std::string& notes3, const char* stamp2 = "",
+                                   const char* stamp3 = "", const char* stamp4 = "",
+                                   const char* login4 = "dave")
+{
+    return {Added(kCafe, "https://cafe.example", "ann", "p\"q", "EmptyData", stamp2),
+            Added("Notes", "https://n.example", "carol", "pw2", notes3, stamp3),
+            Added(std::string("Notes (") + login4 + ")", "https://n.example/2", login4, "pw3",
+                  "EmptyData", stamp4)};
+}
+
+// A row of the 21 columns of NordPass, the given ones set.
+std::string NordPassRow(std::initializer_list<std::pair<int, std::string>> cells)
+{
+    std::vector<std::string> row(21);
+    for (const auto& [at, text] : cells) {
+        row[at] = text;
+    }
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        line += (i == 0 ? "" : ",") + row[i];
+    }
+    return line + "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -355,72 +397,183 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ImportCase{"clavorium",
                    "\xEF\xBB\xBFWebsite,URL,Login Id,Password,Additional data,Time stamp,"
-                   "Access count\r\n\"" +
-                       kCafe +
-                       "\",https://cafe.example,ann,\"p\"\"q\",,2026-03-01T10:00:00,4\r\n"
+                   "Access count\r\n" +
+                       kQuotedCafe +
+                       ",https://cafe.example,ann,\"p\"\"q\",,2026-03-01T10:00:00,4\r\n"
                        "Notes,https://n.example,carol,pw2,\"line1\r\nline2\",2026-03-02T10:00:00,"
-                       "0\r\nBad,https://bad.example,bob," +
+                       "0\r\nnotes,https://n.example/2,dave,pw3,,2026-03-03T10:00:00,0\r\n"
+                       "Bad,https://bad.example,bob," +
                        kBadPassword + ",,2026-03-03T10:00:00,0\r\n",
                    {Added(kCafe, "https://cafe.example", "ann", "p\"q", "EmptyData",
                           "2026-03-01T10:00:00", 4),
                     Added("Notes", "https://n.example", "carol", "pw2", "line1\r\nline2",
-                          "2026-03-02T10:00:00")},
-                   4,
-                   kBadReason},
+                          "2026-03-02T10:00:00"),
+                    Added("notes (dave)", "https://n.example/2", "dave", "pw3", "EmptyData",
+                          "2026-03-03T10:00:00")}},
         ImportCase{"chrome",
-                   "name,url,username,password,note\n\"" + kCafe +
-                       "\",https://cafe.example,ann,\"p\"\"q\",\n"
+                   "name,url,username,password,note\n" + kQuotedCafe +
+                       ",https://cafe.example,ann,\"p\"\"q\",\n"
                        "Notes,https://n.example,carol,pw2,\"line1\nline2\"\n"
+                       "Notes,https://n.example/2,dave,pw3,\n"
                        "Bad,https://bad.example,bob," +
                        kBadPassword + ",\n",
-                   {Added(kCafe, "https://cafe.example", "ann", "p\"q", "EmptyData", ""),
-                    Added("Notes", "https://n.example", "carol", "pw2", "line1\nline2", "")},
-                   4,
-                   kBadReason},
+                   ThreeSites("line1\nline2")},
         ImportCase{"firefox",
-                   "url,username,password,httpRealm,formActionOrigin,guid,timeCreated,"
-                   "timeLastUsed,timePasswordChanged\n"
-                   "https://www.caf\xC3\xA9-\xE2\x82\xAC.example/a,ann,\"p\"\"q\",,"
-                   "https://x.example,{1},1,1,1772355600000\n"
-                   "\"https://n.example/a,b\",carol,\"pw\n2\",,,{2},,,1772442000000\n"
-                   "https://bad.example,bob," +
-                       kBadPassword + ",,,{3},,,1772528400000\n",
+                   "\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\","
+                   "\"guid\",\"timeCreated\",\"timeLastUsed\",\"timePasswordChanged\"\n"
+                   "\"https://www.caf\xC3\xA9-\xE2\x82\xAC.example/a,b\",\"ann\",\"p\"\"q\",,"
+                   "\"https://x.example\",\"{1}\",\"1\",\"1\",\"1772355600000\"\n"
+                   "\"https://n.example\",\"carol\",\"pw\n2\",,,\"{2}\",,,\"1772442000000\"\n"
+                   "\"https://www.n.example/2\",\"dave\",\"pw3\",,,\"{3}\",,,\"1772528400000\"\n"
+                   "\"https://bad.example\",\"bob\",\"" +
+                       kBadPassword + "\",,,\"{4}\",,,\"1772528400000\"\n",
                    {Added("caf\xC3\xA9-\xE2\x82\xAC.example",
-                          "https://www.caf\xC3\xA9-\xE2\x82\xAC.example/a", "ann", "p\"q",
+                          "https://www.caf\xC3\xA9-\xE2\x82\xAC.example/a,b", "ann", "p\"q",
                           "EmptyData", "2026-03-01T10:00:00"),
-                    Added("n.example", "https://n.example/a,b", "carol", "pw\n2", "EmptyData",
-                          "2026-03-02T10:00:00")},
-                   4,
-                   kBadReason},
+                    Added("n.example", "https://n.example", "carol", "pw\n2", "EmptyData",
+                          "2026-03-02T10:00:00"),
+                    Added("n.example (dave)", "https://www.n.example/2", "dave", "pw3", "EmptyData",
+                          "2026-03-03T10:00:00")}},
         ImportCase{"bitwarden",
-                   "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
-                   "login_password,login_totp\n,,login,\"" +
-                       kCafe +
-                       "\",,,0,https://cafe.example,ann,\"p\"\"q\",\n"
-                       "Work,1,login,Notes,\"line1\nline2\",,0,https://n.example,carol,pw2,\n"
-                       ",,note,A secure note,text,,0,,,,\n"
-                       ",,login,Bad,,,0,https://bad.example,bob," +
-                       kBadPassword + ",\n",
-                   {Added(kCafe, "https://cafe.example", "ann", "p\"q", "EmptyData", ""),
-                    Added("Notes", "https://n.example", "carol", "pw2", "line1\nline2", "")},
-                   5,
-                   kBadReason},
+                   "collections,type,name,notes,fields,reprompt,login_uri,login_username,"
+                   "login_password,login_totp\n,login," +
+                       kQuotedCafe +
+                       ",,,0,https://cafe.example,ann,\"p\"\"q\",\n"
+                       "Work,login,Notes,\"line1\nline2\",\"PIN: 1234\nDoor: 9\",0,"
+                       "\"https://n.example,https://m.n.example\",carol,pw2,JBSWY3DPEHPK3PXP\n"
+                       ",login,Notes,,,0,https://n.example/2,dave,pw3,\n"
+                       ",login,Bad,,,0,https://bad.example,bob," +
+                       kBadPassword + ",\n,note,A secure note,text,,0,,,,\n",
+                   ThreeSites("line1\nline2\nCollections: Work\nPIN: 1234\nDoor: 9\nTOTP: "
+                              "JBSWY3DPEHPK3PXP\nURL: https://m.n.example"),
+                   true},
         ImportCase{"keepassxc",
-                   "Group,Title,Username,Password,URL,Notes,TOTP,Icon,Last Modified,Created\n"
-                   "Root,\"" +
-                       kCafe +
-                       "\",ann,\"p\"\"q\",https://cafe.example,,,0,2026-03-01T09:00:00Z,"
-                       "2026-01-01T00:00:00Z\n"
-                       "Root/Web,Notes,carol,pw2,https://n.example,\"line1\nline2\",,0,"
-                       "2026-03-02T09:00:00Z,2026-01-01T00:00:00Z\n"
-                       "Root,Bad,bob," +
-                       kBadPassword + ",https://bad.example,,,0,2026-03-03T09:00:00Z,\n",
+                   "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\","
+                   "\"Icon\",\"Last Modified\",\"Created\"\n"
+                   "\"Root\"," +
+                       kQuotedCafe +
+                       ",\"ann\",\"p\"\"q\",\"https://cafe.example\",\"\",\"\",\"0\","
+                       "\"2026-03-01T09:00:00Z\",\"2026-01-01T00:00:00Z\"\n"
+                       "\"Root/Work\",\"Notes\",\"carol\",\"pw2\",\"https://n.example\","
+                       "\"line1\nline2\",\"" +
+                       kTotp +
+                       "\",\"0\",\"2026-03-02T09:00:00Z\",\"2026-01-01T00:00:00Z\"\n"
+                       "\"Root/Home\",\"Notes\",\"dave\",\"pw3\",\"https://n.example/2\",\"\","
+                       "\"\",\"0\",\"2026-03-03T09:00:00Z\",\"2026-01-01T00:00:00Z\"\n"
+                       "\"Root\",\"Bad\",\"bob\",\"" +
+                       kBadPassword +
+                       "\",\"https://bad.example\",\"\",\"\",\"0\",\"2026-03-03T09:00:00Z\",\"\"\n",
                    {Added(kCafe, "https://cafe.example", "ann", "p\"q", "EmptyData",
                           "2026-03-01T10:00:00"),
-                    Added("Notes", "https://n.example", "carol", "pw2", "line1\nline2",
-                          "2026-03-02T10:00:00")},
-                   4,
-                   kBadReason}),
+                    Added("Notes", "https://n.example", "carol", "pw2",
+                          "line1\nline2\nGroup: Root/Work\nTOTP: " + kTotp, "2026-03-02T10:00:00"),
+                    Added("Notes (dave)", "https://n.example/2", "dave", "pw3", "Group: Root/Home",
+                          "2026-03-03T10:00:00")}},
+        ImportCase{"keepass",
+                   "\"Account\",\"Login Name\",\"Password\",\"Web Site\",\"Comments\"\n" +
+                       kQuotedCafe +
+                       ",\"ann\",\"p\"\"q\",\"https://cafe.example\",\"\"\n"
+                       "\"Notes\",\"carol\",\"pw2\",\"https://n.example\",\"line1\nline2\"\n"
+                       "\"Notes\",\"dave\",\"pw3\",\"https://n.example/2\",\"\"\n"
+                       "\"Bad\",\"bob\",\"" +
+                       kBadPassword + "\",\"https://bad.example\",\"\"\n",
+                   ThreeSites("line1\nline2")},
+        ImportCase{"lastpass",
+                   "url,username,password,totp,extra,name,grouping,fav\n"
+                   "https://cafe.example,ann,\"p\"\"q\",,," +
+                       kQuotedCafe +
+                       ",,0\n"
+                       "https://n.example,carol,pw2,JBSWY3DPEHPK3PXP,\"line1\nline2\",Notes,Work,"
+                       "1\nhttps://n.example/2,dave,pw3,,,Notes,,0\n"
+                       "https://bad.example,bob," +
+                       kBadPassword +
+                       ",,,Bad,,0\nhttp://sn,,,,\"NoteType:Server\nHostname:x\",Server,,0\n",
+                   ThreeSites("line1\nline2\nTOTP: JBSWY3DPEHPK3PXP\nFolder: Work"), true},
+        ImportCase{"1password",
+                   "Title,Url,Username,Password,OTPAuth,Favorite,Archived,Tags,Notes\n" +
+                       kQuotedCafe +
+                       ",https://cafe.example,ann,\"p\"\"q\",,false,false,,\n"
+                       "Notes,https://n.example,carol,pw2," +
+                       kTotp +
+                       ",true,false,work,\"line1\nline2\"\n"
+                       "Notes,https://n.example/2,dave,pw3,,false,false,,\n"
+                       "Bad,https://bad.example,bob," +
+                       kBadPassword + ",,false,false,,\n",
+                   ThreeSites("line1\nline2\nTOTP: " + kTotp + "\nTags: work")},
+        ImportCase{"apple",
+                   "Title,URL,Username,Password,Notes,OTPAuth\n" + kQuotedCafe +
+                       ",https://cafe.example,ann,\"p\"\"q\",,\n"
+                       "Notes,https://n.example,carol,pw2,\"line1\nline2\"," +
+                       kTotp +
+                       "\n"
+                       "Notes,https://n.example/2,dave,pw3,,\n"
+                       "Bad,https://bad.example,bob," +
+                       kBadPassword + ",,\n",
+                   ThreeSites("line1\nline2\nTOTP: " + kTotp)},
+        ImportCase{"protonpass",
+                   "type,name,url,email,username,password,note,totp,createTime,modifyTime,vault\n"
+                   "login," +
+                       kQuotedCafe +
+                       ",https://cafe.example,,ann,\"p\"\"q\",,,1767225600,1772355600,Personal\n"
+                       "login,Notes,https://n.example,carol@mail.example,carol,pw2,"
+                       "\"line1\nline2\"," +
+                       kTotp +
+                       ",1767225600,1772442000,\n"
+                       "login,Notes,https://n.example/2,dave,,pw3,,,1767225600,1772528400,\n"
+                       "login,Bad,https://bad.example,,bob," +
+                       kBadPassword +
+                       ",,,1767225600,1772528400,\n"
+                       "note,A note,,,,,text,,1767225600,1772528400,\n",
+                   {Added(kCafe, "https://cafe.example", "ann", "p\"q", "Vault: Personal",
+                          "2026-03-01T10:00:00"),
+                    Added("Notes", "https://n.example", "carol", "pw2",
+                          "line1\nline2\nE-mail: carol@mail.example\nTOTP: " + kTotp,
+                          "2026-03-02T10:00:00"),
+                    Added("Notes (dave)", "https://n.example/2", "dave", "pw3", "EmptyData",
+                          "2026-03-03T10:00:00")},
+                   true},
+        ImportCase{
+            "dashlane",
+            "username,username2,username3,title,password,note,url,category,otpSecret\n"
+            "ann,,," +
+                kQuotedCafe +
+                ",\"p\"\"q\",,https://cafe.example,,\n"
+                "carol,carol2,,Notes,pw2,\"line1\nline2\",https://n.example,Work,"
+                "JBSWY3DPEHPK3PXP\n"
+                "dave,,,Notes,pw3,,https://n.example/2,,\n"
+                "bob,,,Bad," +
+                kBadPassword + ",,https://bad.example,,\n",
+            ThreeSites("line1\nline2\nLogin 2: carol2\nCategory: Work\nTOTP: JBSWY3DPEHPK3PXP")},
+        ImportCase{
+            "nordpass",
+            "name,url,additional_urls,username,password,note,cardholdername,cardnumber,"
+            "cvc,expirydate,zipcode,folder,full_name,phone_number,email,address1,"
+            "address2,city,country,state,type\n" +
+                NordPassRow({{0, kQuotedCafe},
+                             {1, "https://cafe.example"},
+                             {3, "ann"},
+                             {4, "\"p\"\"q\""},
+                             {20, "password"}}) +
+                NordPassRow({{0, "Notes"},
+                             {1, "https://n.example"},
+                             {3, "carol"},
+                             {4, "pw2"},
+                             {5, "\"line1\nline2\""},
+                             {11, "Work"},
+                             {20, "password"}}) +
+                NordPassRow({{0, "Notes"},
+                             {1, "https://n.example/2"},
+                             {3, "dave"},
+                             {4, "pw3"},
+                             {20, "password"}}) +
+                NordPassRow({{0, "Bad"},
+                             {1, "https://bad.example"},
+                             {3, "bob"},
+                             {4, kBadPassword},
+                             {20, "password"}}) +
+                NordPassRow(
+                    {{0, "Card"}, {6, "A Person"}, {7, "4111111111111111"}, {20, "credit_card"}}),
+            ThreeSites("line1\nline2\nFolder: Work"), true}),
     [](const auto& info) { return std::string(info.param.Format); });
 
 TEST_F(Cli, ImportMergesByNameIgnoringCaseAndOnlyForALaterStamp)
@@ -585,20 +738,20 @@ TEST_F(Cli, ImportSkipsMalformedRowsAndRefusesAnUnclosedQuote)
 {
     WriteDataFile(Sample());
     const std::string before = ReadBytes(DataPath());
-    WriteBytes(File("sites.csv"),
-               "name,url,username,password,note\n"
-               "Short,https://s,ann,pw\n"
-               "Bytes,https://b,ann,p\xFFw,\n"
-               "Stray,https://q,ann,p\"w,\n"
-               "\n"
-               "Good,https://g,ann,pw,\n");
+    WriteBytes(File("sites.csv"), std::string("name,url,username,password,note\n"
+                                              "Short,https://s,ann,pw\n"
+                                              "Nul,https://b,ann,p\0w,\n"
+                                              "Stray,https://q,ann,p\"w,\n"
+                                              "\n"
+                                              "Good,https://g,ann,pw,\n",
+                                              127));
     const CliRun run =
         Invoke("import " + Quote(DataPath()) + " " + Quote(File("sites.csv")), "top secret\n");
     EXPECT_EQ(run.Exit, 3);
     EXPECT_NE(run.Err.find("Added: 1\n"), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("Skipped: 3\n"
                            "  row 2: the row has 4 fields, the header 5\n"
-                           "  row 3: the row is not valid UTF-8\n"
+                           "  row 3: a field holds a NUL byte\n"
                            "  row 4: a quote appears inside a field that is not quoted\n"),
               std::string::npos)
         << run.Err;
@@ -614,7 +767,70 @@ TEST_F(Cli, ImportSkipsMalformedRowsAndRefusesAnUnclosedQuote)
     EXPECT_NE(written, before);
 }
 
-TEST_F(Cli, ImportRefusesAnUnknownOrWrongHeaderNamingTheColumns)
+struct EncodingCase {
+    const char* Name;
+    std::string Bytes;
+    const char* Refusal;  // empty when the file is read
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class ImportEncoding : public Cli, public ::testing::WithParamInterface<EncodingCase> {};
+
+// "name,url,username,password\nÉté,u,ann,€\n" in the given encoding.
+std::string Utf16(bool bigEndian)
+{
+    const std::u16string text = u"name,url,username,password\n\u00C9t\u00E9,u,ann,\u20AC\n";
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t c : text) {
+        const char high = static_cast<char>(c >> 8);
+        const char low = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST_P(ImportEncoding, ReadsUtf8AndUtf16OrSaysTheEncodingIsTheProblem)
+{
+    WriteDataFile(Sample());
+    const std::string before = ReadBytes(DataPath());
+    WriteBytes(File("sites.csv"), GetParam().Bytes);
+    const CliRun run =
+        Invoke("import " + Quote(DataPath()) + " " + Quote(File("sites.csv")), "top secret\n");
+    if (*GetParam().Refusal != '\0') {
+        EXPECT_EQ(run.Exit, 1);
+        EXPECT_NE(run.Err.find(GetParam().Refusal), std::string::npos) << run.Err;
+        EXPECT_EQ(ReadBytes(DataPath()), before);
+        return;
+    }
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    const ParsedDataFile file = ReadBack();
+    ASSERT_EQ(file.Sites.size(), 4u);
+    EXPECT_EQ(file.Sites[2].WebSite, wxString::FromUTF8("\xC3\x89t\xC3\xA9"));
+    EXPECT_EQ(file.Sites[2].UserPassword, wxString::FromUTF8("\xE2\x82\xAC"));
+}
+
+const std::string kUtf8Sites = "name,url,username,password\n\xC3\x89t\xC3\xA9,u,ann,\xE2\x82\xAC\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImportEncoding,
+    ::testing::Values(EncodingCase{"Utf8", kUtf8Sites, ""},
+                      EncodingCase{"Utf8WithMark", "\xEF\xBB\xBF" + kUtf8Sites, ""},
+                      EncodingCase{"Utf16LittleEndian", Utf16(false), ""},
+                      EncodingCase{"Utf16BigEndian", Utf16(true), ""},
+                      EncodingCase{
+                          "Windows1252", "name,url,username,password\n\xC9t\xE9,u,ann,\x80\n",
+                          "the file is not in UTF-8 (byte 28 is not UTF-8); save it as UTF-8, or "
+                          "UTF-16 with a byte order mark"},
+                      EncodingCase{"Utf16WithoutMark", Utf16(false).substr(2),
+                                   "the file seems to be UTF-16 without a byte order mark"},
+                      EncodingCase{"Utf16Odd", Utf16(false) + "x", "not valid UTF-16"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Cli, ImportRefusesAnUnknownHeaderSayingWhatToDo)
 {
     WriteDataFile(Sample());
     const std::string before = ReadBytes(DataPath());
@@ -622,17 +838,120 @@ TEST_F(Cli, ImportRefusesAnUnknownOrWrongHeaderNamingTheColumns)
     const CliRun unknown =
         Invoke("import " + Quote(DataPath()) + " " + Quote(File("sites.csv")), "top secret\n");
     EXPECT_EQ(unknown.Exit, 1);
+    EXPECT_EQ(unknown.Err,
+              "clavorium-cli: " + std::string(File("sites.csv").utf8_str()) +
+                  ": the header row is of no known layout. It is closest to Chrome, Edge and "
+                  "Brave (chrome), which also needs the columns: username, password. Rename "
+                  "those columns in the header row, or give --format chrome to read the file as "
+                  "chrome (missing columns are read as empty).\n");
+
+    WriteBytes(File("sites.csv"), "a,b\nx,y\n");
+    const CliRun nothing =
+        Invoke("import " + Quote(DataPath()) + " " + Quote(File("sites.csv")), "top secret\n");
+    EXPECT_EQ(nothing.Exit, 1);
+    EXPECT_NE(nothing.Err.find("shares no column name with any known layout (clavorium, chrome"),
+              std::string::npos)
+        << nothing.Err;
+    const CliRun forcedNothing =
+        Invoke("import --format chrome " + Quote(DataPath()) + " " + Quote(File("sites.csv")),
+               "top secret\n");
+    EXPECT_EQ(forcedNothing.Exit, 1);
+    EXPECT_NE(forcedNothing.Err.find("has none of the columns of chrome"), std::string::npos)
+        << forcedNothing.Err;
+    EXPECT_EQ(ReadBytes(DataPath()), before);
+
+    // Forced, the columns there are read and the rows lacking the rest are named.
+    WriteBytes(File("sites.csv"), "Name,Url,Username,Pass\nx,y,z,w\n");
+    const CliRun forced =
+        Invoke("import --format chrome " + Quote(DataPath()) + " " + Quote(File("sites.csv")),
+               "top secret\n");
+    EXPECT_EQ(forced.Exit, 3);
+    EXPECT_EQ(forced.Err,
+              "Format: chrome\nColumns missing, read as empty: password\nAdded: 0\nUpdated: "
+              "0\nUnchanged: 0\nSkipped: 1\n  row 2: no password\n");
+    EXPECT_EQ(ReadBytes(DataPath()), before);
+}
+
+// A browser's rows have no stamp: they never replace a site edited here after
+// the export, unless asked to.
+class ImportWithoutStamps : public Cli, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ImportWithoutStamps, AreConflictsUnlessTheImportIsPreferred)
+{
+    const bool prefer = GetParam();
+    WriteDataFile(Sample());
+    WriteBytes(File("sites.csv"),
+               "name,url,username,password,note\n"
+               "bank,https://b,ann,\"p,\"\"q\"\"\",\n"  // as kept: unchanged
+               "Shop,,bob,old password,\n"              // edited here since: a conflict
+               "Mail,https://m,ann,m,\n");              // new: added
+    const CliRun run = Invoke(std::string("import ") + (prefer ? "--prefer-import " : "") +
+                                  Quote(DataPath()) + " " + Quote(File("sites.csv")),
+                              "top secret\n");
+    const ParsedDataFile file = ReadBack();
+    ASSERT_EQ(file.Verdict, DataFileVerdict::Ok);
+    ASSERT_EQ(file.Sites.size(), 4u);
+    EXPECT_EQ(file.Sites[1].WebSite, "Mail");
+    EXPECT_EQ(file.Sites[2].WebSite, "Shop");
+    if (prefer) {
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_EQ(run.Err, "Format: chrome\nAdded: 1\nUpdated: 1\nUnchanged: 1\nSkipped: 0\n");
+        EXPECT_EQ(file.Sites[2].UserPassword, "old password");
+        EXPECT_EQ(file.Sites[2].AdditionalData, "EmptyData");
+        EXPECT_EQ(file.Sites[2].AccessCount, 0);
+    } else {
+        EXPECT_EQ(run.Exit, 3);
+        EXPECT_EQ(run.Err,
+                  "Format: chrome\nAdded: 1\nUpdated: 0\nUnchanged: 1\n"
+                  "Conflicts, left as they are: 1\n"
+                  "  row 3: no time stamp, and the kept site differs; left as it is "
+                  "(--prefer-import takes the row)\nSkipped: 0\n");
+        EXPECT_EQ(file.Sites[2].UserPassword, wxString::FromUTF8("\xE2\x82\xACuro"));
+        EXPECT_EQ(file.Sites[2].AdditionalData, "line1\nline2");
+        EXPECT_EQ(file.Sites[2].TimeStamp, "2026-02-02T00:00:00");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choice, ImportWithoutStamps, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Preferred" : "Kept"; });
+
+TEST_F(Cli, ImportTakesSitesOfOneNameBeyondAsciiAsOne)
+{
+    WriteDataFile(Sample({{wxString::FromUTF8("\xC3\x89t\xC3\xA9"), "https://e", "ann", "pw",
+                           "2026-01-01T00:00:00", "EmptyData", 0}}));
+    WriteBytes(File("sites.csv"),
+               "Website,URL,Login Id,Password,Additional data,Time stamp,Access count\n"
+               "\xC3\x89T\xC3\x89,https://e,ann,new,,2026-02-01T00:00:00,0\n");
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        const CliRun run =
+            Invoke("import --dry-run " + Quote(DataPath()) + " " + Quote(File("sites.csv")),
+                   "top secret\n", std::string("LC_ALL=") + locale + " ");
+        EXPECT_EQ(run.Exit, 0) << locale << run.Err;
+        EXPECT_NE(run.Err.find("Added: 0\nUpdated: 1\n"), std::string::npos) << locale << run.Err;
+    }
+}
+
+TEST_F(Cli, ExportWritesEveryByteOfEveryField)
+{
+    const wxString withNul = wxString("a") + wxUniChar(0) + "b";
+    WriteDataFile(
+        Sample({{"Shop", "https://s", "ann", withNul, "2026-01-01T00:00:00", withNul + "\nc", 0}}));
+    const CliRun run = Invoke("export " + Quote(DataPath()), "top secret\n");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Out, std::string("Website,URL,Login Id,Password,Additional data,Time stamp,"
+                                   "Access count\nShop,https://s,ann,a\0b,\"a\0b\nc\","
+                                   "2026-01-01T00:00:00,0\n",
+                                   123));
+}
+
+TEST(CliManual, NamesEveryLayoutItImports)
+{
+    const std::string manual = TempFolderTest::ReadBytes(CLAVORIUM_CLI_MANUAL);
     for (const CsvFormat* format : CsvFormats()) {
-        EXPECT_NE(unknown.Err.find(HeaderText(*format).utf8_str()), std::string::npos)
+        EXPECT_NE(manual.find(std::string("\n.B ") + format->Name + "\n"), std::string::npos)
             << format->Name;
     }
-    WriteBytes(File("sites.csv"), "name,url,username,password,note\n");
-    const CliRun wrong =
-        Invoke("import --format firefox " + Quote(DataPath()) + " " + Quote(File("sites.csv")),
-               "top secret\n");
-    EXPECT_EQ(wrong.Exit, 1);
-    EXPECT_NE(wrong.Err.find("not that of firefox"), std::string::npos) << wrong.Err;
-    EXPECT_EQ(ReadBytes(DataPath()), before);
+    EXPECT_NE(manual.find("prefer\\-import"), std::string::npos);
 }
 
 TEST_F(Cli, HelpNamesTheCommandsWithAnExampleEach)
@@ -643,9 +962,15 @@ TEST_F(Cli, HelpNamesTheCommandsWithAnExampleEach)
                              "clavorium-cli import", "Exit codes", "3   import"}) {
         EXPECT_NE(run.Out.find(word), std::string::npos) << word;
     }
+    for (const CsvFormat* format : CsvFormats()) {
+        EXPECT_NE(run.Out.find(std::string("  ") + format->Name), std::string::npos)
+            << format->Name;
+        EXPECT_NE(run.Out.find(format->Source), std::string::npos) << format->Name;
+    }
     const CliRun import = Invoke("import --help");
     EXPECT_EQ(import.Exit, 0);
-    for (const char* word : {"--dry-run", "--format", "DATAFILE", "CSVFILE", "Example"}) {
+    for (const char* word :
+         {"--dry-run", "--prefer-import", "--format", "DATAFILE", "CSVFILE", "Example"}) {
         EXPECT_NE(import.Out.find(word), std::string::npos) << word << "\n" << import.Out;
     }
     EXPECT_EQ(Invoke("frobnicate").Exit, 64);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/arrstr.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -84,18 +86,186 @@ TEST_F(InParis, TimesBecomeLocalStampsAndBack)
     EXPECT_FALSE(IsSiteStamp("2026-07-01T10:00:00Z"));
 }
 
-TEST(CsvFormats, EachIsKnownByItsHeaderRow)
+std::vector<wxString> Header(std::initializer_list<const char*> cells)
+{
+    std::vector<wxString> header;
+    for (const char* cell : cells) {
+        header.push_back(wxString::FromUTF8(cell));
+    }
+    return header;
+}
+
+std::vector<wxString> Split(const wxString& text)
+{
+    const wxArrayString cells = wxSplit(text, ',', '\0');
+    return {cells.begin(), cells.end()};
+}
+
+TEST(CsvFormats, EachIsKnownByTheHeaderItWrites)
 {
     for (const CsvFormat* format : CsvFormats()) {
-        std::vector<wxString> header(format->Columns.begin(), format->Columns.end());
-        EXPECT_EQ(DetectCsvFormat(header), format) << format->Name;
+        const auto map = DetectCsvFormat(Split(HeaderText(*format)));
+        ASSERT_TRUE(map) << format->Name;
+        EXPECT_EQ(map->Format, format) << format->Name;
         EXPECT_EQ(FindCsvFormat(format->Name), format);
-        header.pop_back();
-        EXPECT_EQ(DetectCsvFormat(header), nullptr) << format->Name;
+        EXPECT_NE(wxString(format->Source), "");
     }
-    EXPECT_EQ(DetectCsvFormat({"Name", "URL", "Username", "Password", "Note"}), nullptr);
     EXPECT_EQ(FindCsvFormat("auto"), nullptr);
     EXPECT_EQ(HeaderText(ChromeFormat()), "name,url,username,password,note");
+    EXPECT_EQ(HeaderText(BitwardenFormat()),
+              "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
+              "login_password,login_totp");
+}
+
+struct HeaderCase {
+    const char* Name;
+    std::vector<wxString> Header;
+    const char* Format;  // empty when no layout fits
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class Detection : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(Detection, GoesByColumnNamesIgnoringCaseSpacesAndOrder)
+{
+    const auto map = DetectCsvFormat(GetParam().Header);
+    if (*GetParam().Format == '\0') {
+        EXPECT_FALSE(map) << map->Format->Name;
+        return;
+    }
+    ASSERT_TRUE(map);
+    EXPECT_STREQ(map->Format->Name, GetParam().Format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, Detection,
+    ::testing::Values(
+        HeaderCase{"ChromeWithoutNote", Header({"name", "url", "username", "password"}), "chrome"},
+        HeaderCase{"CaseSpacesAndOrder", Header({" Password ", "URL", "Name", "Username", "NOTE"}),
+                   "chrome"},
+        HeaderCase{"ExtraColumnIgnored",
+                   Header({"name", "url", "username", "password", "note", "origin"}), "chrome"},
+        HeaderCase{"BitwardenWithoutReprompt",
+                   Header({"folder", "favorite", "type", "name", "notes", "fields", "login_uri",
+                           "login_username", "login_password", "login_totp"}),
+                   "bitwarden"},
+        HeaderCase{"BitwardenOrganisation",
+                   Header({"collections", "type", "name", "notes", "fields", "reprompt",
+                           "login_uri", "login_username", "login_password", "login_totp"}),
+                   "bitwarden"},
+        HeaderCase{"KeePassXcBefore26",
+                   Header({"Group", "Title", "Username", "Password", "URL", "Notes"}), "keepassxc"},
+        HeaderCase{
+            "LastPassHoldsChromesColumns",
+            Header({"url", "username", "password", "totp", "extra", "name", "grouping", "fav"}),
+            "lastpass"},
+        HeaderCase{"ProtonPassWithoutEmail",
+                   Header({"type", "name", "url", "username", "password", "note", "totp",
+                           "createTime", "modifyTime", "vault"}),
+                   "protonpass"},
+        HeaderCase{"AppleWithoutNotes", Header({"Title", "URL", "Username", "Password", "OTPAuth"}),
+                   "apple"},
+        HeaderCase{"UnknownColumns", Header({"Name", "Url", "User", "Pass"}), ""},
+        HeaderCase{"KeePassXcWithoutNotes",
+                   Header({"Group", "Title", "Username", "Password", "URL"}), ""},
+        HeaderCase{"Empty", Header({""}), ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CsvFormats, ARefusalPointsAtTheClosestLayoutAndWhatItLacks)
+{
+    const ColumnMap closest = ClosestCsvFormat(Header({"Name", "Url", "User", "Pass"}));
+    EXPECT_EQ(closest.Format, &ChromeFormat());
+    EXPECT_EQ(closest.Missing, (std::vector<wxString>{"username", "password"}));
+    EXPECT_EQ(ClosestCsvFormat(Header({"Group", "Title", "Username", "Password"})).Format,
+              &KeePassXcFormat());
+    EXPECT_EQ(ClosestCsvFormat(Header({"a", "b"})).Shared, 0u);
+}
+
+struct StampCase {
+    const char* Name;
+    const CsvFormat* Format;
+    std::vector<wxString> Header;
+    std::vector<wxString> Row;
+    std::optional<wxString> Stamp;
+    std::optional<long> Count;
+    const char* Warning;  // empty when none
+    const char* Problem;
+};
+
+void PrintTo(const StampCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class StampsAndCounts : public InParis, public ::testing::WithParamInterface<StampCase> {};
+
+TEST_P(StampsAndCounts, AreReadClampedOrWarnedAbout)
+{
+    const StampCase& c = GetParam();
+    const FormatRow row = ReadFormatRow(MapColumns(*c.Format, c.Header), c.Row);
+    EXPECT_EQ(row.TimeStamp, c.Stamp);
+    EXPECT_EQ(row.AccessCount, c.Count);
+    EXPECT_EQ(row.Warnings.empty() ? std::string() : row.Warnings.front(), c.Warning);
+    EXPECT_EQ(row.Problem, c.Problem);
+}
+
+const std::vector<wxString> kOurs = Header(
+    {"Website", "URL", "Login Id", "Password", "Additional data", "Time stamp", "Access count"});
+const std::vector<wxString> kFirefox =
+    Header({"url", "username", "password", "httpRealm", "formActionOrigin", "timePasswordChanged"});
+
+std::vector<wxString> Ours(const char* stamp, const char* count)
+{
+    return {"Shop", "u", "me", "pw", "", stamp, count};
+}
+
+std::vector<wxString> Firefox(const char* stamp)
+{
+    return {"https://s", "me", "pw", "", "", stamp};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StampsAndCounts,
+    ::testing::Values(
+        StampCase{"Ours", &ClavoriumFormat(), kOurs, Ours("2026-03-01T10:00:00", "12"),
+                  wxString("2026-03-01T10:00:00"), 12, "", ""},
+        StampCase{"OldFilesMarkerKept", &ClavoriumFormat(), kOurs, Ours("1000-01-01 00:00:00", "0"),
+                  wxString("1000-01-01 00:00:00"), 0, "", ""},
+        StampCase{"Before1970Clamped", &ClavoriumFormat(), kOurs, Ours("1969-07-21T02:56:00", "0"),
+                  wxString("1970-01-01T00:00:00"), 0,
+                  "the time stamp is before 1970; 1970-01-01 was used", ""},
+        StampCase{"UnreadableStampWarned", &ClavoriumFormat(), kOurs, Ours("yesterday", "0"),
+                  std::nullopt, 0, "the time stamp cannot be read; the time of the import was used",
+                  ""},
+        StampCase{"CountClamped", &ClavoriumFormat(), kOurs,
+                  Ours("2026-03-01T10:00:00", "1000000000"), wxString("2026-03-01T10:00:00"),
+                  999999999L, "the access count is beyond 999999999; 999999999 was used", ""},
+        StampCase{"HugeCountClamped", &ClavoriumFormat(), kOurs,
+                  Ours("2026-03-01T10:00:00", "99999999999999999999999"),
+                  wxString("2026-03-01T10:00:00"), 999999999L,
+                  "the access count is beyond 999999999; 999999999 was used", ""},
+        StampCase{"CountNotANumber", &ClavoriumFormat(), kOurs, Ours("2026-03-01T10:00:00", "-3"),
+                  wxString("2026-03-01T10:00:00"), std::nullopt, "",
+                  "the access count is not a number"},
+        StampCase{"SpreadsheetMilliseconds", &FirefoxFormat(), kFirefox, Firefox("1.58962E+12"),
+                  std::nullopt, std::nullopt,
+                  "the time stamp cannot be read; the time of the import was used", ""},
+        StampCase{"MillisecondsBeyond9999", &FirefoxFormat(), kFirefox, Firefox("9999999999999999"),
+                  wxString("9999-12-31T23:59:59"), std::nullopt,
+                  "the time stamp is after 9999; 9999-12-31 was used", ""},
+        StampCase{"NoStampNoWarning", &FirefoxFormat(), kFirefox, Firefox(""), std::nullopt,
+                  std::nullopt, "", ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CsvFormats, SecondsAndMillisecondsGiveTheSameStamp)
+{
+    EXPECT_EQ(FormatText::StampFromSeconds("1772355600"),
+              FormatText::StampFromMilliseconds("1772355600000"));
+    EXPECT_FALSE(FormatText::StampFromSeconds("1.7E9"));
 }
 
 }  // namespace

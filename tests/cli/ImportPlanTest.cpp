@@ -10,7 +10,7 @@ const char* const kNew = "2026-12-01T10:00:00";
 
 SiteRecord Kept(const char* name, const char* stamp = kNow)
 {
-    return {name, "https://kept", "ann", "kept pw", stamp, "EmptyData", 7};
+    return {name, "https://kept", "bob", "kept pw", stamp, "EmptyData", 7};
 }
 
 ImportRow Row(std::size_t row, const char* name, const char* stamp, const char* password = "new")
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {[] {
                       ImportRow r = Row(2, "Bank", kNew);
                       r.Site.SiteUrl = "https://kept";
-                      r.Site.UserId = "ann";
+                      r.Site.UserId = "bob";
                       r.Site.UserPassword = "kept pw";
                       r.Site.AdditionalData = "EmptyData";
                       return r;
@@ -100,6 +100,160 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {{2, 5}}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+ImportRow Account(std::size_t row, const char* name, const char* login, bool stamped = true,
+                  const char* password = "new")
+{
+    ImportRow r = Row(row, name, kNew, password);
+    r.Site.UserId = login;
+    r.HasStamp = stamped;
+    return r;
+}
+
+SiteRecord KeptAccount(const char* name, const char* login)
+{
+    return {name, "https://new", login, "kept pw", kNow, "note", 3};
+}
+
+std::vector<std::size_t> RowsOf(const std::vector<ImportPlan::RowNote>& notes)
+{
+    std::vector<std::size_t> rows;
+    for (const auto& note : notes) {
+        rows.push_back(note.Row);
+    }
+    return rows;
+}
+
+struct AccountCase {
+    const char* Name;
+    std::vector<SiteRecord> Kept;
+    std::vector<ImportRow> Rows;
+    bool PreferImport;
+    std::vector<wxString> Added;  // name/password
+    std::vector<wxString> Updated;
+    std::vector<std::size_t> Renamed;
+    std::vector<std::size_t> Conflicts;
+    std::vector<std::size_t> Unchanged;
+};
+
+void PrintTo(const AccountCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class Accounts : public ::testing::TestWithParam<AccountCase> {};
+
+TEST_P(Accounts, NoneIsLostAndRowsWithoutStampReplaceNothingUnasked)
+{
+    const AccountCase& c = GetParam();
+    ImportOptions options;
+    options.PreferImport = c.PreferImport;
+    const ImportPlan plan = PlanImport(c.Kept, {"bob"}, c.Rows, options);
+    EXPECT_EQ(Names(plan.Added), c.Added);
+    EXPECT_EQ(Names(plan.Updated), c.Updated);
+    EXPECT_EQ(RowsOf(plan.RenamedRows), c.Renamed);
+    EXPECT_EQ(RowsOf(plan.ConflictRows), c.Conflicts);
+    EXPECT_EQ(plan.Unchanged, c.Unchanged);
+    EXPECT_TRUE(plan.SkippedRows.empty());
+    EXPECT_EQ(plan.Clean(), c.Renamed.empty() && c.Conflicts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, Accounts,
+    ::testing::Values(AccountCase{"AnotherLoginAtAKeptSite",
+                                  {KeptAccount("Shop", "bob")},
+                                  {Account(2, "shop", "carol")},
+                                  false,
+                                  {"shop (carol)/new"},
+                                  {},
+                                  {2},
+                                  {},
+                                  {}},
+                      AccountCase{"TwoAccountsInOneFile",
+                                  {},
+                                  {Account(2, "Mail", "ann"), Account(3, "MAIL", "bob"),
+                                   Account(4, "mail", "ann", true, "again")},
+                                  false,
+                                  {"Mail/new", "MAIL (bob)/new"},
+                                  {},
+                                  {3},
+                                  {},
+                                  {}},
+                      AccountCase{"RenamedNameTakenByAThirdAccount",
+                                  {KeptAccount("Shop", "bob"), KeptAccount("Shop (carol)", "dan")},
+                                  {Account(2, "Shop", "carol")},
+                                  false,
+                                  {"Shop (carol) 2/new"},
+                                  {},
+                                  {2},
+                                  {},
+                                  {}},
+                      AccountCase{
+                          "RenamedSiteFoundAgain",
+                          {KeptAccount("Shop", "bob"), KeptAccount("Shop (carol)", "carol")},
+                          {Account(2, "Shop", "carol", false, "kept pw")},
+                          false,
+                          {},
+                          {},
+                          {2},
+                          {},
+                          {2}},
+                      AccountCase{"NoStampDifferentContentIsAConflict",
+                                  {KeptAccount("Shop", "bob")},
+                                  {Account(2, "Shop", "bob", false)},
+                                  false,
+                                  {},
+                                  {},
+                                  {},
+                                  {2},
+                                  {}},
+                      AccountCase{"NoStampPreferredReplaces",
+                                  {KeptAccount("Shop", "bob")},
+                                  {Account(2, "Shop", "bob", false)},
+                                  true,
+                                  {},
+                                  {"Shop/new"},
+                                  {},
+                                  {},
+                                  {}},
+                      AccountCase{"NoStampSameContentIsUnchanged",
+                                  {KeptAccount("Shop", "bob")},
+                                  {[] {
+                                      ImportRow r = Account(2, "Shop", "bob", false, "kept pw");
+                                      r.Site.SiteUrl = "https://new";
+                                      return r;
+                                  }()},
+                                  false,
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {2}},
+                      AccountCase{"StampedRowFollowsTheMergeRule",
+                                  {KeptAccount("Shop", "bob")},
+                                  {Account(2, "Shop", "bob", true)},
+                                  false,
+                                  {},
+                                  {"Shop/new"},
+                                  {},
+                                  {},
+                                  {}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(MakingRows, KeepsTheFieldsWithoutAColumnAsLabelledLines)
+{
+    FormatRow read = MakeFormatRow("Shop", "", "me", "pw", "line1\nline2");
+    read.Extras = {{"TOTP", "seed"}, {"", "PIN: 1\nDoor: 2"}};
+    EXPECT_EQ(MakeImportRow(2, read, kNow).Site.AdditionalData,
+              "line1\nline2\nTOTP: seed\nPIN: 1\nDoor: 2");
+    read.Notes.clear();
+    EXPECT_EQ(MakeImportRow(2, read, kNow).Site.AdditionalData, "TOTP: seed\nPIN: 1\nDoor: 2");
+    read.Extras.clear();
+    const ImportRow bare = MakeImportRow(2, read, kNow);
+    EXPECT_EQ(bare.Site.AdditionalData, "EmptyData");
+    EXPECT_FALSE(bare.HasStamp);
+    EXPECT_EQ(bare.Site.TimeStamp, kNow);
+}
 
 TEST(Merging, SkipsRowsWithAProblemAndNewLoginIdsBeyondTheLimit)
 {
@@ -174,7 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"ReservedText", Read("Shop", "", "me", "s3cret", "LAST_RECORD"),
                 "the note holds the reserved text LAST_RECORD", "Shop"},
         RowCase{"TooLong", MakeFormatRow("Shop", wxString('u', 10000), "me", "s3cret", ""),
-                "the address is longer than 9999 characters", "Shop"}),
+                "the address is longer than 9999 characters", "Shop"},
+        RowCase{"FieldsKeptBeyondTheNoteLimit",
+                [] {
+                    FormatRow read = MakeFormatRow("Shop", "", "me", "s3cret", wxString('n', 9990));
+                    read.Extras.emplace_back("TOTP", "s3cretseed");
+                    return read;
+                }(),
+                "the note and the fields kept in it are longer than 9999 characters", "Shop"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -238,26 +238,35 @@ TEST_F(WebSiteDialog, AKnownLoginIdIsNotAddedAgain)
     EXPECT_EQ(Db.LoginIds(), std::vector<wxString>{Me});
 }
 
+// A name is taken whatever its letter case, as the merge and the import see it.
 TEST_F(WebSiteDialog, AnExistingNameIsRefused)
 {
-    const auto before = Db.SitesForSaving();
-    const int result =
-        Run(Dtx(WebSiteNewMode),
-            {"'Shop' is already in use. Please change",
-             "A website with this name exists already. Please give a different name."},
-            [&](wxDialog* d) {
-                gui::Type(Field(d, ID_WEBSITE_NAME), "shop");
-                gui::Type(Field(d, ID_WEBSITE_LOGIN_ID), Me);
-                gui::Type(Field(d, ID_WEBSITE_PASSWORD), "pw");
-                LeaveName(d);
-                EXPECT_FALSE(OkEnabled(d));
-                gui::Type(Field(d, ID_WEBSITE_URL), "https://other.example.com");
-                ASSERT_TRUE(OkEnabled(d));
-                gui::Click(gui::Find<wxButton>(d, wxID_OK));
-                EXPECT_TRUE(d->IsModal());
-            });
-    EXPECT_EQ(result, wxID_CANCEL);
-    EXPECT_EQ(Db.SitesForSaving().size(), before.size());
+    const struct {
+        const char* Typed;
+        const char* Shown;  // the first letter made a capital
+    } cases[] = {{"shop", "Shop"}, {"SHOP", "SHOP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        const auto before = Db.SitesForSaving();
+        const int result =
+            Run(Dtx(WebSiteNewMode),
+                {wxString::Format("'%s' is already in use. Please change", c.Shown),
+                 "A website with this name exists already. Please give a different name."},
+                [&](wxDialog* d) {
+                    gui::Type(Field(d, ID_WEBSITE_NAME), c.Typed);
+                    gui::Type(Field(d, ID_WEBSITE_LOGIN_ID), Me);
+                    gui::Type(Field(d, ID_WEBSITE_PASSWORD), "pw");
+                    LeaveName(d);
+                    EXPECT_FALSE(OkEnabled(d));
+                    gui::Screenshot(std::string("website-name-taken-") + c.Typed);
+                    gui::Type(Field(d, ID_WEBSITE_URL), "https://other.example.com");
+                    ASSERT_TRUE(OkEnabled(d));
+                    gui::Click(gui::Find<wxButton>(d, wxID_OK));
+                    EXPECT_TRUE(d->IsModal());
+                });
+        EXPECT_EQ(result, wxID_CANCEL);
+        EXPECT_EQ(Db.SitesForSaving().size(), before.size());
+    }
 }
 
 TEST_F(WebSiteDialog, CopyDemandsANewName)

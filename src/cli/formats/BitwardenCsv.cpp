@@ -1,28 +1,29 @@
-// Bitwarden: every kind of item in one file; only logins are sites.
+// Bitwarden: every kind of item in one file; only logins are sites. The
+// organisation export has collections instead of folder and favorite; older
+// exports have no reprompt.
 #include "CsvFormat.h"
+
+#include <wx/arrstr.h>
+
+#include <algorithm>
 
 namespace {
 
-enum Column {
-    Folder,
-    Favorite,
-    Type,
-    Name,
-    Notes,
-    Fields,
-    Reprompt,
-    LoginUri,
-    LoginUsername,
-    LoginPassword,
-    LoginTotp
-};
-
-FormatRow Read(const std::vector<wxString>& f)
+void Finish(FormatRow& row)
 {
-    FormatRow row =
-        MakeFormatRow(f[Name], f[LoginUri], f[LoginUsername], f[LoginPassword], f[Notes]);
-    row.NotALogin = f[Type] != "login";
-    return row;
+    row.NotALogin = row.Kind && row.Kind->Lower() != "login";
+    // Several addresses are joined by commas; the first is the site's.
+    wxArrayString uris = wxSplit(row.Url, ',', '\0');
+    const bool several =
+        uris.size() > 1 && std::all_of(uris.begin(), uris.end(), [](const wxString& uri) {
+            return uri.Find("://") != wxNOT_FOUND;
+        });
+    if (several) {
+        row.Url = uris[0];
+        for (std::size_t i = 1; i < uris.size(); ++i) {
+            row.Extras.emplace_back("URL", uris[i]);
+        }
+    }
 }
 
 std::vector<wxString> Write(const SiteRecord& s)
@@ -37,12 +38,23 @@ std::vector<wxString> Write(const SiteRecord& s)
 
 const CsvFormat& BitwardenFormat()
 {
-    static const CsvFormat format{
-        "bitwarden",
-        "Bitwarden",
-        {"folder", "favorite", "type", "name", "notes", "fields", "reprompt", "login_uri",
-         "login_username", "login_password", "login_totp"},
-        Read,
-        Write};
+    static const CsvFormat format{"bitwarden",
+                                  "Bitwarden",
+                                  "Tools > Export vault > .csv (personal or organisation)",
+                                  {{Field::Extra, {"collections"}, false, "Collections", false},
+                                   {Field::Extra, {"folder"}, false, "Folder"},
+                                   {Field::Unused, {"favorite"}},
+                                   {Field::Kind, {"type"}, true},
+                                   {Field::Name, {"name"}, true},
+                                   {Field::Notes, {"notes"}},
+                                   {Field::Extra, {"fields"}},  // "name: value" lines already
+                                   {Field::Unused, {"reprompt"}},
+                                   {Field::Url, {"login_uri"}, true},
+                                   {Field::LoginId, {"login_username"}, true},
+                                   {Field::Password, {"login_password"}, true},
+                                   {Field::Extra, {"login_totp"}, false, "TOTP"}},
+                                  StampStyle::None,
+                                  Finish,
+                                  Write};
     return format;
 }

@@ -1,14 +1,7 @@
-// Chrome and Edge: no stamp, so a row is as recent as the import.
+// Chrome, Edge and Brave: no stamp; the note column came later.
 #include "CsvFormat.h"
 
 namespace {
-
-enum Column { Name, Url, Username, Password, Note };
-
-FormatRow Read(const std::vector<wxString>& f)
-{
-    return MakeFormatRow(f[Name], f[Url], f[Username], f[Password], f[Note]);
-}
 
 std::vector<wxString> Write(const SiteRecord& s)
 {
@@ -20,7 +13,16 @@ std::vector<wxString> Write(const SiteRecord& s)
 
 const CsvFormat& ChromeFormat()
 {
-    static const CsvFormat format{
-        "chrome", "Chrome and Edge", {"name", "url", "username", "password", "note"}, Read, Write};
+    static const CsvFormat format{"chrome",
+                                  "Chrome, Edge and Brave",
+                                  "Passwords > Export passwords",
+                                  {{Field::Name, {"name"}, true},
+                                   {Field::Url, {"url"}, true},
+                                   {Field::LoginId, {"username"}, true},
+                                   {Field::Password, {"password"}, true},
+                                   {Field::Notes, {"note", "notes"}}},
+                                  StampStyle::None,
+                                  nullptr,
+                                  Write};
     return format;
 }

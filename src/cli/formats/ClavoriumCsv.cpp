@@ -3,29 +3,6 @@
 
 namespace {
 
-enum Column { Website, Url, LoginId, Password, AdditionalData, TimeStamp, AccessCount };
-
-FormatRow Read(const std::vector<wxString>& f)
-{
-    FormatRow row = MakeFormatRow(f[Website], f[Url], f[LoginId], f[Password], f[AdditionalData]);
-    if (!f[TimeStamp].empty()) {
-        if (FormatText::IsSiteStamp(f[TimeStamp])) {
-            row.TimeStamp = f[TimeStamp];
-        } else {
-            row.Problem = "the time stamp is not valid";
-        }
-    }
-    long count = 0;
-    if (f[AccessCount].empty()) {
-        row.AccessCount = 0;
-    } else if (f[AccessCount].ToLong(&count) && count >= 0) {
-        row.AccessCount = count;
-    } else {
-        row.Problem = "the access count is not a number";
-    }
-    return row;
-}
-
 std::vector<wxString> Write(const SiteRecord& s)
 {
     return {s.WebSite,
@@ -41,11 +18,18 @@ std::vector<wxString> Write(const SiteRecord& s)
 
 const CsvFormat& ClavoriumFormat()
 {
-    static const CsvFormat format{
-        "clavorium",
-        "Clavorium",
-        {"Website", "URL", "Login Id", "Password", "Additional data", "Time stamp", "Access count"},
-        Read,
-        Write};
+    static const CsvFormat format{"clavorium",
+                                  "Clavorium",
+                                  "clavorium-cli export",
+                                  {{Field::Name, {"Website"}, true},
+                                   {Field::Url, {"URL"}},
+                                   {Field::LoginId, {"Login Id"}, true},
+                                   {Field::Password, {"Password"}, true},
+                                   {Field::Notes, {"Additional data"}},
+                                   {Field::TimeStamp, {"Time stamp"}, true},
+                                   {Field::AccessCount, {"Access count"}}},
+                                  StampStyle::Local,
+                                  nullptr,
+                                  Write};
     return format;
 }

@@ -1,6 +1,16 @@
 #include "CsvFormat.h"
 
+#include "NameFolding.h"
+
 #include <algorithm>
+
+namespace {
+
+// The last second a stamp can name.
+const char* const kLastStamp = "9999-12-31T23:59:59";
+constexpr long long kLastSecond = 253402214399;  // 9999-12-30T23:59:59Z: in every zone still 9999
+
+}  // namespace
 
 FormatRow MakeFormatRow(const wxString& name, const wxString& url, const wxString& loginId,
                         const wxString& password, const wxString& notes)
@@ -16,9 +26,10 @@ FormatRow MakeFormatRow(const wxString& name, const wxString& url, const wxStrin
 
 const std::vector<const CsvFormat*>& CsvFormats()
 {
-    static const std::vector<const CsvFormat*> formats = {&ClavoriumFormat(), &ChromeFormat(),
-                                                          &FirefoxFormat(), &BitwardenFormat(),
-                                                          &KeePassXcFormat()};
+    static const std::vector<const CsvFormat*> formats = {
+        &ClavoriumFormat(),      &ChromeFormat(),     &FirefoxFormat(),  &BitwardenFormat(),
+        &KeePassXcFormat(),      &KeePassFormat(),    &LastPassFormat(), &OnePasswordFormat(),
+        &ApplePasswordsFormat(), &ProtonPassFormat(), &DashlaneFormat(), &NordPassFormat()};
     return formats;
 }
 
@@ -32,22 +43,208 @@ const CsvFormat* FindCsvFormat(const wxString& name)
     return nullptr;
 }
 
-const CsvFormat* DetectCsvFormat(const std::vector<wxString>& header)
+wxString CsvFormatNames(bool exportedOnly)
 {
+    std::vector<wxString> names;
     for (const CsvFormat* format : CsvFormats()) {
-        if (std::equal(header.begin(), header.end(), format->Columns.begin(), format->Columns.end(),
-                       [](const wxString& a, const char* b) { return a == b; })) {
-            return format;
+        if (!exportedOnly || format->Write != nullptr) {
+            names.emplace_back(format->Name);
         }
     }
-    return nullptr;
+    wxString text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return text;
+}
+
+namespace {
+
+wxString CellKey(const wxString& cell)
+{
+    wxString trimmed = cell;
+    trimmed.Trim(true).Trim(false);
+    return FoldName(trimmed);
+}
+
+}  // namespace
+
+ColumnMap MapColumns(const CsvFormat& format, const std::vector<wxString>& header)
+{
+    ColumnMap map;
+    map.Format = &format;
+    map.HeaderSize = header.size();
+    map.Position.assign(format.Columns.size(), -1);
+    for (std::size_t cell = 0; cell < header.size(); ++cell) {
+        const wxString key = CellKey(header[cell]);
+        for (std::size_t i = 0; i < format.Columns.size(); ++i) {
+            const auto& names = format.Columns[i].Names;
+            const bool known = std::any_of(names.begin(), names.end(), [&](const char* name) {
+                return FoldName(wxString(name)) == key;
+            });
+            if (known) {
+                ++map.Shared;
+                if (map.Position[i] < 0) {  // of two cells of one name, the first is read
+                    map.Position[i] = static_cast<int>(cell);
+                }
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < format.Columns.size(); ++i) {
+        if (format.Columns[i].Required && map.Position[i] < 0) {
+            map.Missing.emplace_back(format.Columns[i].Names.front());
+        }
+    }
+    return map;
+}
+
+std::optional<ColumnMap> DetectCsvFormat(const std::vector<wxString>& header)
+{
+    std::optional<ColumnMap> best;
+    for (const CsvFormat* format : CsvFormats()) {
+        ColumnMap map = MapColumns(*format, header);
+        if (map.Complete() && (!best || map.Shared > best->Shared)) {
+            best = std::move(map);
+        }
+    }
+    return best;
+}
+
+ColumnMap ClosestCsvFormat(const std::vector<wxString>& header)
+{
+    ColumnMap best;
+    for (const CsvFormat* format : CsvFormats()) {
+        ColumnMap map = MapColumns(*format, header);
+        if (best.Format == nullptr || map.Shared > best.Shared ||
+            (map.Shared == best.Shared && map.Missing.size() < best.Missing.size())) {
+            best = std::move(map);
+        }
+    }
+    return best;
+}
+
+namespace {
+
+const char* const kUnreadableStamp =
+    "the time stamp cannot be read; the time of the import was used";
+
+std::optional<wxString> ReadStamp(StampStyle style, const wxString& text)
+{
+    switch (style) {
+        case StampStyle::None:
+            return std::nullopt;
+        case StampStyle::Local:
+            return FormatText::IsSiteStamp(text) ? std::optional<wxString>(text) : std::nullopt;
+        case StampStyle::UtcIso:
+            return FormatText::StampFromUtcIso(text);
+        case StampStyle::Milliseconds:
+            return FormatText::StampFromMilliseconds(text);
+        case StampStyle::Seconds:
+            return FormatText::StampFromSeconds(text);
+    }
+    return std::nullopt;
+}
+
+void ReadAccessCount(const wxString& text, FormatRow& row)
+{
+    constexpr long kMaxCount = 999999999;
+    if (text.empty()) {
+        row.AccessCount = 0;
+        return;
+    }
+    if (!std::all_of(text.begin(), text.end(), [](wxUniChar c) { return c >= '0' && c <= '9'; })) {
+        row.Problem = "the access count is not a number";
+        return;
+    }
+    long count = 0;
+    if (text.length() > 9 || !text.ToLong(&count) || count > kMaxCount) {
+        row.AccessCount = kMaxCount;
+        row.Warnings.emplace_back("the access count is beyond 999999999; 999999999 was used");
+        return;
+    }
+    row.AccessCount = count;
+}
+
+}  // namespace
+
+FormatRow ReadFormatRow(const ColumnMap& map, const std::vector<wxString>& fields)
+{
+    FormatRow row;
+    const CsvFormat& format = *map.Format;
+    std::optional<wxString> stampText;
+    std::optional<wxString> countText;
+    for (std::size_t i = 0; i < format.Columns.size(); ++i) {
+        const int at = map.Position[i];
+        if (at < 0 || static_cast<std::size_t>(at) >= fields.size()) {
+            continue;
+        }
+        const wxString& value = fields[at];
+        const CsvColumn& column = format.Columns[i];
+        switch (column.What) {
+            case Field::Name:
+                row.Name = value;
+                break;
+            case Field::Url:
+                row.Url = value;
+                break;
+            case Field::LoginId:
+                row.LoginId = value;
+                break;
+            case Field::Password:
+                row.Password = value;
+                break;
+            case Field::Notes:
+                row.Notes = value;
+                break;
+            case Field::TimeStamp:
+                stampText = value;
+                break;
+            case Field::AccessCount:
+                countText = value;
+                break;
+            case Field::Kind:
+                row.Kind = value;
+                break;
+            case Field::Email:
+                row.Email = value;
+                break;
+            case Field::Extra:
+                if (!value.empty()) {
+                    row.Extras.emplace_back(column.Label, value);
+                }
+                break;
+            case Field::Unused:
+                break;
+        }
+    }
+    if (stampText && !stampText->empty()) {
+        row.TimeStamp = ReadStamp(format.Stamps, *stampText);
+        if (!row.TimeStamp) {
+            row.Warnings.emplace_back(kUnreadableStamp);
+        } else if (*row.TimeStamp < "1970" && *row.TimeStamp != Markers::DefaultTimeStamp) {
+            row.TimeStamp = "1970-01-01T00:00:00";
+            row.Warnings.emplace_back("the time stamp is before 1970; 1970-01-01 was used");
+        } else if (*row.TimeStamp == kLastStamp && format.Stamps != StampStyle::Local) {
+            row.Warnings.emplace_back("the time stamp is after 9999; 9999-12-31 was used");
+        }
+    }
+    if (countText) {
+        ReadAccessCount(*countText, row);
+    }
+    if (format.Finish != nullptr) {
+        format.Finish(row);
+    }
+    return row;
 }
 
 wxString HeaderText(const CsvFormat& format)
 {
     wxString text;
-    for (const char* column : format.Columns) {
-        text += (text.empty() ? "" : ",") + wxString(column);
+    for (const CsvColumn& column : format.Columns) {
+        if (column.Written) {
+            text += (text.empty() ? "" : ",") + wxString(column.Names.front());
+        }
     }
     return text;
 }
@@ -176,17 +373,38 @@ wxString UtcIsoFromStamp(const wxString& stamp)
     return text;
 }
 
-std::optional<wxString> StampFromMilliseconds(const wxString& text)
+namespace {
+
+// Seconds since the epoch from digits scaled down by divisor; beyond the year
+// 9999 the last second of it.
+std::optional<wxString> StampFromEpochDigits(const wxString& text, std::size_t maxDigits,
+                                             long long divisor)
 {
-    if (text.empty() || text.length() > 16 ||
+    if (text.empty() || text.length() > maxDigits ||
         !std::all_of(text.begin(), text.end(), [](wxUniChar c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
-    long long milliseconds = 0;
+    long long value = 0;
     for (const wxUniChar c : text) {
-        milliseconds = milliseconds * 10 + (c.GetValue() - '0');
+        value = value * 10 + (c.GetValue() - '0');
     }
-    return LocalStamp(static_cast<std::time_t>(milliseconds / 1000));
+    const long long seconds = value / divisor;
+    if (seconds > kLastSecond) {
+        return wxString(kLastStamp);
+    }
+    return LocalStamp(static_cast<std::time_t>(seconds));
+}
+
+}  // namespace
+
+std::optional<wxString> StampFromMilliseconds(const wxString& text)
+{
+    return StampFromEpochDigits(text, 16, 1000);
+}
+
+std::optional<wxString> StampFromSeconds(const wxString& text)
+{
+    return StampFromEpochDigits(text, 13, 1);
 }
 
 wxString NotesFromData(const wxString& additionalData)

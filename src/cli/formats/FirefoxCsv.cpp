@@ -2,41 +2,20 @@
 // Read only: Firefox takes this layout, but nobody asked to write it yet.
 #include "CsvFormat.h"
 
-namespace {
-
-enum Column {
-    Url,
-    Username,
-    Password,
-    HttpRealm,
-    FormActionOrigin,
-    Guid,
-    TimeCreated,
-    TimeLastUsed,
-    TimePasswordChanged
-};
-
-FormatRow Read(const std::vector<wxString>& f)
-{
-    FormatRow row = MakeFormatRow(wxString(), f[Url], f[Username], f[Password], wxString());
-    if (!f[TimePasswordChanged].empty()) {
-        row.TimeStamp = FormatText::StampFromMilliseconds(f[TimePasswordChanged]);
-        if (!row.TimeStamp) {
-            row.Problem = "the time stamp is not valid";
-        }
-    }
-    return row;
-}
-
-}  // namespace
-
 const CsvFormat& FirefoxFormat()
 {
     static const CsvFormat format{"firefox",
                                   "Firefox",
-                                  {"url", "username", "password", "httpRealm", "formActionOrigin",
-                                   "guid", "timeCreated", "timeLastUsed", "timePasswordChanged"},
-                                  Read,
-                                  nullptr};
+                                  "about:logins, Export Passwords",
+                                  {{Field::Url, {"url"}, true},
+                                   {Field::LoginId, {"username"}, true},
+                                   {Field::Password, {"password"}, true},
+                                   {Field::Unused, {"httpRealm"}, true},
+                                   {Field::Unused, {"formActionOrigin"}, true},
+                                   {Field::Unused, {"guid"}},
+                                   {Field::Unused, {"timeCreated"}},
+                                   {Field::Unused, {"timeLastUsed"}},
+                                   {Field::TimeStamp, {"timePasswordChanged"}}},
+                                  StampStyle::Milliseconds};
     return format;
 }

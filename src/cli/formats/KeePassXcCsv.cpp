@@ -1,20 +1,18 @@
-// KeePassXC: times in UTC, ISO 8601.
+// KeePassXC: times in UTC, ISO 8601; before 2.6 only the first six columns.
 #include "CsvFormat.h"
+
+#include <algorithm>
 
 namespace {
 
-enum Column { Group, Title, Username, Password, Url, Notes, Totp, Icon, LastModified, Created };
-
-FormatRow Read(const std::vector<wxString>& f)
+void Finish(FormatRow& row)
 {
-    FormatRow row = MakeFormatRow(f[Title], f[Url], f[Username], f[Password], f[Notes]);
-    if (!f[LastModified].empty()) {
-        row.TimeStamp = FormatText::StampFromUtcIso(f[LastModified]);
-        if (!row.TimeStamp) {
-            row.Problem = "the time stamp is not valid";
-        }
-    }
-    return row;
+    // Every entry lies under Root: only a group below it says something.
+    row.Extras.erase(std::remove_if(row.Extras.begin(), row.Extras.end(),
+                                    [](const auto& extra) {
+                                        return extra.first == "Group" && extra.second == "Root";
+                                    }),
+                     row.Extras.end());
 }
 
 std::vector<wxString> Write(const SiteRecord& s)
@@ -32,9 +30,19 @@ const CsvFormat& KeePassXcFormat()
 {
     static const CsvFormat format{"keepassxc",
                                   "KeePassXC",
-                                  {"Group", "Title", "Username", "Password", "URL", "Notes", "TOTP",
-                                   "Icon", "Last Modified", "Created"},
-                                  Read,
+                                  "Database > Export to CSV, or keepassxc-cli export",
+                                  {{Field::Extra, {"Group"}, true, "Group"},
+                                   {Field::Name, {"Title"}, true},
+                                   {Field::LoginId, {"Username"}, true},
+                                   {Field::Password, {"Password"}, true},
+                                   {Field::Url, {"URL"}, true},
+                                   {Field::Notes, {"Notes"}, true},
+                                   {Field::Extra, {"TOTP"}, false, "TOTP"},
+                                   {Field::Unused, {"Icon"}},
+                                   {Field::TimeStamp, {"Last Modified"}},
+                                   {Field::Unused, {"Created"}}},
+                                  StampStyle::UtcIso,
+                                  Finish,
                                   Write};
     return format;
 }
