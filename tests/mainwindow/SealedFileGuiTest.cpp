@@ -42,6 +42,7 @@ protected:
                 if (tickedAfter != nullptr) {
                     *tickedAfter = box->GetValue();
                 }
+                gui::Screenshot(box->GetValue() ? "settings-protected" : "settings-classic");
                 gui::Click(Find<wxWindow>(d, wxID_OK));
             })
             .Answer(answer);
@@ -58,6 +59,7 @@ TEST_F(SealedFileTest, FirstStartSealsTheNewFile)
     script.Answer(wxID_OK).Then([](wxDialog* d) {
         gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "first pw");
         gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), "first pw");
+        gui::Screenshot("first-start-define");
         gui::Click(Find<wxWindow>(d, wxID_OK));
     });
     Clavorium* frame = StartAndWait(script);
