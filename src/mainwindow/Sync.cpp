@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,32 @@ void ShowFolder(wxTextCtrl* field, const wxString& folder, int most)
 
 }  // namespace
 
+namespace {
+
+// The windows of a sizer, nested ones included.
+void CollectWindows(wxSizer* sizer, std::vector<wxWindow*>& windows)
+{
+    for (wxSizerItem* item : sizer->GetChildren()) {
+        if (item->IsWindow()) {
+            windows.push_back(item->GetWindow());
+        } else if (item->IsSizer()) {
+            CollectWindows(item->GetSizer(), windows);
+        }
+    }
+}
+
+// The label above the list and the folder fields with their captions.
+std::vector<wxWindow*> SyncOnlyWindows(wxWindow* label, std::initializer_list<wxWindow*> fields)
+{
+    std::vector<wxWindow*> windows{label};
+    for (wxWindow* field : fields) {
+        CollectWindows(field->GetContainingSizer(), windows);
+    }
+    return windows;
+}
+
+}  // namespace
+
 void Clavorium::SetNormalLayout(bool show)
 {
     for (wxSizer* group : {CommandGrid, LoginIdGroup, ActionsGroup, FontSizeRow, SiteButtonRow}) {
@@ -64,10 +91,10 @@ void Clavorium::SetNormalLayout(bool show)
     // stand at its old place and hold the window at its full size.
     FullDisplayButton->Hide();
     // Measured while hidden, under another font: measure again.
-    for (wxWindow* control : std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField,
-                                                              ReferenceInfoField, SiteList}) {
+    for (wxWindow* control : SyncOnlyWindows(LocalLabel, {LocalInfoField, ReferenceInfoField})) {
         control->InvalidateBestSize();
     }
+    SiteList->InvalidateBestSize();
     if (!show) {
         LettersShownBeforeSync = LettersButton->IsShown();
     }
@@ -78,7 +105,7 @@ void Clavorium::SetNormalLayout(bool show)
     // and fit again then.
     CallAfter([this] {
         for (wxWindow* control :
-             std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField, ReferenceInfoField}) {
+             SyncOnlyWindows(LocalLabel, {LocalInfoField, ReferenceInfoField})) {
             control->InvalidateBestSize();
         }
         Layout();
