@@ -1,5 +1,6 @@
-// Time from the password's OK to the drawn site list, with 10 and with 10,000
-// sites, measured side by side in one run. Needs a display (bench/list_fill.sh
+// Time from the password's OK to the drawn site list, with 10 and with 100,000
+// sites, measured side by side in one run; or, with --memory N, the resident
+// memory of one run unlocked on N sites. Needs a display (bench/list_fill.sh
 // runs it under Xvfb).
 #include "AppPassword.h"
 #include "BenchData.h"
@@ -9,7 +10,6 @@
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/listbox.h>
 #include <wx/modalhook.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -75,9 +77,39 @@ void DrainEvents()
     wxTheApp->ProcessPendingEvents();
 }
 
+// The lines the title counts: "Clavorium <version> (<lines> Items)".
+long TitleCount(const wxString& title)
+{
+    const int open = title.Find('(', true);
+    long lines = -1;
+    if (open == wxNOT_FOUND || !title.Mid(open + 1).BeforeFirst(' ').ToLong(&lines)) {
+        return -1;
+    }
+    return lines;
+}
+
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+    }
+    return -1;
+}
+
+struct Unlocked {
+    double Milliseconds = 0;
+    long ResidentKiB = 0;
+};
+
 // One start on a data file of count sites; milliseconds from OK to the list
-// drawn with every pending event handled.
-double TimeUnlock(const wxString& root, int count)
+// drawn with every pending event handled, and the memory held then.
+Unlocked TimeUnlock(const wxString& root, int count)
 {
     const wxString dataFolder = root + "/ClavoriumData";
     wxFileName::Mkdir(dataFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -97,11 +129,11 @@ double TimeUnlock(const wxString& root, int count)
     frame->Update();
     DrainEvents();
     const double elapsed = static_cast<double>(clock.TimeInMicro().GetValue()) / 1000.0;
-    auto* list = dynamic_cast<wxListBox*>(wxWindow::FindWindowById(ID_SITE_LIST, frame));
-    if (list == nullptr || list->GetCount() < static_cast<unsigned>(count)) {
+    if (TitleCount(frame->GetTitle()) < count) {
         std::fprintf(stderr, "the list was not filled\n");
         std::exit(1);
     }
+    const long resident = ResidentKiB();
     frame->Destroy();  // no close handler: nothing is saved
     // Deleted at idle time; its locale must be gone before the next frame's.
     while (wxTopLevelWindows.GetCount() > 0) {
@@ -109,7 +141,7 @@ double TimeUnlock(const wxString& root, int count)
         wxTheApp->ProcessIdle();
     }
     wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
-    return elapsed;
+    return {elapsed, resident};
 }
 
 double Median(std::vector<double> values)
@@ -126,24 +158,35 @@ int main(int argc, char** argv)
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         return 1;
     }
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
     const wxString base = wxFileName::CreateTempFileName("clavorium-bench");
     wxRemoveFile(base);
-    std::vector<double> few;
-    std::vector<double> many;
-    TimeUnlock(base + "/warm", 10);  // first window: fonts, themes, caches
-    for (int round = 0; round < rounds; ++round) {
-        few.push_back(TimeUnlock(wxString::Format("%s/few%d", base, round), 10));
-        many.push_back(TimeUnlock(wxString::Format("%s/many%d", base, round), 10000));
+    int status = 0;
+    if (argc > 2 && std::string(argv[1]) == "--memory") {
+        // One start per process: freed memory is not always given back.
+        const int count = std::atoi(argv[2]);
+        std::printf("%d sites: %ld KiB resident\n", count, TimeUnlock(base, count).ResidentKiB);
+    } else {
+        const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
+        constexpr int Few = 10;
+        constexpr int Many = 100000;
+        std::vector<double> few;
+        std::vector<double> many;
+        TimeUnlock(base + "/warm", Few);  // first window: fonts, themes, caches
+        for (int round = 0; round < rounds; ++round) {
+            few.push_back(TimeUnlock(wxString::Format("%s/few%d", base, round), Few).Milliseconds);
+            many.push_back(
+                TimeUnlock(wxString::Format("%s/many%d", base, round), Many).Milliseconds);
+        }
+        const double fewMs = Median(few);
+        const double manyMs = Median(many);
+        std::printf("password to drawn list, median of %d rounds\n", rounds);
+        std::printf("%7d sites: %8.1f ms\n", Few, fewMs);
+        std::printf("%7d sites: %8.1f ms\n", Many, manyMs);
+        std::printf("        ratio: %8.2f (target 1.40 or less)\n", manyMs / fewMs);
+        status = manyMs / fewMs <= 1.4 ? 0 : 2;
     }
     wxFileName::Rmdir(base, wxPATH_RMDIR_RECURSIVE);
-    const double fewMs = Median(few);
-    const double manyMs = Median(many);
-    std::printf("password to drawn list, median of %d rounds\n", rounds);
-    std::printf("    10 sites: %8.1f ms\n", fewMs);
-    std::printf(" 10000 sites: %8.1f ms\n", manyMs);
-    std::printf("       ratio: %8.2f (target 1.40 or less)\n", manyMs / fewMs);
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return manyMs / fewMs <= 1.4 ? 0 : 2;
+    return status;
 }

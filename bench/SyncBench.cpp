@@ -7,8 +7,12 @@
 #include "Loader.h"
 #include "Merge.h"
 #include "ReferenceLoader.h"
+#include "SaveLocalAppDataThread.h"
+#include "SiteListModel.h"
 
 #include <benchmark/benchmark.h>
+
+#include <wx/filename.h>
 
 #include <map>
 
@@ -161,7 +165,64 @@ void SyncApply(benchmark::State& state)
 }
 BENCHMARK(SyncApply)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-const bool kRatios = AddBenchRatio("Synchronise/10000", "LoadBehindThePrompt", 2.0) &&
+// From the report's OK to the end of a synchronisation of 10,000 local and
+// 10,000 reference sites: the save, then the one refill of the site list's
+// content. The report deleted range(0) local-only sites before its OK.
+void EndOfSync(benchmark::State& state)
+{
+    constexpr int Count = 10000;
+    const auto deletions = static_cast<std::size_t>(state.range(0));
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    const ReferenceFile file = ParseReferenceFile(DecipherDataFile(ReferenceBytes(Count), context));
+    const DataFileSnapshot local = ManySites(Count);
+    const wxString folder = wxFileName::CreateTempFileName("clavorium-sync");
+    wxRemoveFile(folder);
+    wxFileName::Mkdir(folder);
+    for (auto _ : state) {
+        state.PauseTiming();
+        WorkingDatabase db;
+        db.Open();
+        db.InsertParameters(local.Parameters);
+        InsertLoginIds(db, {});
+        InsertSites(db, local.Sites);
+        std::vector<wxString> names;
+        std::vector<wxString> stamps;
+        for (auto& [name, stamp] : db.SitesForComparison()) {
+            names.push_back(std::move(name));
+            stamps.push_back(std::move(stamp));
+        }
+        const MergePlan plan = PlanMerge(names, stamps, file.Lists);
+        ApplyMerge(db, file.Lists, plan);
+        // As the report deletes: one transaction per site.
+        for (std::size_t i = 0; i < deletions && i < plan.LocalOnlySites.size(); ++i) {
+            Transaction transaction(db);
+            db.RemoveSite(plan.LocalOnlySites[i]);
+            transaction.Commit();
+        }
+        SaveRequest request;
+        request.SaveAllowed = true;
+        request.HasApplicationPassword = true;
+        request.Database = &db;
+        request.Cipher = &context;
+        request.DataFilePath = folder + "/Clavorium.ini";
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize(WriteDataFile(request).Written());
+        const SiteListContent list = BuildSiteList(db.SitesForList(), 20);
+        benchmark::DoNotOptimize(list.Lines.size());
+
+        state.PauseTiming();
+        db.Close();
+        state.ResumeTiming();
+    }
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    state.counters["deleted"] = static_cast<double>(deletions);
+}
+BENCHMARK(EndOfSync)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+const bool kRatios = AddBenchRatio("EndOfSync/5000", "EndOfSync/0", 1.2) &&
+                     AddBenchRatio("Synchronise/10000", "LoadBehindThePrompt", 2.0) &&
                      AddBenchRatio("Synchronise/20000", "Synchronise/10000", 2.3);
 
 }  // namespace

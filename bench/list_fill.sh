@@ -1,6 +1,14 @@
 #!/bin/sh
-# From the password to the drawn site list, 10 sites against 10,000, side by
-# side in one run under Xvfb. Usage: bench/list_fill.sh [build folder] [rounds]
+# From the password to the drawn site list, 10 sites against 100,000, side by
+# side in one run under Xvfb; then the memory held after unlocking 10 and
+# 100,000 sites, each in its own run.
+# Usage: bench/list_fill.sh [build folder] [rounds]
 set -e
 build="${1:-build}"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" "$build/list_fill_bench" "${2:-7}"
+run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$build/list_fill_bench" "$@"; }
+run "${2:-7}" || status=$?
+few=$(run --memory 10 | sed -n 's/.*: \([0-9]*\) KiB.*/\1/p')
+many=$(run --memory 100000 | sed -n 's/.*: \([0-9]*\) KiB.*/\1/p')
+echo "resident after unlock: 10 sites $few KiB, 100000 sites $many KiB"
+echo "per site above 10 sites: $(( (many - few) * 1024 / 99990 )) bytes (aim 1536 or less)"
+exit "${status:-0}"

@@ -28,6 +28,7 @@ class wxGridBagSizer;
 class wxHtmlHelpController;
 class wxHyperlinkCtrl;
 class wxHyperlinkEvent;
+class wxDataViewEvent;
 class wxListBox;
 class wxPanel;
 class wxSizer;
@@ -35,6 +36,7 @@ class wxStaticBox;
 class wxStaticText;
 class wxTextCtrl;
 class NewVersion;
+class SiteListView;
 
 // Window ids of the main window.
 enum MainWindowId {
@@ -186,7 +188,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnIconize(wxIconizeEvent& event);
-    void OnSiteSelected(wxCommandEvent& event);
+    void OnSiteSelected(wxDataViewEvent& event);
     void OnAutoConnectClick(wxCommandEvent& event);
     void OnConnectLinkClick(wxHyperlinkEvent& event);
     void OnCopyPasswordClick(wxCommandEvent& event);
@@ -219,7 +221,7 @@ private:
     void ChangeFontSize(long change);
     // The text of the selected line; empty when nothing is selected.
     wxString SelectedLine() const;
-    void FillSiteList(const std::vector<wxString>& lines);
+    void FillSiteList(std::vector<wxString> lines);
     void SizeSiteListTo(const std::vector<wxString>& lines);
 
     // Folders and files
@@ -323,7 +325,7 @@ private:
     // Controls
     wxButton* LettersButton = nullptr;
     wxStaticText* LocalLabel = nullptr;
-    wxListBox* SiteList = nullptr;
+    SiteListView* SiteList = nullptr;
     wxTextCtrl* LocalInfoField = nullptr;
     wxStaticText* ReferenceLabel = nullptr;
     wxListBox* ReferenceList = nullptr;

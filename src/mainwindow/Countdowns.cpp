@@ -3,12 +3,12 @@
 
 #include "ModalWindows.h"
 #include "Records.h"
+#include "SiteListView.h"
 #include "UiHelpers.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/hyperlink.h>
-#include <wx/listbox.h>
 #include <wx/textctrl.h>
 
 bool Clavorium::PutClipboardText(const wxString& text, bool secret)

@@ -3,10 +3,10 @@
 
 #include "LetterSelector.h"
 #include "Settings.h"
+#include "SiteListView.h"
 #include "UiHelpers.h"
 
 #include <wx/checkbox.h>
-#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
@@ -20,8 +20,7 @@ void Clavorium::ChangeFontSize(long change)
     WindowFont = GetFont();
     WindowFont.SetPointSize(static_cast<int>(FontSize));
     ApplyFontRecursively(this, WindowFont);
-    const wxArrayString lines = SiteList->GetStrings();
-    SizeSiteListTo(std::vector<wxString>(lines.begin(), lines.end()));  // in the new font
+    SizeSiteListTo(SiteList->Lines());  // in the new font
     SiteList->Fit();
     Fit();
     Layout();
@@ -58,7 +57,7 @@ void Clavorium::OnLettersClick(wxCommandEvent&)
     if (letter == 0) {
         return;
     }
-    const auto line = FindLetterLine(SiteList->GetStrings(), TopSiteCount, letter);
+    const auto line = FindLetterLine(SiteList->Lines(), TopSiteCount, letter);
     if (!line) {
         wxMessageDialog box(nullptr, _("No items"), "Message",
                             wxOK | wxICON_INFORMATION | wxCENTRE);

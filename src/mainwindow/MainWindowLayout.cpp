@@ -2,6 +2,7 @@
 // move or reshape it.
 #include "Clavorium.h"
 
+#include "SiteListView.h"
 #include "UiHelpers.h"
 
 #include <wx/bmpbuttn.h>
@@ -21,13 +22,14 @@
 #include "plus.xpm"
 
 #include <algorithm>
+#include <utility>
 
 wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_CLOSE(Clavorium::OnCloseWindow)
     EVT_ICONIZE(Clavorium::OnIconize)
     EVT_SIZE(Clavorium::OnSize)
     EVT_BUTTON(ID_LETTERS, Clavorium::OnLettersClick)
-    EVT_LISTBOX(ID_SITE_LIST, Clavorium::OnSiteSelected)
+    EVT_DATAVIEW_SELECTION_CHANGED(ID_SITE_LIST, Clavorium::OnSiteSelected)
     EVT_BUTTON(ID_SETTINGS, Clavorium::OnSettings)
     EVT_BUTTON(ID_SYNC, Clavorium::OnSync)
     EVT_BUTTON(ID_HELP, Clavorium::OnHelp)
@@ -112,9 +114,9 @@ void Clavorium::CreateControls()
     mainGrid->Add(ReferenceLabel, wxGBPosition(1, 1), wxDefaultSpan,
                   wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    SiteList = new wxListBox(this, ID_SITE_LIST, wxDefaultPosition, wxSize(-1, 350), 0, nullptr,
-                             wxLB_SINGLE);
+    SiteList = new SiteListView(this, ID_SITE_LIST, wxSize(-1, 350));
     SiteList->SetFont(Tahoma(10));
+    SetAccessibleName(SiteList, _("Sites"));
     mainGrid->Add(SiteList, wxGBPosition(2, 0), wxGBSpan(4, 1), wxEXPAND | wxALL, 5);
 
     ReferenceList = new wxListBox(this, ID_REFERENCE_LIST, wxDefaultPosition, wxSize(-1, 350), 0,
@@ -122,13 +124,20 @@ void Clavorium::CreateControls()
     ReferenceList->Hide();
     mainGrid->Add(ReferenceList, wxGBPosition(2, 1), wxGBSpan(4, 1), wxEXPAND | wxALL, 5);
 
+    // The synchronisation's two folders, each under its caption; shown and
+    // hidden with their group.
     LocalInfoField = ReadOnlyField(this, ID_LOCAL_INFO, -1);
-    LocalInfoField->Hide();
-    mainGrid->Add(LocalInfoField, wxGBPosition(6, 0), wxDefaultSpan, wxALIGN_CENTER, 0);
-
     ReferenceInfoField = ReadOnlyField(this, ID_REFERENCE_INFO, -1);
-    ReferenceInfoField->Hide();
-    mainGrid->Add(ReferenceInfoField, wxGBPosition(6, 1), wxDefaultSpan, wxALIGN_CENTER, 0);
+    int column = 0;
+    for (const auto& [field, caption] :
+         {std::make_pair(LocalInfoField, _("Local data folder")),
+          std::make_pair(ReferenceInfoField, _("Reference data folder"))}) {
+        auto* group = new wxBoxSizer(wxVERTICAL);
+        group->Add(new wxStaticText(this, wxID_STATIC, caption), 0, wxALIGN_CENTER_HORIZONTAL);
+        group->Add(field, 0, wxEXPAND | wxTOP, 2);
+        group->ShowItems(false);
+        mainGrid->Add(group, wxGBPosition(6, column++), wxDefaultSpan, wxALIGN_CENTER, 0);
+    }
 
     auto* commandGrid = new wxGridBagSizer(0, 0);
     commandGrid->SetEmptyCellSize(wxSize(10, 20));

@@ -4,12 +4,12 @@
 
 #include "LoginIds.h"
 #include "MessageDialogEx.h"
+#include "SiteListView.h"
 #include "UiHelpers.h"
 #include "WebSite.h"
 
 #include <wx/button.h>
 #include <wx/hyperlink.h>
-#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 

@@ -2,12 +2,12 @@
 #include "Clavorium.h"
 
 #include "SiteListModel.h"
+#include "SiteListView.h"
 #include "UiHelpers.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/hyperlink.h>
-#include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -15,10 +15,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-
-#ifdef __WXGTK__
-#include <gtk/gtk.h>
-#endif
 
 wxString Clavorium::SelectedLine() const
 {
@@ -30,7 +26,7 @@ namespace {
 
 // The few lines that can be the widest in font: summed character widths
 // leave out kerning only, so the widest line is among them.
-wxArrayString WidestCandidates(const std::vector<wxString>& lines, const wxWindow* window)
+std::vector<wxString> WidestCandidates(const std::vector<wxString>& lines, const wxWindow* window)
 {
     constexpr std::size_t Wanted = 8;
     // Measured once per character; a table for the common ones, as the
@@ -66,7 +62,7 @@ wxArrayString WidestCandidates(const std::vector<wxString>& lines, const wxWindo
     const std::size_t count = std::min(Wanted, estimated.size());
     std::partial_sort(estimated.begin(), estimated.begin() + count, estimated.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
-    wxArrayString widest;
+    std::vector<wxString> widest;
     for (std::size_t i = 0; i < count; ++i) {
         widest.push_back(*estimated[i].second);
     }
@@ -77,48 +73,20 @@ wxArrayString WidestCandidates(const std::vector<wxString>& lines, const wxWindo
 
 void Clavorium::SizeSiteListTo(const std::vector<wxString>& lines)
 {
-    // wxListBox measures every line to find its best width: let a hidden one
-    // measure only the candidates, and keep that width as the list's minimum.
-    auto* probe = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                WidestCandidates(lines, SiteList), wxLB_SINGLE);
-    probe->Hide();
-    probe->SetFont(SiteList->GetFont());
-    probe->InvalidateBestSize();
-    const int width = probe->GetBestSize().x;
-    probe->Destroy();
-    SiteList->SetMinSize(wxSize(width, SiteList->GetMinSize().y));
+    int widest = 0;
+    for (const wxString& line : WidestCandidates(lines, SiteList)) {
+        widest = std::max(widest, SiteList->GetTextExtent(ShownLine(line)).x);
+    }
+    // A long name must not push the window off the screen, or past what X
+    // can draw: the list ellipsizes what does not fit.
+    const int most = WorkAreaWidth > 0 ? WorkAreaWidth / 2 : widest;
+    SiteList->FitTextWidth(widest, most);
 }
 
-void Clavorium::FillSiteList(const std::vector<wxString>& lines)
+void Clavorium::FillSiteList(std::vector<wxString> lines)
 {
     SizeSiteListTo(lines);
-    wxArrayString all;
-    all.reserve(lines.size());
-    for (const auto& line : lines) {
-        all.push_back(line);
-    }
-#ifdef __WXGTK__
-    // A view attached to its model measures and redraws at every inserted row,
-    // and measures every row again to size its scroll range: detach the model
-    // for the bulk insert, and let all rows share the first one's height.
-    GtkTreeView* view = SiteList->m_treeview;
-    GtkTreeModel* model = gtk_tree_view_get_model(view);
-    if (!gtk_tree_view_get_fixed_height_mode(view)) {
-        for (GList* column = gtk_tree_view_get_columns(view); column != nullptr;
-             column = g_list_delete_link(column, column)) {
-            gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(column->data),
-                                            GTK_TREE_VIEW_COLUMN_FIXED);
-        }
-        gtk_tree_view_set_fixed_height_mode(view, TRUE);
-    }
-    g_object_ref(model);
-    gtk_tree_view_set_model(view, nullptr);
-    SiteList->Set(all);
-    gtk_tree_view_set_model(view, model);
-    g_object_unref(model);
-#else
-    SiteList->Set(all);
-#endif
+    SiteList->SetLines(std::move(lines));
 }
 
 void Clavorium::RefillSiteList()
@@ -129,11 +97,10 @@ void Clavorium::RefillSiteList()
 void Clavorium::RefillSiteList(const std::vector<std::pair<wxString, long>>& rows)
 {
     SiteListContent content = BuildSiteList(rows, VisibleLines);
-    SiteList->Clear();
     if (content.ShowLetters) {
         LettersButton->Show();
     }
-    FillSiteList(content.Lines);
+    FillSiteList(std::move(content.Lines));
     SiteNames = std::move(content.SiteNames);
     TopSites = std::move(content.TopSites);
     TopSiteCount = content.TopSiteCount;
@@ -171,7 +138,7 @@ void Clavorium::ApplyAutoConnectLabels()
     }
 }
 
-void Clavorium::OnSiteSelected(wxCommandEvent&)
+void Clavorium::OnSiteSelected(wxDataViewEvent&)
 {
     if (IgnoreSelection) {
         return;

@@ -43,6 +43,14 @@ SiteListContent BuildSiteList(const std::vector<std::pair<wxString, long>>& rows
     return list;
 }
 
+wxString ShownLine(const wxString& line)
+{
+    if (line.length() <= MaxShownLength) {
+        return line;
+    }
+    return line.Left(MaxShownLength - 1) + wxUniChar(0x2026);
+}
+
 wxString SiteListTitle(const wxString& versionText, unsigned lines)
 {
     return wxString::Format("Clavorium %s (%u %s)", versionText, lines,

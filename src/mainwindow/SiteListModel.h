@@ -21,5 +21,10 @@ constexpr long TopSiteMinAccess = 10;
 // rows: (name, access count) by access count descending, then name ascending.
 SiteListContent BuildSiteList(const std::vector<std::pair<wxString, long>>& rows, int visibleLines);
 
+// What the list shows of a line: a long one cut, ending in an ellipsis. The
+// view ellipsizes again to its width; this only bounds the text it lays out.
+constexpr std::size_t MaxShownLength = 200;
+wxString ShownLine(const wxString& line);
+
 // "Clavorium <version> (<lines> Items|Item)".
 wxString SiteListTitle(const wxString& versionText, unsigned lines);

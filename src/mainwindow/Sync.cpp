@@ -2,15 +2,15 @@
 // of the folder, the merge and its report.
 #include "Clavorium.h"
 
-#include "UiHelpers.h"
 #include "GuestFile.h"
 #include "Merge.h"
+#include "SiteListView.h"
 #include "SyncReport.h"
+#include "UiHelpers.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filename.h>
-#include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,46 @@ wxString ResolvedPath(const wxString& path)
     return name.GetPath();
 }
 
+// Wide enough for the whole path up to most pixels; past that the end, which
+// tells two folders apart, stays in view.
+void ShowFolder(wxTextCtrl* field, const wxString& folder, int most)
+{
+    constexpr int Least = 150;
+    constexpr int Padding = 24;  // the entry's frame and inner margins
+    field->SetValue(folder);
+    field->SetToolTip(folder);
+    const int wanted = field->GetTextExtent(folder).x + Padding;
+    field->SetMinSize(wxSize(std::max(Least, most > 0 ? std::min(wanted, most) : wanted), -1));
+    field->SetInsertionPointEnd();
+    field->ShowPosition(field->GetLastPosition());
+}
+
+}  // namespace
+
+namespace {
+
+// The windows of a sizer, nested ones included.
+void CollectWindows(wxSizer* sizer, std::vector<wxWindow*>& windows)
+{
+    for (wxSizerItem* item : sizer->GetChildren()) {
+        if (item->IsWindow()) {
+            windows.push_back(item->GetWindow());
+        } else if (item->IsSizer()) {
+            CollectWindows(item->GetSizer(), windows);
+        }
+    }
+}
+
+// The label above the list and the folder fields with their captions.
+std::vector<wxWindow*> SyncOnlyWindows(wxWindow* label, std::initializer_list<wxWindow*> fields)
+{
+    std::vector<wxWindow*> windows{label};
+    for (wxWindow* field : fields) {
+        CollectWindows(field->GetContainingSizer(), windows);
+    }
+    return windows;
+}
+
 }  // namespace
 
 void Clavorium::SetNormalLayout(bool show)
@@ -42,18 +83,18 @@ void Clavorium::SetNormalLayout(bool show)
         TopSizer->Show(group, show, true);
     }
     HideWhatACopyLacks();
-    for (wxWindow* syncOnly :
-         std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField, ReferenceInfoField}) {
-        TopSizer->Show(syncOnly, !show, true);
+    TopSizer->Show(LocalLabel, !show, true);
+    for (wxWindow* field : std::initializer_list<wxWindow*>{LocalInfoField, ReferenceInfoField}) {
+        TopSizer->Show(field->GetContainingSizer(), !show, true);  // with its caption
     }
     // "Full display" lives in the hidden "Actions" box: shown alone it would
     // stand at its old place and hold the window at its full size.
     FullDisplayButton->Hide();
     // Measured while hidden, under another font: measure again.
-    for (wxWindow* control : std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField,
-                                                              ReferenceInfoField, SiteList}) {
+    for (wxWindow* control : SyncOnlyWindows(LocalLabel, {LocalInfoField, ReferenceInfoField})) {
         control->InvalidateBestSize();
     }
+    SiteList->InvalidateBestSize();
     if (!show) {
         LettersShownBeforeSync = LettersButton->IsShown();
     }
@@ -64,7 +105,7 @@ void Clavorium::SetNormalLayout(bool show)
     // and fit again then.
     CallAfter([this] {
         for (wxWindow* control :
-             std::initializer_list<wxWindow*>{LocalLabel, LocalInfoField, ReferenceInfoField}) {
+             SyncOnlyWindows(LocalLabel, {LocalInfoField, ReferenceInfoField})) {
             control->InvalidateBestSize();
         }
         Layout();
@@ -79,7 +120,7 @@ void Clavorium::OnSync(wxCommandEvent&)
                        &SiteTimeStamps}) {
         list->clear();
     }
-    SiteList->Clear();
+    SiteList->SetLines({});
     Refresh();
     Update();
 
@@ -93,22 +134,14 @@ void Clavorium::OnSync(wxCommandEvent&)
         RefillSiteList();
         return;
     }
-    if (!SiteNames.empty()) {
-        wxArrayString lines;
-        lines.reserve(SiteNames.size());
-        for (const auto& name : SiteNames) {
-            lines.push_back(name);
-        }
-        SiteList->Set(lines);
-    }
+    SiteList->SetLines(SiteNames);
 
     ShutdownTimer.Stop();
     SetNormalLayout(false);
     AutoConnectCheck->Hide();
     SetAccessibleName(LocalInfoField, _("Local data folder"));
     SetAccessibleName(ReferenceInfoField, _("Reference data folder"));
-    LocalInfoField->SetValue(DataFolder);
-    LocalInfoField->SetToolTip(DataFolder);
+    ShowFolder(LocalInfoField, DataFolder, WorkAreaWidth / 3);
     ReferenceInfoField->Clear();
     ReferenceInfoField->UnsetToolTip();
     Layout();
@@ -145,28 +178,15 @@ void Clavorium::OnSync(wxCommandEvent&)
         } else {
             ShowMessage(this, "Sync failed with " + applied.FailedSite);
         }
-        RefillSiteList();
         EndSync(false);
         return;
     }
 
-    RefillSiteList();
     if (loaded) {
         if (AddedSites.empty() && ModifiedSites.empty() && LocalOnlySites.empty()) {
             ShowMessage(this, "The two sets are identical");
         } else {
             RunSyncReport();
-            for (const auto& name : DeletedSites) {
-                const auto at = std::find(SiteNames.begin(), SiteNames.end(), name);
-                if (at == SiteNames.end()) {
-                    continue;
-                }
-                SiteNames.erase(at);
-                for (int row = SiteList->FindString(name, true); row != wxNOT_FOUND;
-                     row = SiteList->FindString(name, true)) {
-                    SiteList->Delete(row);
-                }
-            }
         }
     }
     EndSync(true);
@@ -200,8 +220,10 @@ bool Clavorium::ChooseReferenceFile()
         EndSync(true);
         return false;
     }
-    ReferenceInfoField->SetValue(folder);
-    ReferenceInfoField->SetToolTip(folder);
+    ShowFolder(ReferenceInfoField, folder, WorkAreaWidth / 3);
+    Layout();
+    Fit();
+    MoveToAnchor();
     return true;
 }
 
@@ -235,12 +257,14 @@ void Clavorium::RunSyncReport()
 }
 
 // Every way out of a synchronisation: the data file written when asked (and
-// allowed), the normal layout and a full red box.
+// allowed), the site list as a refill leaves it, the normal layout and a full
+// red box.
 void Clavorium::EndSync(bool save)
 {
     // The reference's passwords are in the working database now, or refused:
     // no copy is kept for the rest of the run.
     Reference = ReferenceLists{};
+    // First, so that nothing slow stands between the merge and the disk.
     if (save && SaveAllowed && !DataFileRefused) {
         const SaveRequest request = CurrentSaveRequest();
         // A failure is reported through the error log, as at close; the
@@ -248,12 +272,14 @@ void Clavorium::EndSync(bool save)
         SaveLocalAppData(request);
     }
     SetNormalLayout(true);
+    // One refill, whichever way the run ended: the working database holds the
+    // merge and lacks what the report deleted, and the sync layout's plain
+    // alphabetical listing gives way to the frequent sites and the letters.
+    RefillSiteList();
     AutoConnectCheck->Show();
     Layout();
     Fit();
     MoveToAnchor();
-    if (save) {
-        UpdateTitle();
-    }
+    UpdateTitle();  // the list was rebuilt either way
     RestartShutdownCountdown();
 }

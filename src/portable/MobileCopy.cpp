@@ -1,5 +1,7 @@
 #include "MobileCopy.h"
 
+#include "LeftoverFiles.h"
+
 #include <wx/filename.h>
 #include <wx/intl.h>
 
@@ -11,6 +13,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,81 +58,130 @@ private:
     int Fd;
 };
 
-// Copies source to target through a temporary file beside target.
-std::optional<CopyFailure> CopyFile(const wxString& source, const wxString& target, mode_t mode)
+bool Exists(const std::string& path)
 {
-    const Descriptor in(open(Native(source).c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.Get() < 0) {
-        return CopyFailure{source, SystemReason(errno)};
-    }
-    const wxFileName targetName(target);
-    // Named as the program's own save names its temporaries, so that the copy's
-    // start-up removes one a pulled medium left behind.
-    std::string temporary = Native(target) + ".XXXXXX";
-    Descriptor out(mkstemp(temporary.data()));  // created 0600
-    if (out.Get() < 0) {
-        return CopyFailure{target, SystemReason(errno)};
-    }
-    const auto fail = [&](int error) {
-        unlink(temporary.c_str());
-        return CopyFailure{target, SystemReason(error)};
-    };
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
 
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = read(in.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
+void SyncFolder(const wxString& folder)
+{
+    const Descriptor descriptor(open(Native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.Get() >= 0) {
+        fsync(descriptor.Get());
+    }
+}
+
+// What one copy puts on the medium: taken back, unless the copy completes,
+// are its temporaries and the files and folders that were not there before,
+// so a failed first copy leaves no program that looks like a new install.
+class CopyRun {
+public:
+    // Temporaries go to scratchFolder, where the copy's start-up looks for
+    // them if a pulled medium leaves one.
+    explicit CopyRun(wxString scratchFolder) : ScratchFolder(std::move(scratchFolder)) {}
+    CopyRun(const CopyRun&) = delete;
+    CopyRun& operator=(const CopyRun&) = delete;
+    ~CopyRun()
+    {
+        if (Completed) {
+            return;
         }
-        if (n < 0) {
-            const int error = errno;
-            unlink(temporary.c_str());
-            return CopyFailure{source, SystemReason(error)};
+        for (const std::string& path : Temporaries) {
+            unlink(path.c_str());
         }
-        if (n == 0) {
-            break;
+        for (auto path = AddedFiles.rbegin(); path != AddedFiles.rend(); ++path) {
+            unlink(path->c_str());
         }
-        ssize_t done = 0;
-        while (done < n) {
-            const ssize_t written = write(out.Get(), buffer + done, n - done);
-            if (written < 0 && errno == EINTR) {
+        for (auto path = AddedFolders.rbegin(); path != AddedFolders.rend(); ++path) {
+            rmdir(path->c_str());  // left when something else is in it
+        }
+    }
+
+    void Complete() { Completed = true; }
+
+    std::optional<CopyFailure> MakeFolder(const wxString& folder)
+    {
+        if (mkdir(Native(folder).c_str(), 0777) == 0) {
+            AddedFolders.push_back(Native(folder));
+        } else if (errno != EEXIST) {
+            return CopyFailure{folder, SystemReason(errno)};
+        }
+        struct stat info {};
+        if (stat(Native(folder).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return CopyFailure{folder, SystemReason(ENOTDIR)};
+        }
+        return std::nullopt;
+    }
+
+    // Copies source to target through a temporary renamed over it, so the
+    // medium holds the old file or the new one, never a torn one.
+    std::optional<CopyFailure> CopyFile(const wxString& source, const wxString& target, mode_t mode)
+    {
+        const Descriptor in(open(Native(source).c_str(), O_RDONLY | O_CLOEXEC));
+        if (in.Get() < 0) {
+            return CopyFailure{source, SystemReason(errno)};
+        }
+        std::string temporary = Native(LeftoverTemporaryTemplate(ScratchFolder));
+        Descriptor out(mkstemp(temporary.data()));  // created 0600
+        if (out.Get() < 0) {
+            return CopyFailure{target, SystemReason(errno)};
+        }
+        Temporaries.push_back(temporary);
+        const auto fail = [&target](int error) { return CopyFailure{target, SystemReason(error)}; };
+
+        char buffer[65536];
+        while (true) {
+            const ssize_t n = read(in.Get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
                 continue;
             }
-            if (written <= 0) {
-                return fail(written < 0 ? errno : ENOSPC);
+            if (n < 0) {
+                return CopyFailure{source, SystemReason(errno)};
             }
-            done += written;
+            if (n == 0) {
+                break;
+            }
+            ssize_t done = 0;
+            while (done < n) {
+                const ssize_t written = write(out.Get(), buffer + done, n - done);
+                if (written < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (written <= 0) {
+                    return fail(written < 0 ? errno : ENOSPC);
+                }
+                done += written;
+            }
         }
+        // Some media (FAT) keep no permissions; what they show is checked after.
+        fchmod(out.Get(), mode);
+        if (fsync(out.Get()) != 0) {
+            return fail(errno);
+        }
+        if (out.Release() != 0) {
+            return fail(errno);
+        }
+        const bool replaces = Exists(Native(target));
+        if (std::rename(temporary.c_str(), Native(target).c_str()) != 0) {
+            return fail(errno);
+        }
+        Temporaries.pop_back();
+        if (!replaces) {
+            AddedFiles.push_back(Native(target));
+        }
+        SyncFolder(wxFileName(target).GetPath());
+        SyncFolder(ScratchFolder);
+        return std::nullopt;
     }
-    // Some media (FAT) keep no permissions; what they show is checked after.
-    fchmod(out.Get(), mode);
-    if (fsync(out.Get()) != 0) {
-        return fail(errno);
-    }
-    if (out.Release() != 0) {
-        return fail(errno);
-    }
-    if (std::rename(temporary.c_str(), Native(target).c_str()) != 0) {
-        return fail(errno);
-    }
-    const Descriptor folder(open(Native(targetName.GetPath()).c_str(), O_RDONLY | O_DIRECTORY));
-    if (folder.Get() >= 0) {
-        fsync(folder.Get());
-    }
-    return std::nullopt;
-}
 
-std::optional<CopyFailure> MakeFolder(const wxString& folder)
-{
-    if (mkdir(Native(folder).c_str(), 0777) != 0 && errno != EEXIST) {
-        return CopyFailure{folder, SystemReason(errno)};
-    }
-    struct stat info {};
-    if (stat(Native(folder).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return CopyFailure{folder, SystemReason(ENOTDIR)};
-    }
-    return std::nullopt;
-}
+private:
+    wxString ScratchFolder;
+    std::vector<std::string> Temporaries;
+    std::vector<std::string> AddedFiles;
+    std::vector<std::string> AddedFolders;
+    bool Completed = false;
+};
 
 }  // namespace
 
@@ -166,29 +219,31 @@ MobileCopyResult CopyMobileVersion(const MobileSources& sources, const wxString&
         }
     }
     const wxFileName top = wxFileName::DirName(target);
-    wxFileName program(top.GetPath(), "clavorium");
+    const wxFileName program(top.GetPath(), "clavorium");
     wxFileName dataFolder = top;
     dataFolder.AppendDir("ClavoriumData");
     wxFileName catalogueFolder = top;
     catalogueFolder.AppendDir("fr");
 
-    if (auto failure = CopyFile(sources.Program, program.GetFullPath(), 0755)) {
+    // The data folder first: every temporary is written there.
+    CopyRun run(dataFolder.GetPath());
+    if (auto failure = run.MakeFolder(dataFolder.GetPath())) {
         return failed(*failure);
     }
-    if (auto failure = MakeFolder(dataFolder.GetPath())) {
-        return failed(*failure);
-    }
-    if (auto failure =
-            CopyFile(sources.DataFile,
-                     wxFileName(dataFolder.GetPath(), "Clavorium.ini").GetFullPath(), 0600)) {
-        return failed(*failure);
-    }
-    if (auto failure = MakeFolder(catalogueFolder.GetPath())) {
+    if (auto failure = run.CopyFile(sources.Program, program.GetFullPath(), 0755)) {
         return failed(*failure);
     }
     if (auto failure =
-            CopyFile(sources.Catalogue,
-                     wxFileName(catalogueFolder.GetPath(), "fr_FR.mo").GetFullPath(), 0644)) {
+            run.CopyFile(sources.DataFile,
+                         wxFileName(dataFolder.GetPath(), "Clavorium.ini").GetFullPath(), 0600)) {
+        return failed(*failure);
+    }
+    if (auto failure = run.MakeFolder(catalogueFolder.GetPath())) {
+        return failed(*failure);
+    }
+    if (auto failure =
+            run.CopyFile(sources.Catalogue,
+                         wxFileName(catalogueFolder.GetPath(), "fr_FR.mo").GetFullPath(), 0644)) {
         return failed(*failure);
     }
     for (const auto& [book, below] : sources.HelpBooks) {
@@ -196,13 +251,14 @@ MobileCopyResult CopyMobileVersion(const MobileSources& sources, const wxString&
             continue;
         }
         const wxFileName copy(top.GetPath() + "/" + below);
-        if (auto failure = MakeFolder(copy.GetPath())) {
+        if (auto failure = run.MakeFolder(copy.GetPath())) {
             return failed(*failure);
         }
-        if (auto failure = CopyFile(book, copy.GetFullPath(), 0644)) {
+        if (auto failure = run.CopyFile(book, copy.GetFullPath(), 0644)) {
             return failed(*failure);
         }
     }
+    run.Complete();
     result.Done = true;
     result.ProgramRunnable = access(Native(program.GetFullPath()).c_str(), X_OK) == 0;
     return result;

@@ -39,9 +39,9 @@ struct MobileCopyResult {
 // Copies the program, the data file and the catalogue below target as
 // "clavorium", "ClavoriumData/Clavorium.ini" and "fr/fr_FR.mo", and the help
 // books beside the catalogue, where the copy's Help looks for them. Each file is
-// written under a temporary name, flushed and renamed, so a full or pulled
-// medium holds the old file or the new one, never a torn one. Stops at the
-// first failure. The program gets its run bit; the data file stays private.
+// written under a temporary name the copy's start-up removes, flushed and renamed:
+// a full or pulled medium holds the old file or the new one. The first failure
+// takes back what this call added. The program gets its run bit; the data file stays private.
 MobileCopyResult CopyMobileVersion(const MobileSources& sources, const wxString& target);
 
 // The message shown once a copy was attempted at target.

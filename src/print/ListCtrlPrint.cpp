@@ -8,6 +8,9 @@
 
 namespace {
 
+// Blank space kept between a cell's text and the next column, in page units.
+constexpr int CellGap = 2;
+
 wxFont Tahoma(int points)
 {
     return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
@@ -112,8 +115,14 @@ bool ListCtrlPrint::OnPrintPage(int page)
     dc->Clear();
     dc->SetPen(*wxBLACK_PEN);
 
-    const std::vector<int> starts =
-        ColumnStarts(PrintedColumnWidths(PageWidth, TableColumnWidths()));
+    const std::vector<int> widths = PrintedColumnWidths(PageWidth, TableColumnWidths());
+    const std::vector<int> starts = ColumnStarts(widths);
+    // A long text stops short of the next column instead of covering it.
+    const auto drawCell = [&](const wxString& text, int column, int y) {
+        const wxDCClipper clip(*dc,
+                               wxRect(starts[column], y, widths[column] - CellGap, LineHeight));
+        dc->DrawText(text, starts[column], y);
+    };
 
     dc->SetFont(TitleFont());
     wxCoord titleWidth = 0;
@@ -139,7 +148,7 @@ bool ListCtrlPrint::OnPrintPage(int page)
         wxListItem heading;
         heading.SetMask(wxLIST_MASK_TEXT);
         Table.GetColumn(column, heading);
-        dc->DrawText(heading.GetText(), starts[column], y0 + 2);
+        drawCell(heading.GetText(), column, y0 + 2);
     }
     const int y1 = LineHeight + y0 + 5;
     dc->DrawLine(0, y1, PageWidth, y1);
@@ -149,7 +158,7 @@ bool ListCtrlPrint::OnPrintPage(int page)
     for (int row = rows.First; row < rows.End; ++row) {
         for (int column = 0; column < columns && column < static_cast<int>(starts.size());
              ++column) {
-            dc->DrawText(Table.GetItemText(row, column), starts[column], y);
+            drawCell(Table.GetItemText(row, column), column, y);
         }
         if (row % 2 == 0) {
             dc->DrawLine(0, y, PageWidth, y);

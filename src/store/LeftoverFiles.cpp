@@ -38,6 +38,11 @@ bool IsLeftoverSaveTemporary(const wxString& name)
     return true;
 }
 
+wxString LeftoverTemporaryTemplate(const wxString& folder)
+{
+    return folder + "/Clavorium.ini.XXXXXX";
+}
+
 bool IsLeftoverDownload(const wxString& name)
 {
     return !name.StartsWith(".") && (name.EndsWith(".zip") || name.EndsWith(".exe"));

@@ -13,6 +13,10 @@
 // person may well call a copy "Clavorium.ini.backup".
 bool IsLeftoverSaveTemporary(const wxString& name);
 
+// The mkstemp template of a temporary in folder that the next start removes
+// if it is left behind: a name IsLeftoverSaveTemporary accepts.
+wxString LeftoverTemporaryTemplate(const wxString& folder);
+
 // "*.zip" or "*.exe", hidden files excepted: the archive and installer of an
 // earlier update.
 bool IsLeftoverDownload(const wxString& name);

@@ -136,25 +136,27 @@ void SyncReport::OnDeleteClick(wxCommandEvent&)
     }
     wxArrayInt checked;
     LocalOnlyList->GetCheckedItems(checked);
-    std::vector<wxString> names;
-    for (const int row : checked) {
-        names.push_back(LocalOnlyList->GetString(row));
-    }
-    for (const auto& name : names) {
+    std::size_t removed = 0;
+    bool failed = false;
+    for (; removed < checked.size(); ++removed) {
+        const wxString name = LocalOnlyList->GetString(checked[removed]);
         try {
             Transaction transaction(*Dtx.Database);
             Dtx.Database->RemoveSite(name);
             transaction.Commit();
         } catch (const wxSQLite3Exception&) {
-            ShowMessage(this, "Suppression failed. Nothing was changed.");
-            return;
+            failed = true;
+            break;
         }
         if (Dtx.DeletedSites != nullptr) {
             Dtx.DeletedSites->push_back(name);
         }
-        const int row = LocalOnlyList->FindString(name, true);
-        if (row != wxNOT_FOUND) {
-            LocalOnlyList->Delete(row);
-        }
+    }
+    // From the last row up, so the rows still to go keep their places.
+    for (std::size_t i = removed; i > 0; --i) {
+        LocalOnlyList->Delete(checked[i - 1]);
+    }
+    if (failed) {
+        ShowMessage(this, "Suppression failed. Nothing was changed.");
     }
 }

@@ -9,6 +9,7 @@
 #include "MainWindowFixture.h"
 #include "NewVersion.h"
 #include "Settings.h"
+#include "SiteListView.h"
 #include "SyncReport.h"
 #include "UpdateSite.h"
 #include "WebSite.h"
@@ -27,6 +28,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -173,8 +175,10 @@ TEST_F(Screenshots, EveryWindow)
     Clavorium* frame = StartBuilt(script);
     ASSERT_TRUE(frame->StartupFinished());
 
-    auto* list = Find<wxListBox>(frame, ID_SITE_LIST);
-    gui::Select(list, list->FindString("Bank"));
+    auto* list = Find<SiteListView>(frame, ID_SITE_LIST);
+    const auto& lines = list->Lines();
+    gui::Select(list,
+                static_cast<int>(std::find(lines.begin(), lines.end(), "Bank") - lines.begin()));
     Capture(frame, "main-window");
 }
 

@@ -1,12 +1,12 @@
 #include "LetterSelector.h"
 #include "MainWindowFixture.h"
 #include "Settings.h"
+#include "SiteListView.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/display.h>
 #include <wx/hyperlink.h>
-#include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -86,7 +86,7 @@ TEST_F(DisplayOptions, TheConnectLinkShrinksTheWindowUntilFullDisplay)
         site.SiteUrl.clear();
     }
     Clavorium* frame = StartUnlocked(s);
-    gui::Select(Find<wxListBox>(frame, ID_SITE_LIST), 0);
+    gui::Select(Find<SiteListView>(frame, ID_SITE_LIST), 0);
     const wxSize full = frame->GetSize();
     gui::Click(Find<wxHyperlinkCtrl>(frame, ID_CONNECT_LINK));
     EXPECT_FALSE(Find<wxWindow>(frame, ID_SITE_LIST)->IsShown());
@@ -116,7 +116,7 @@ TEST_F(DisplayOptions, ALetterJumpsBelowTheSection)
     }
     s.Sites[1].AccessCount = 20;  // Mail heads the list above the separator
     Clavorium* frame = StartUnlocked(s);
-    auto* list = Find<wxListBox>(frame, ID_SITE_LIST);
+    auto* list = Find<SiteListView>(frame, ID_SITE_LIST);
     ASSERT_EQ(list->GetString(0), "Mail");
 
     gui::ModalScript script;
@@ -124,8 +124,8 @@ TEST_F(DisplayOptions, ALetterJumpsBelowTheSection)
     gui::Click(Find<wxWindow>(frame, ID_LETTERS));
     // Line 4: below the section, its separator, Alpha and Bank.
     // GTK counts the line above as the top one while a pixel of it shows.
-    EXPECT_TRUE(gui::WaitUntil([&] { return list->GetTopItem() >= 3; }, 2000));
-    EXPECT_LE(list->GetTopItem(), 4);
+    EXPECT_TRUE(gui::WaitUntil([&] { return list->GetTopLine() >= 3; }, 2000));
+    EXPECT_LE(list->GetTopLine(), 4);
     EXPECT_EQ(list->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(frame->Database().ReadSite("Alpha")->AccessCount, 0);  // nothing was selected
 
@@ -178,7 +178,7 @@ TEST_P(SettingsFromTheMainWindow, TakesTheValuesOnOkAndRestartsTheRedBoxEitherWa
     EXPECT_LT(frame->GetShutdownCountdown(), c.Shutdown);
 
     // The erase delay in use is the one the green box starts from.
-    gui::Select(Find<wxListBox>(frame, ID_SITE_LIST), 0);
+    gui::Select(Find<SiteListView>(frame, ID_SITE_LIST), 0);
     gui::Click(Find<wxWindow>(frame, ID_COPY_PASSWORD));
     EXPECT_EQ(frame->GetEraseCountdown(), c.Erase);
     EXPECT_EQ(frame->GetShutdownCountdown(), c.Erase + 10);

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "SiteListView.h"
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
@@ -67,7 +68,7 @@ TEST_F(MainWindowLayout, ControlsStartInTheirInitialStates)
         }
         EXPECT_TRUE(found) << label;
     }
-    EXPECT_EQ(Find<wxListBox>(frame, ID_SITE_LIST)->GetCount(), 0u);
+    EXPECT_EQ(Find<SiteListView>(frame, ID_SITE_LIST)->GetCount(), 0u);
     for (int id : {ID_AUTO_CONNECT, ID_KEEP_OPEN}) {
         EXPECT_FALSE(Find<wxCheckBox>(frame, id)->GetValue()) << id;
     }

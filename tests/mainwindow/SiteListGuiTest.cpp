@@ -1,11 +1,18 @@
 #include "ClipboardErased.h"
 #include "SiteListFixture.h"
+#include "SiteListModel.h"
 #include "MessageDialogEx.h"
+
+#include "UiHelpers.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/listbox.h>
+#include <wx/display.h>
 #include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,7 +27,7 @@ TEST_F(SiteListTest, ALongListShowsTheFrequentSitesAboveASeparator)
     s.Sites[7].AccessCount = 10;  // not more than ten
     Clavorium* frame = StartUnlocked(s);
     ASSERT_LT(frame->GetVisibleLines(), 40);
-    wxListBox* list = List(frame);
+    SiteListView* list = List(frame);
     ASSERT_EQ(list->GetCount(), 3u + 1 + 40);
     EXPECT_EQ(list->GetString(0), "Site005");
     EXPECT_EQ(list->GetString(2), "Site030");
@@ -290,7 +297,7 @@ TEST_F(SiteListTest, TheListIsWideEnoughForItsWidestNameInEveryFont)
     s.Sites[17].WebSite = "Wide Web Wonders of the World";  // wide letters, not the most
     s.Sites[18].WebSite = "illicit little list filling";    // but narrow ones
     Clavorium* frame = StartUnlocked(s);
-    wxListBox* list = List(frame);
+    SiteListView* list = List(frame);
     for (int click = 0; click < 2; ++click) {
         gui::Pump(200);
         const int widest = list->GetTextExtent("Wide Web Wonders of the World").x;
@@ -298,6 +305,79 @@ TEST_F(SiteListTest, TheListIsWideEnoughForItsWidestNameInEveryFont)
         gui::Click(Find<wxWindow>(frame, ID_FONT_LARGER));
         gui::Click(Find<wxWindow>(frame, ID_FONT_LARGER));
     }
+}
+
+TEST_F(SiteListTest, TheListAndEachRowAreNamedForScreenReaders)
+{
+    DataFileSnapshot s = Sites(3);
+    s.Sites[2].WebSite = wxString('W', 500);
+    Clavorium* frame = StartUnlocked(s);
+    SiteListView* list = List(frame);
+    EXPECT_EQ(AccessibleName(list), "Sites");
+    gui::Pump(200);
+    AtkObject* table = gtk_widget_get_accessible(list->GtkGetTreeView());
+    ASSERT_TRUE(ATK_IS_TABLE(table));
+    ASSERT_EQ(atk_table_get_n_rows(ATK_TABLE(table)), 3);
+    std::vector<wxString> names;
+    for (int row = 0; row < 3; ++row) {
+        AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), row, 0);
+        ASSERT_NE(cell, nullptr);
+        const char* name = atk_object_get_name(cell);
+        names.push_back(name == nullptr ? wxString() : wxString::FromUTF8(name));
+        g_object_unref(cell);
+    }
+    EXPECT_EQ(names, (std::vector<wxString>{"Site000", "Site001", ShownLine(wxString('W', 500))}));
+}
+
+TEST_F(SiteListTest, TheArrowKeysMoveTheSelectionAndEachStepCopiesItsLoginId)
+{
+    DataFileSnapshot s = Sites(3);
+    s.Sites[1].UserId = "bob";
+    Clavorium* frame = StartUnlocked(s);
+    GtkWidget* view = List(frame)->GtkGetTreeView();
+    gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(frame->GetHandle())), GDK_CURRENT_TIME);
+    gtk_widget_grab_focus(view);
+    ASSERT_TRUE(gui::WaitUntil([&] { return gtk_widget_has_focus(view) != 0; }, 2000));
+    const auto press = [&](guint key) {
+        gtk_bindings_activate(G_OBJECT(view), key, static_cast<GdkModifierType>(0));
+        gui::Pump(50);
+    };
+    press(GDK_KEY_Home);
+    EXPECT_EQ(List(frame)->GetSelection(), 0);
+    EXPECT_EQ(ClipboardText(), "ann");
+    press(GDK_KEY_Down);
+    EXPECT_EQ(List(frame)->GetSelection(), 1);
+    EXPECT_EQ(ClipboardText(), "bob");
+    EXPECT_EQ(Field(frame, ID_LOGIN_ID_FIELD)->GetValue(), "bob");
+    EXPECT_EQ(frame->Database().ReadSite("Site001")->AccessCount, 1);
+    press(GDK_KEY_End);
+    EXPECT_EQ(List(frame)->GetSelection(), 2);
+    EXPECT_EQ(ClipboardText(), "ann");
+}
+
+TEST_F(SiteListTest, AFiveThousandCharacterNameLoadsAndTheWindowStaysOnScreen)
+{
+    const wxString longName(wxUniChar('W'), 5000);
+    DataFileSnapshot s = Sites(3);
+    s.Sites[1].WebSite = longName;
+    Clavorium* frame = StartUnlocked(s);
+    gui::Pump(300);
+    gui::Screenshot("main-long-name");
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(area.Contains(frame->GetRect()))
+        << frame->GetRect().x << "," << frame->GetRect().width;
+    EXPECT_LE(List(frame)->GetSize().x, area.width / 2);
+    // Whole wherever it is used: selected, and saved.
+    ASSERT_EQ(List(frame)->GetString(2), longName);
+    gui::Select(List(frame), 2);
+    EXPECT_EQ(ClipboardText(), "ann");
+    EXPECT_EQ(frame->Database().ReadSite(longName)->AccessCount, 1);
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    const ParsedDataFile saved = ReadBack();
+    ASSERT_EQ(saved.Verdict, DataFileVerdict::Ok);
+    EXPECT_TRUE(std::any_of(saved.Sites.begin(), saved.Sites.end(),
+                            [&](const SiteRecord& site) { return site.WebSite == longName; }));
 }
 
 }  // namespace

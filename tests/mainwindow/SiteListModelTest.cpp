@@ -50,4 +50,30 @@ TEST(SiteListModel, TitleCountsLines)
     EXPECT_EQ(SiteListTitle("1.634", 0), "Clavorium 1.634 (0 Item)");
 }
 
+struct ShownCase {
+    const char* Name;
+    std::size_t Length;
+    std::size_t ShownLength;
+    bool Cut;
+};
+
+class ShownLines : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownLines, CutOnlyPastTheBoundWithAnEllipsis)
+{
+    const wxString line(wxUniChar('W'), GetParam().Length);
+    const wxString shown = ShownLine(line);
+    EXPECT_EQ(shown.length(), GetParam().ShownLength);
+    EXPECT_EQ(shown.EndsWith(wxString(wxUniChar(0x2026))), GetParam().Cut);
+    EXPECT_TRUE(line.StartsWith(shown.Left(shown.length() - 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, ShownLines,
+    ::testing::Values(ShownCase{"Short", 15, 15, false},
+                      ShownCase{"AtTheBound", MaxShownLength, MaxShownLength, false},
+                      ShownCase{"OnePast", MaxShownLength + 1, MaxShownLength, true},
+                      ShownCase{"FiveThousand", 5000, MaxShownLength, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include "MobileCopy.h"
 
+#include "LeftoverFiles.h"
 #include "TempFolder.h"
 
 #include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <string>
+#include <thread>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -282,5 +285,75 @@ const FailureCase kFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, MobileCopyFailures, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A first copy that fails part-way, on a medium holding only what is given.
+struct FirstCopyCase {
+    const char* Name;
+    bool FillsUp;           // the medium takes 64 KiB per file
+    bool CatalogueBlocked;  // a file named "fr" stands where its folder goes
+    const char* FailedFile;
+};
+
+class FailedFirstCopy : public MobileCopy, public ::testing::WithParamInterface<FirstCopyCase> {};
+
+TEST_P(FailedFirstCopy, TakesBackEverythingItAdded)
+{
+    const FirstCopyCase& c = GetParam();
+    if (c.CatalogueBlocked) {
+        WriteBytes(Stick + "/fr", "someone's file");
+    }
+    const std::vector<wxString> before = FilesOnStick();
+    MobileCopyResult result;
+    {
+        const FileSizeLimit limit(c.FillsUp ? 64 * 1024 : RLIM_INFINITY);
+        result = CopyMobileVersion(Sources, Stick);
+    }
+    EXPECT_FALSE(result.Done);
+    EXPECT_EQ(result.FailedFile, Folder + c.FailedFile);
+    // No program beside an empty data folder, which would look like a new install.
+    EXPECT_EQ(FilesOnStick(), before);
+    if (c.CatalogueBlocked) {
+        EXPECT_EQ(ReadBytes(Stick + "/fr"), "someone's file");
+    }
+}
+
+const FirstCopyCase kFirstCopies[] = {
+    {"MediumFillsUp", true, false, "/stick/clavorium"},
+    {"CatalogueFolderTaken", false, true, "/stick/fr"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedFirstCopy, ::testing::ValuesIn(kFirstCopies),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MobileCopy, WritesItsTemporariesWhereTheCopysStartUpRemovesThem)
+{
+    // A program that arrives through a pipe holds the copy while it is written.
+    wxRemoveFile(Sources.Program);
+    ASSERT_EQ(mkfifo(Sources.Program.fn_str(), 0600), 0);
+    MobileCopyResult result;
+    std::thread copy([&] { result = CopyMobileVersion(Sources, Stick); });
+    const int pipe = open(Sources.Program.fn_str(), O_WRONLY);
+    ASSERT_GE(pipe, 0);
+    ASSERT_EQ(write(pipe, "program", 7), 7);
+    std::vector<wxString> during;
+    for (int wait = 0; wait < 200 && during.empty(); ++wait) {
+        usleep(10000);
+        for (const wxString& path : FilesOnStick()) {
+            if (!wxDirExists(path)) {
+                during.push_back(path);
+            }
+        }
+    }
+    close(pipe);
+    copy.join();
+
+    ASSERT_EQ(during.size(), 1u);
+    const wxFileName temporary(during[0]);
+    EXPECT_EQ(temporary.GetPath(), Stick + "/ClavoriumData");
+    EXPECT_TRUE(IsLeftoverSaveTemporary(temporary.GetFullName())) << temporary.GetFullName();
+    ASSERT_TRUE(result.Done) << result.FailedFile << ": " << result.Reason;
+    EXPECT_EQ(ReadBytes(Stick + "/clavorium"), "program");
+    EXPECT_EQ(FilesOnStick().size(), 3u);
+}
 
 }  // namespace

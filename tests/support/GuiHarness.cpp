@@ -4,6 +4,8 @@
 #include <wx/checkbox.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
+
+#include "SiteListView.h"
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
@@ -61,6 +63,13 @@ void Type(wxTextCtrl* field, const wxString& text)
 
 void Select(wxWindow* control, int line)
 {
+    if (auto* view = dynamic_cast<SiteListView*>(control)) {
+        view->SetSelection(line);
+        const wxDataViewItem item = view->wxDataViewCtrl::GetSelection();
+        wxDataViewEvent event(wxEVT_DATAVIEW_SELECTION_CHANGED, view, item);
+        view->GetEventHandler()->ProcessEvent(event);
+        return;
+    }
     auto* list = dynamic_cast<wxListBox*>(control);
     list->SetSelection(line);
     wxCommandEvent event(wxEVT_LISTBOX, list->GetId());

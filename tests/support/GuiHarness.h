@@ -39,7 +39,7 @@ T* Find(wxWindow* parent, int id)
 // Sends the events a user's action sends.
 void Click(wxWindow* button);                        // button, check box (toggles), hyperlink
 void Type(wxTextCtrl* field, const wxString& text);  // replaces the text, sends wxEVT_TEXT
-void Select(wxWindow* listBox, int line);            // selects and sends wxEVT_LISTBOX
+void Select(wxWindow* list, int line);  // list box or site list: selects, sends the event
 
 struct SeenMessage {
     wxString Caption;

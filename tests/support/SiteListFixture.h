@@ -2,7 +2,8 @@
 
 #include "MainWindowFixture.h"
 
-#include <wx/listbox.h>
+#include "SiteListView.h"
+
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -36,7 +37,7 @@ protected:
         return s;
     }
 
-    wxListBox* List(Clavorium* frame) { return gui::Find<wxListBox>(frame, ID_SITE_LIST); }
+    SiteListView* List(Clavorium* frame) { return gui::Find<SiteListView>(frame, ID_SITE_LIST); }
     wxTextCtrl* Field(Clavorium* frame, int id) { return gui::Find<wxTextCtrl>(frame, id); }
 
     // Puts text on the clipboard from another client.

@@ -2,6 +2,7 @@
 #include "AppPassword.h"
 #include "GuestFile.h"
 #include "MainWindowFixture.h"
+#include "SiteListView.h"
 #include "SyncReport.h"
 
 #include <wx/button.h>
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -164,6 +166,15 @@ protected:
         EXPECT_TRUE(frame->IsSaveAllowed());
     }
 
+    // Site000 ... Site059, the second and third used often enough to head the list.
+    static DataFileSnapshot SixtySites()
+    {
+        DataFileSnapshot s = Snapshot("local-pw", 60);
+        s.Sites[1].AccessCount = 20;
+        s.Sites[2].AccessCount = 20;
+        return s;
+    }
+
     wxString ReferenceFolder;
     wxString ReferenceFile;
 };
@@ -256,9 +267,56 @@ TEST_F(SyncTest, AddsModifiesAndDeletesLocalOnlySitesThenSaves)
     EXPECT_EQ(frame->GetKnownLoginIds(), (Names{"ann", "zed"}));
     EXPECT_EQ(ReadBytes(ReferenceFile), referenceBytes);
 
-    const Names listed = Lines(Find<wxListBox>(frame, ID_SITE_LIST));
+    const Names listed = Find<SiteListView>(frame, ID_SITE_LIST)->Lines();
     EXPECT_EQ(listed, (Names{"Keep", "MyBank", "Newer", "Same", "Shop"}));
     EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (5 Items)");
+}
+
+Names SiteRange(int first, int end)
+{
+    Names names;
+    for (int i = first; i < end; ++i) {
+        names.push_back(wxString::Format("Site%03d", i));
+    }
+    return names;
+}
+
+TEST_F(SyncTest, DeletingMostLocalSitesSavesExactlyTheRest)
+{
+    Clavorium* frame = StartUnlocked(SixtySites());
+    // The reference holds the last 30 and one of its own: the first 30,
+    // the frequent two among them, are local-only.
+    DataFileSnapshot reference = Snapshot("ref-pw", 60);
+    reference.Sites.erase(reference.Sites.begin(), reference.Sites.begin() + 30);
+    reference.Sites.push_back(Site("Extra", Jan, "extra", 0));
+    WriteReference(reference);
+
+    gui::ModalScript script;
+    script.Then(PickFolder(ReferenceFolder)).Then(Enter("ref-pw")).Then([](wxDialog* d) {
+        gui::Click(Find<wxWindow>(d, ID_SYNCREPORT_SELECT_ALL));
+        gui::Click(Find<wxWindow>(d, ID_SYNCREPORT_DELETE));
+        gui::Click(Find<wxWindow>(d, wxID_OK));
+    });
+    RunSync(frame, script);
+
+    Names expected = {"Extra"};
+    const Names kept = SiteRange(30, 60);
+    expected.insert(expected.end(), kept.begin(), kept.end());
+    const ParsedDataFile saved = ReadBack();
+    ASSERT_EQ(saved.Verdict, DataFileVerdict::Ok);
+    Names savedNames;
+    for (const SiteRecord& site : saved.Sites) {
+        if (!site.WebSite.empty()) {
+            savedNames.push_back(site.WebSite);
+        }
+    }
+    std::sort(savedNames.begin(), savedNames.end());
+    EXPECT_EQ(savedNames, expected);
+    // Every frequent site went: no separator is left heading the list.
+    EXPECT_EQ(Find<SiteListView>(frame, ID_SITE_LIST)->Lines(), expected);
+    EXPECT_TRUE(Find<wxWindow>(frame, ID_LETTERS)->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (31 Items)");
+    ExpectNormalLayout(frame);
 }
 
 TEST_F(SyncTest, IdenticalSetsAreSaidSoWithoutAReport)
@@ -422,6 +480,55 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  false,
                  {"Sync failed with Shop"}}),
+    [](const ::testing::TestParamInfo<EarlyEnd>& info) { return info.param.Name; });
+
+// Every early end gives back the list a refill builds: the frequent sites
+// above their separator, and the letters.
+class SyncEndsEarlyOnALongList : public SyncTest, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(SyncEndsEarlyOnALongList, RebuildsTheFrequentSitesAndTheLetters)
+{
+    const EarlyEnd& c = GetParam();
+    Clavorium* frame = StartUnlocked(SixtySites());
+    ASSERT_LT(frame->GetVisibleLines(), 60);
+    const Names before = Find<SiteListView>(frame, ID_SITE_LIST)->Lines();
+    ASSERT_EQ(before[2], "------------------");
+    const wxString ownFolder = Folder + "/own";
+    ASSERT_EQ(symlink(DataFolder.fn_str(), ownFolder.fn_str()), 0);
+    if (c.Reference == EarlyEnd::File::Garbage) {
+        WriteBytes(ReferenceFile, std::string(64, 'x'));
+    }
+
+    gui::ModalScript script;
+    if (c.ChooserCancelled) {
+        script.Then(Cancel);
+    } else {
+        script.Then(PickFolder(c.PickOwnFolder ? ownFolder : ReferenceFolder));
+    }
+    for (std::size_t i = 0; i < c.Messages.size(); ++i) {
+        script.Answer(wxID_OK);
+    }
+    RunSync(frame, script);
+
+    EXPECT_EQ(script.MessageTexts(), c.Messages);
+    EXPECT_EQ(Find<SiteListView>(frame, ID_SITE_LIST)->Lines(), before);
+    EXPECT_TRUE(Find<wxWindow>(frame, ID_LETTERS)->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (63 Items)");
+    ExpectNormalLayout(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sync, SyncEndsEarlyOnALongList,
+    ::testing::Values(
+        EarlyEnd{"ChooserCancelled", EarlyEnd::File::Good, false, true, false, true, {}},
+        EarlyEnd{"DamagedReference", EarlyEnd::File::Garbage, false, false, false, true, {Damaged}},
+        EarlyEnd{"OwnDataFolder",
+                 EarlyEnd::File::Good,
+                 true,
+                 false,
+                 false,
+                 false,
+                 {"The reference folder is this program's own data folder."}}),
     [](const ::testing::TestParamInfo<EarlyEnd>& info) { return info.param.Name; });
 
 }  // namespace

@@ -1,0 +1,119 @@
+#include "SiteListView.h"
+
+#include "SiteListModel.h"
+
+#include <wx/settings.h>
+
+#include <algorithm>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+void SiteLinesModel::SetLines(std::vector<wxString> lines)
+{
+    AllLines = std::move(lines);
+    Reset(static_cast<unsigned>(AllLines.size()));
+}
+
+void SiteLinesModel::DeleteLine(unsigned row)
+{
+    AllLines.erase(AllLines.begin() + row);
+    RowDeleted(row);
+}
+
+void SiteLinesModel::GetValueByRow(wxVariant& value, unsigned row, unsigned) const
+{
+    value = row < AllLines.size() ? ShownLine(AllLines[row]) : wxString();
+}
+
+namespace {
+
+// The cell's padding and the view's frame, in pixels.
+constexpr int CellPadding = 12;
+constexpr int FrameWidth = 4;
+
+}  // namespace
+
+SiteListView::SiteListView(wxWindow* parent, wxWindowID id, const wxSize& size)
+    : wxDataViewCtrl(parent, id, wxDefaultPosition, size, wxDV_SINGLE | wxDV_NO_HEADER),
+      Model(new SiteLinesModel)
+{
+    AssociateModel(Model.get());
+    auto* renderer = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT);
+    renderer->EnableEllipsize(wxELLIPSIZE_END);
+    // A fixed width: an automatic one would measure every row.
+    TextColumn = new wxDataViewColumn(wxEmptyString, renderer, 0, 100, wxALIGN_LEFT, 0);
+    AppendColumn(TextColumn);
+#ifdef __WXGTK__
+    // Rows share the first one's height, so the view never measures the others.
+    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(GtkGetTreeView()), TRUE);
+#endif
+    Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, &SiteListView::OnSelectionChanged, this);
+}
+
+void SiteListView::OnSelectionChanged(wxDataViewEvent& event)
+{
+    if (!Quiet && GetSelection() != wxNOT_FOUND) {
+        event.Skip();
+    }
+}
+
+void SiteListView::SetLines(std::vector<wxString> lines)
+{
+    Quiet = true;
+    Model->SetLines(std::move(lines));
+    Quiet = false;
+}
+
+void SiteListView::Delete(unsigned line)
+{
+    Quiet = true;
+    Model->DeleteLine(line);
+    Quiet = false;
+}
+
+int SiteListView::GetSelection() const
+{
+    const wxDataViewItem item = wxDataViewCtrl::GetSelection();
+    return item.IsOk() ? static_cast<int>(Model->GetRow(item)) : wxNOT_FOUND;
+}
+
+void SiteListView::SetSelection(int line)
+{
+    Quiet = true;
+    if (line == wxNOT_FOUND || line >= static_cast<int>(GetCount())) {
+        UnselectAll();
+    } else {
+        Select(Model->GetItem(static_cast<unsigned>(line)));
+    }
+    Quiet = false;
+}
+
+void SiteListView::SetFirstItem(int line)
+{
+    if (line < 0 || line >= static_cast<int>(GetCount())) {
+        return;
+    }
+#ifdef __WXGTK__
+    GtkTreePath* path = gtk_tree_path_new_from_indices(line, -1);
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(GtkGetTreeView()), path, nullptr, TRUE, 0.0F, 0.0F);
+    gtk_tree_path_free(path);
+#else
+    EnsureVisible(Model->GetItem(static_cast<unsigned>(line)));
+#endif
+}
+
+int SiteListView::GetTopLine() const
+{
+    const wxDataViewItem item = GetTopItem();
+    return item.IsOk() ? static_cast<int>(Model->GetRow(item)) : wxNOT_FOUND;
+}
+
+void SiteListView::FitTextWidth(int width, int most)
+{
+    const int chrome = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + FrameWidth;
+    const int total = std::min(width + CellPadding + chrome, std::max(most, 2 * chrome));
+    TextColumn->SetWidth(total - chrome);
+    SetMinSize(wxSize(total, GetMinSize().y));
+}
