@@ -1,5 +1,7 @@
 #include "LeftoverFiles.h"
 
+#include "DataFile.h"
+
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/strconv.h>
@@ -40,7 +42,7 @@ bool IsLeftoverSaveTemporary(const wxString& name)
 
 wxString LeftoverTemporaryTemplate(const wxString& folder)
 {
-    return folder + "/Clavorium.ini.XXXXXX";
+    return folder + "/" + wxString::FromUTF8(SaveTemporaryPattern("Clavorium.ini"));
 }
 
 bool IsLeftoverDownload(const wxString& name)
