@@ -167,6 +167,8 @@ private:
     bool RefuseDataFile(SessionProblem problem);
     // The settings and login ids of a file's header, and its font.
     void TakeHeader(const DataFileHeader& header);
+    // The loaded file's sites into the working database, once.
+    void InsertLoadedSites();
 
     // Count-downs
     void RestartShutdownCountdown();
@@ -261,6 +263,7 @@ private:
     bool StartupDone = false;
     bool DataFileRefused = false;
     bool ReadOnlyRun = false;  // on a write-protected medium: nothing is ever saved
+    bool SitesInserted = false;
     wxString Today;
     wxString DefaultTimeStamp;
     wxString LoadedFileVersion;

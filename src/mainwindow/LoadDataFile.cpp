@@ -93,8 +93,18 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         WindowFont = GetFont();
         // A classic file's settings are known before its password: the prompt
         // takes its font. A sealed one tells nothing before it is opened.
+        SitesInserted = false;
         if (Session.HasContent()) {
             TakeHeader(Session.File().Header);
+            // Known before the password: into the database while the prompt
+            // waits, so that Return has only the list left to fill.
+            CallAfter([this] {
+                try {
+                    InsertLoadedSites();
+                } catch (const wxSQLite3Exception&) {
+                    SitesInserted = false;  // tried again below, where it is reported
+                }
+            });
         }
 
         AppPasswordDTX dtx;
@@ -140,8 +150,8 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
 
         WorkingDb.InsertParameters(CurrentParameters());
         SaveAllowed = true;
+        InsertLoadedSites();
         const std::vector<SiteRecord>& sites = Session.File().Sites;
-        InsertSites(WorkingDb, sites);
         // From the records just inserted: reading 10,000 names back costs more than sorting them.
         RefillSiteList(ListRows(sites));
         Session.ReleaseContent();
@@ -153,6 +163,15 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         SaveAllowed = false;
         return false;
     }
+}
+
+void Clavorium::InsertLoadedSites()
+{
+    if (SitesInserted || !Session.HasContent() || !WorkingDb.IsOpen()) {
+        return;
+    }
+    InsertSites(WorkingDb, Session.File().Sites);
+    SitesInserted = true;
 }
 
 void Clavorium::TakeHeader(const DataFileHeader& header)

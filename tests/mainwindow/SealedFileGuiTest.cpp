@@ -169,4 +169,31 @@ TEST_F(SealedFileTest, ADamagedSealedFileIsRefusedAndNeverWritten)
     EXPECT_EQ(ReadBytes(DataFile), bytes);
 }
 
+// A classic file's sites are read before its password: they go into the
+// database while the prompt waits. A sealed file's cannot.
+TEST_F(SealedFileTest, OnlyAClassicFilesSitesWaitInTheDatabaseBehindThePrompt)
+{
+    for (const bool sealed : {false, true}) {
+        if (sealed) {
+            WriteSealed(Snapshot("pw", 5));
+        } else {
+            WriteDataFile(Snapshot("pw", 5));
+        }
+        Clavorium* frame = nullptr;
+        long duringPrompt = -1;
+        gui::ModalScript script;
+        script.Then([&](wxDialog* d) {
+            gui::Pump(100);
+            duringPrompt = frame->Database().SiteCount();
+            Enter("pw")(d);
+        });
+        frame = Start();
+        ASSERT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));
+        EXPECT_EQ(duringPrompt, sealed ? 0 : 5) << sealed;
+        EXPECT_EQ(frame->Database().SiteCount(), 5);
+        frame->Close();
+        ASSERT_TRUE(WaitClosed(frame));
+    }
+}
+
 }  // namespace
