@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "clavorium-cli: %A: no such file\n"},
         VerbCase{"ImportMissingFile", "import %A %F", "top secret\n", 1, "",
                  "clavorium-cli: %A: no such file\n"},
+        VerbCase{"ImportMissingCsv", "import %F %A", "top secret\n", 1, "",
+                 "clavorium-cli: %A: cannot open the file: No such file or directory\n"},
         VerbCase{"QuietLeavesOutInformation", "-q protect off --yes %F", "top secret\n", 0, "", ""},
         VerbCase{"QuietAfterTheCommandToo", "protect off --quiet --yes %F", "top secret\n", 0, "",
                  ""},
