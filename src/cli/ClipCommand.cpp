@@ -118,8 +118,9 @@ int ClipCommand::Execute(const wxCmdLineParser& arguments)
         seconds = seconds > LongestWait ? LongestWait : seconds;
     }
 
-    const wxScopedCharBuffer utf8 = site->UserPassword.utf8_str();
+    wxScopedCharBuffer utf8 = site->UserPassword.utf8_str();
     std::string password(utf8.data(), utf8.length());
+    std::fill(utf8.data(), utf8.data() + utf8.length(), '\0');
     std::string problem;
     ClipboardCopy clipboard(std::move(tool));
     const InterruptibleWait wait;
