@@ -22,23 +22,20 @@ std::size_t Columns(const std::string& text, std::size_t from = 0,
     return columns;
 }
 
-// Where the text of a continuation starts: after the gap of two or more
-// blanks (or a tab) that ends an option's name, else at the line's indent.
+// Where the text of a continuation starts: after the first gap of two or
+// more blanks, which ends an option's name or an exit code, else at the
+// line's indent. Prose has single blanks only.
 std::size_t HangingIndent(const std::string& line)
 {
     const std::size_t indent = line.find_first_not_of(" \t");
     if (indent == std::string::npos) {
         return 0;
     }
-    if (line[indent] == '-') {
-        for (std::size_t i = indent; i + 1 < line.size(); ++i) {
-            if (line[i] == '\t' || (line[i] == ' ' && line[i + 1] == ' ')) {
-                const std::size_t text = line.find_first_not_of(" \t", i);
-                if (text != std::string::npos) {
-                    return Columns(line, 0, text);
-                }
-                break;
-            }
+    const std::size_t gap = line.find("  ", indent);
+    if (gap != std::string::npos) {
+        const std::size_t text = line.find_first_not_of(' ', gap);
+        if (text != std::string::npos) {
+            return Columns(line, 0, text);
         }
     }
     return Columns(line, 0, indent);

@@ -304,20 +304,21 @@ TEST_P(Wrap, BreaksAtBlanksUnderTheRightIndent)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Wrap,
-    ::testing::Values(WrapCase{"ShortLinesStay", "one two\n  three\n\n", 20,
-                               "one two\n  three\n\n"},
-                      WrapCase{"ExactWidthStays", "aaaa bbbb", 9, "aaaa bbbb"},
-                      WrapCase{"ParagraphUnderItsIndent", "    aaaa bbbb cccc dddd", 14,
-                               "    aaaa bbbb\n    cccc dddd"},
-                      WrapCase{"OptionUnderItsDescription", "  -s, --seconds  aaa bbb ccc ddd", 30,
-                               "  -s, --seconds  aaa bbb ccc\n                 ddd"},
-                      WrapCase{"TabAlignedOption", "  --long\taaa bbb ccc", 17,
-                               "  --long  aaa bbb\n          ccc"},
-                      WrapCase{"LongWordStaysWhole", "a bbbbbbbbbbbb c", 6, "a\nbbbbbbbbbbbb\nc"},
-                      WrapCase{"ColumnsAreCharacters", "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9",
-                               6, "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9"},
-                      WrapCase{"DeepIndentFallsBack", "                 -x  aaa bbb", 22,
-                               "                 -x\naaa bbb"}),
+    ::testing::Values(
+        WrapCase{"ShortLinesStay", "one two\n  three\n\n", 20, "one two\n  three\n\n"},
+        WrapCase{"ExactWidthStays", "aaaa bbbb", 9, "aaaa bbbb"},
+        WrapCase{"ParagraphUnderItsIndent", "    aaaa bbbb cccc dddd", 14,
+                 "    aaaa bbbb\n    cccc dddd"},
+        WrapCase{"OptionUnderItsDescription", "  -s, --seconds  aaa bbb ccc ddd", 30,
+                 "  -s, --seconds  aaa bbb ccc\n                 ddd"},
+        WrapCase{"ExitCodeUnderItsText", "  1   aaa bbb ccc", 14, "  1   aaa bbb\n      ccc"},
+        WrapCase{"TabAlignedOption", "  --long\taaa bbb ccc", 17,
+                 "  --long  aaa bbb\n          ccc"},
+        WrapCase{"LongWordStaysWhole", "a bbbbbbbbbbbb c", 6, "a\nbbbbbbbbbbbb\nc"},
+        WrapCase{"ColumnsAreCharacters", "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9", 6,
+                 "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9"},
+        WrapCase{"DeepIndentFallsBack", "                 -x  aaa bbb", 22,
+                 "                 -x\naaa bbb"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SiteNames, FindExactNameBeforeOneIgnoringCase)
