@@ -6,11 +6,35 @@
 #include "PasswordReader.h"
 #include "ProtectCommand.h"
 
+#include "ClipCommand.h"
+#include "GenerateCommand.h"
+#include "ListCommand.h"
+#include "ShowCommand.h"
+
+#include <cstdio>
 #include <iostream>
 
+bool Command::Quiet = false;
+
+// Errors and questions go straight to stderr: when quiet, std::cerr, which
+// carries the informational lines, writes nowhere.
 void Command::Fail(const wxString& message)
 {
-    std::cerr << "clavorium-cli: " << message.utf8_str() << '\n';
+    std::cout.flush();  // what came before the error shows before it
+    std::fputs(("clavorium-cli: " + message + "\n").utf8_str(), stderr);
+    std::fflush(stderr);
+}
+
+void Command::Note(const wxString& message)
+{
+    std::cerr << message.utf8_str() << '\n';
+}
+
+void Command::Ask(const wxString& question)
+{
+    std::cout.flush();
+    std::fputs(question.utf8_str(), stderr);
+    std::fflush(stderr);
 }
 
 namespace {
@@ -89,7 +113,7 @@ int DataFileCommand::Unlock()
         case SessionProblem::None:
             return Exit::Success;
         case SessionProblem::WrongPassword:
-            std::cerr << "Password error\n";
+            Fail("Password error");
             return Exit::PasswordError;
         case SessionProblem::Refused:
             ReportRefusal();
@@ -98,6 +122,14 @@ int DataFileCommand::Unlock()
             Fail(wxString::Format("%s: %s", Path, Session.Reason()));
             return Exit::FileProblem;
     }
+}
+
+int DataFileCommand::OpenAndUnlock(const wxString& path)
+{
+    if (!Open(path)) {
+        return Exit::FileProblem;
+    }
+    return Unlock();
 }
 
 SaveOutcome DataFileCommand::Save(const std::function<void(WorkingDatabase&)>& change)
@@ -130,6 +162,10 @@ SaveOutcome DataFileCommand::Save(const std::function<void(WorkingDatabase&)>& c
 std::vector<std::unique_ptr<Command>> AllCommands()
 {
     std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(std::make_unique<ListCommand>());
+    commands.push_back(std::make_unique<ShowCommand>());
+    commands.push_back(std::make_unique<ClipCommand>());
+    commands.push_back(std::make_unique<GenerateCommand>());
     commands.push_back(std::make_unique<CheckCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ImportCommand>());

@@ -15,6 +15,8 @@ constexpr int Success = 0;
 constexpr int FileProblem = 1;  // a file is missing, unreadable, damaged or locked
 constexpr int PasswordError = 2;
 constexpr int RowsSkipped = 3;  // import: done, but some rows could not be stored
+constexpr int NoSuchSite = 4;
+constexpr int NoClipboard = 5;  // clip: no clipboard tool for this session
 constexpr int Usage = 64;
 }  // namespace Exit
 
@@ -30,8 +32,16 @@ public:
     virtual void DescribeArguments(wxCmdLineParser& parser) const = 0;
     virtual int Execute(const wxCmdLineParser& arguments) = 0;
 
+    // -q: informational lines on stderr are left out, errors and questions never.
+    static bool Quiet;
+
 protected:
+    // An error, prefixed with the program's name; shown even when quiet.
     static void Fail(const wxString& message);
+    // A line that only informs; left out when quiet.
+    static void Note(const wxString& message);
+    // A question or prompt, without a line end; shown even when quiet.
+    static void Ask(const wxString& question);
 };
 
 // A command that reads a data file the way the program loads it, and may ask
@@ -45,6 +55,8 @@ protected:
     // sealed one is opened with it and judged. Returns Exit::Success or the
     // exit code to end with.
     int Unlock();
+    // Open, then Unlock: what every command that only reads the sites does.
+    int OpenAndUnlock(const wxString& path);
     // Writes the file's records, changed by change, in the layout the session
     // saves, the way the program saves: temporary file, sync, rename.
     SaveOutcome Save(const std::function<void(WorkingDatabase&)>& change = {});

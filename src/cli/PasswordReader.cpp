@@ -1,6 +1,7 @@
 #include "PasswordReader.h"
 
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <termios.h>
@@ -82,10 +83,12 @@ PasswordInput ReadPassword()
     if (isatty(STDIN_FILENO)) {
         {
             const EchoOff quiet;  // before the prompt: nothing typed after it is shown
-            std::cerr << "Password: " << std::flush;
+            // Not through std::cerr, which is silent when quiet.
+            std::fputs("Password: ", stderr);
+            std::fflush(stderr);
             std::getline(std::cin, line);
         }
-        std::cerr << '\n';
+        std::fputc('\n', stderr);
     } else {
         std::getline(std::cin, line);
     }

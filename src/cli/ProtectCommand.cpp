@@ -51,16 +51,16 @@ int ProtectCommand::Execute(const wxCmdLineParser& arguments)
         return refused;
     }
     if (Session.FileLayout() == wanted) {
-        std::cerr << (wanted == DataFileLayout::Sealed ? "The data file is sealed already.\n"
-                                                       : "The data file is classic already.\n");
+        Note(wanted == DataFileLayout::Sealed ? "The data file is sealed already."
+                                              : "The data file is classic already.");
         return Exit::Success;
     }
     if (!arguments.Found("yes")) {
-        std::cerr << LayoutQuestion(wanted) << " [y/N] " << std::flush;
+        Ask(wxString(LayoutQuestion(wanted)) + " [y/N] ");
         std::string answer;
         std::getline(std::cin, answer);
         if (answer != "y" && answer != "Y" && answer != "yes") {
-            std::cerr << "Nothing was changed.\n";
+            Note("Nothing was changed.");
             return Exit::Success;
         }
     }
@@ -72,7 +72,7 @@ int ProtectCommand::Execute(const wxCmdLineParser& arguments)
             outcome.Failed() ? outcome.Reason : wxString("it has no application password")));
         return Exit::FileProblem;
     }
-    std::cerr << (wanted == DataFileLayout::Sealed ? "The data file is now sealed.\n"
-                                                   : "The data file is now classic.\n");
+    Note(wanted == DataFileLayout::Sealed ? "The data file is now sealed."
+                                          : "The data file is now classic.");
     return Exit::Success;
 }

@@ -1,115 +1,14 @@
 // clavorium-cli run as a user runs it: a process, its exit code and its output.
-#include "DataFile.h"
+#include "CliRun.h"
 #include "DataFolderLock.h"
 #include "DataSession.h"
-#include "TempFolder.h"
 #include "formats/CsvFormat.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace {
-
-constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
-
-struct CliRun {
-    int Exit;
-    std::string Out;
-    std::string Err;
-};
-
-class Cli : public TempFolderTest {
-protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        setenv("TZ", kZone, 1);
-        tzset();
-    }
-
-    // shellPrefix runs first in the same shell (a limit, for one).
-    CliRun Invoke(const std::string& arguments, const std::string& input = "",
-                  const std::string& shellPrefix = "")
-    {
-        WriteBytes(Io("stdin"), input);
-        const std::string command = shellPrefix + "TZ='" + kZone + "' " + CLAVORIUM_CLI + " " +
-                                    arguments + " < " + Quote(Io("stdin")) + " > " +
-                                    Quote(Io("out")) + " 2> " + Quote(Io("err"));
-        const int status = std::system(("sh -c " + ShellQuote(command)).c_str());
-        return {WEXITSTATUS(status), ReadBytes(Io("out")), ReadBytes(Io("err"))};
-    }
-
-    // The process's own files live apart from the data folder it locks.
-    wxString Io(const char* name)
-    {
-        if (!wxDirExists(File("io"))) {
-            wxMkdir(File("io"));
-        }
-        return File("io/") + name;
-    }
-
-    static std::string ShellQuote(const std::string& text)
-    {
-        std::string quoted = "'";
-        for (const char c : text) {
-            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        }
-        return quoted + "'";
-    }
-    static std::string Quote(const wxString& path)
-    {
-        return ShellQuote(std::string(path.utf8_str()));
-    }
-
-    wxString DataPath() { return File("Clavorium.ini"); }
-
-    wxString WriteDataFile(const DataFileSnapshot& snapshot, const std::string& key = "")
-    {
-        BlowfishContext context;
-        if (key.empty()) {
-            BlowfishInit(context, 0, 0);
-        } else {
-            BlowfishInit(context, 0, 0, key);
-        }
-        WriteBytes(DataPath(), EncipherDataFile(snapshot, context));
-        return DataPath();
-    }
-
-    ParsedDataFile ReadBack()
-    {
-        BlowfishContext context;
-        BlowfishInit(context, 0, 0);
-        return ReadDataFile(DataPath(), context);
-    }
-
-    static DataFileSnapshot Sample(std::vector<SiteRecord> sites = DefaultSites())
-    {
-        DataFileSnapshot s;
-        s.Parameters = {"",
-                        "1.634 2026-03-14 21:30",
-                        "top secret",
-                        "120",
-                        "15",
-                        "3",
-                        "OuiAfficher",
-                        "11",
-                        "NON",
-                        "10",
-                        "03"};
-        s.LoginIds = {"ann", "bob"};
-        s.Sites = std::move(sites);
-        return s;
-    }
-    static std::vector<SiteRecord> DefaultSites()
-    {
-        return {{"Bank", "https://b", "ann", "p,\"q\"", "2026-01-01T00:00:00", "EmptyData", 3},
-                {"Shop", "", "bob", wxString::FromUTF8("€uro"), "2026-02-02T00:00:00",
-                 "line1\nline2", 0}};
-    }
-};
 
 TEST_F(Cli, CheckReportsWhatTheProgramWouldLoadWithoutSecrets)
 {
@@ -255,9 +154,10 @@ TEST_P(ExportPassword, IsRefusedWithoutOutput)
 
 INSTANTIATE_TEST_SUITE_P(
     Wrong, ExportPassword,
-    ::testing::Values(PasswordCase{"TrailingBlank", "top secret \n", "Password error\n"},
-                      PasswordCase{"OtherCase", "Top secret\n", "Password error\n"},
-                      PasswordCase{"Empty", "\n", "Password error\n"},
+    ::testing::Values(PasswordCase{"TrailingBlank", "top secret \n",
+                                   "clavorium-cli: Password error\n"},
+                      PasswordCase{"OtherCase", "Top secret\n", "clavorium-cli: Password error\n"},
+                      PasswordCase{"Empty", "\n", "clavorium-cli: Password error\n"},
                       PasswordCase{"NotUtf8", "top secret\xFF\n",
                                    "clavorium-cli: The password is not valid UTF-8.\n"}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -1,0 +1,143 @@
+#include "ClipCommand.h"
+
+#include "Clipboard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// The delay of the program's first start, for a file that names none.
+constexpr long DefaultEraseSeconds = 15;
+constexpr long LongestWait = 24 * 60 * 60;
+
+volatile std::sig_atomic_t EndingSignal = 0;
+
+extern "C" void NoteEndingSignal(int signal)
+{
+    EndingSignal = signal;
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// While it lives, an interrupt ends the wait instead of the program, so the
+// clipboard is still cleared.
+class InterruptibleWait {
+public:
+    InterruptibleWait()
+    {
+        EndingSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = NoteEndingSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], &action, &Previous[i]);
+        }
+    }
+    InterruptibleWait(const InterruptibleWait&) = delete;
+    InterruptibleWait& operator=(const InterruptibleWait&) = delete;
+    ~InterruptibleWait()
+    {
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], &Previous[i], nullptr);
+        }
+    }
+
+    // Waits that long, or less if a signal comes; returns the signal, or 0.
+    int For(std::chrono::seconds delay) const
+    {
+        const auto end = std::chrono::steady_clock::now() + delay;
+        while (EndingSignal == 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return EndingSignal;
+    }
+
+private:
+    struct sigaction Previous[std::size(kEndingSignals)]{};
+};
+
+}  // namespace
+
+const char* ClipCommand::Description() const
+{
+    return "ask for the data file's application password, then put the password of the site NAME "
+           "on the clipboard (wl-copy under Wayland, xclip under X) and wait; after the file's "
+           "erase delay, or --seconds, clear the clipboard if it still holds the password";
+}
+
+const char* ClipCommand::Example() const
+{
+    return "clavorium-cli clip --seconds 30 Clavorium.ini Bank";
+}
+
+void ClipCommand::DescribeArguments(wxCmdLineParser& parser) const
+{
+    parser.AddOption("", "seconds",
+                     "clear the clipboard after this many seconds instead of the data file's "
+                     "erase delay",
+                     wxCMD_LINE_VAL_NUMBER);
+    parser.AddParam("DATAFILE");
+    parser.AddParam("NAME");
+}
+
+int ClipCommand::Execute(const wxCmdLineParser& arguments)
+{
+    long seconds = 0;
+    const bool secondsGiven = arguments.Found("seconds", &seconds);
+    if (secondsGiven && (seconds < 1 || seconds > LongestWait)) {
+        Fail("--seconds takes a number from 1 to 86400");
+        return Exit::Usage;
+    }
+    if (!Open(arguments.GetParam(0))) {
+        return Exit::FileProblem;
+    }
+    // Told before the password is asked, so it is not asked in vain.
+    ClipboardTool tool = FindClipboardTool();
+    if (tool.Type == ClipboardTool::Kind::None) {
+        Fail(
+            "no clipboard: this needs a Wayland session with wl-copy and wl-paste "
+            "(wl-clipboard), or an X session (DISPLAY) with xclip");
+        return Exit::NoClipboard;
+    }
+    if (const int refused = Unlock(); refused != Exit::Success) {
+        return refused;
+    }
+    int exitCode = Exit::Success;
+    const SiteRecord* site = SiteNamed(arguments.GetParam(1), exitCode);
+    if (site == nullptr) {
+        return exitCode;
+    }
+    if (!secondsGiven) {
+        seconds = File().Header.SecondsToErasePassword > 0 ? File().Header.SecondsToErasePassword
+                                                           : DefaultEraseSeconds;
+        seconds = seconds > LongestWait ? LongestWait : seconds;
+    }
+
+    wxScopedCharBuffer utf8 = site->UserPassword.utf8_str();
+    std::string password(utf8.data(), utf8.length());
+    std::fill(utf8.data(), utf8.data() + utf8.length(), '\0');
+    std::string problem;
+    ClipboardCopy clipboard(std::move(tool));
+    const InterruptibleWait wait;
+    if (!clipboard.Put(password, problem)) {
+        std::fill(password.begin(), password.end(), '\0');
+        Fail(problem);
+        return Exit::NoClipboard;
+    }
+    Note(wxString::Format("The password is on the clipboard; it will be cleared in %ld %s.",
+                          seconds, seconds == 1 ? "second" : "seconds"));
+    const int signal = wait.For(std::chrono::seconds(seconds));
+    if (clipboard.Holds(password)) {
+        clipboard.Clear();
+        Note("The clipboard was cleared.");
+    } else {
+        Note("The clipboard holds something else now; it was left as it is.");
+    }
+    std::fill(password.begin(), password.end(), '\0');
+    return signal != 0 ? 128 + signal : Exit::Success;
+}

@@ -1,0 +1,279 @@
+#include "Clipboard.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// How long the tool may take to own the clipboard after reading the text: a
+// display's first client can wait for its keyboard map to be compiled.
+constexpr auto TakeOverLimit = std::chrono::seconds(15);
+constexpr auto PollStep = std::chrono::milliseconds(50);
+
+bool IsSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// A file descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : Fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { Close(); }
+    int Get() const { return Fd; }
+    void Close()
+    {
+        if (Fd >= 0) {
+            close(Fd);
+            Fd = -1;
+        }
+    }
+
+private:
+    int Fd;
+};
+
+// Starts argv with stdin and stdout as given (-1: /dev/null) and stderr on
+// /dev/null, in a process group of its own. Returns its id, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, int input, int output)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    // The tools chat on stderr about every request they serve.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+
+    std::vector<char*> arguments;
+    for (const auto& argument : argv) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, arguments[0], &actions, &attributes, arguments.data(), environ) != 0) {
+        child = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+int Wait(pid_t child)
+{
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs argv to its end; its output, or nothing when it fails.
+bool RunAndRead(const std::vector<std::string>& argv, std::string& output)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    Descriptor read(fds[0]);
+    Descriptor write(fds[1]);
+    const pid_t child = Spawn(argv, -1, write.Get());
+    write.Close();
+    if (child < 0) {
+        return false;
+    }
+    output.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(read.Get(), buffer, sizeof buffer);
+        if (n > 0) {
+            output.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    std::fill(std::begin(buffer), std::end(buffer), '\0');
+    return Wait(child) == 0;
+}
+
+// Writes all of text to fd; a reader gone early is a failure, not a signal.
+bool WriteAll(int fd, std::string_view text)
+{
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous);
+    bool written = true;
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
+    return written;
+}
+
+}  // namespace
+
+std::string FindProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) {
+            end = folders.size();
+        }
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + name;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+ClipboardTool FindClipboardTool()
+{
+    ClipboardTool tool;
+    if (IsSet("WAYLAND_DISPLAY")) {
+        const std::string copy = FindProgram("wl-copy");
+        const std::string paste = FindProgram("wl-paste");
+        if (!copy.empty() && !paste.empty()) {
+            tool.Type = ClipboardTool::Kind::Wayland;
+            tool.Copy = {copy, "--foreground", "--type", "text/plain"};
+            // Clipboard managers keep no history of text offered as sensitive,
+            // where this wl-copy knows the flag.
+            std::string help;
+            RunAndRead({copy, "--help"}, help);
+            if (help.find("--sensitive") != std::string::npos) {
+                tool.Copy.push_back("--sensitive");
+            }
+            tool.Paste = {paste, "--no-newline", "--type", "text/plain"};
+            tool.Clear = {copy, "--clear"};
+            return tool;
+        }
+    }
+    if (IsSet("DISPLAY")) {
+        const std::string xclip = FindProgram("xclip");
+        if (!xclip.empty()) {
+            // X has no mark for a secret; -quiet keeps xclip in the foreground.
+            tool.Type = ClipboardTool::Kind::X;
+            tool.Copy = {xclip, "-selection", "clipboard", "-quiet"};
+            tool.Paste = {xclip, "-o", "-selection", "clipboard"};
+            tool.Clear = {xclip, "-selection", "clipboard", "-i", "/dev/null"};
+        }
+    }
+    return tool;
+}
+
+bool ClipboardCopy::Put(std::string_view text, std::string& problem)
+{
+    const std::string path = Tool.Copy.empty() ? std::string() : Tool.Copy.front();
+    const std::string tool = path.substr(path.rfind('/') + 1);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        problem = "cannot start " + tool;
+        return false;
+    }
+    Descriptor read(fds[0]);
+    Descriptor write(fds[1]);
+    Server = Spawn(Tool.Copy, read.Get(), -1);
+    read.Close();
+    if (Server < 0) {
+        problem = "cannot start " + tool;
+        return false;
+    }
+    const bool written = WriteAll(write.Get(), text);
+    write.Close();
+    const auto limit = std::chrono::steady_clock::now() + TakeOverLimit;
+    while (written && ServerRunning() && std::chrono::steady_clock::now() < limit) {
+        if (Holds(text)) {
+            return true;
+        }
+        std::this_thread::sleep_for(PollStep);
+    }
+    Stop();
+    problem = tool + " could not put the password on the clipboard";
+    return false;
+}
+
+bool ClipboardCopy::Holds(std::string_view text) const
+{
+    std::string held;
+    const bool read = RunAndRead(Tool.Paste, held);
+    const bool same = read && held == text;
+    std::fill(held.begin(), held.end(), '\0');
+    return same;
+}
+
+void ClipboardCopy::Clear()
+{
+    // Once the tool that serves the text ends, no one offers it any more.
+    if (ServerRunning()) {
+        Stop();
+        return;
+    }
+    Stop();
+    const pid_t child = Spawn(Tool.Clear, -1, -1);
+    if (child > 0) {
+        Wait(child);
+    }
+}
+
+bool ClipboardCopy::ServerRunning()
+{
+    if (Server > 0 && waitpid(Server, nullptr, WNOHANG) == 0) {
+        return true;
+    }
+    Server = -1;  // reaped: its id may soon be another process's
+    return false;
+}
+
+void ClipboardCopy::Stop()
+{
+    if (Server <= 0) {
+        return;
+    }
+    kill(Server, SIGTERM);
+    Wait(Server);
+    Server = -1;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Command.h"
+
+// A command about one site of the data file, named on the command line.
+class SiteCommand : public DataFileCommand {
+protected:
+    // The open file's site of that name as the program finds it: the exact
+    // name first, else the name ignoring case. Says why when there is none
+    // and returns null, with the exit code to end with in exitCode.
+    const SiteRecord* SiteNamed(const wxString& name, int& exitCode);
+};
