@@ -200,12 +200,13 @@ void EndOfSync(benchmark::State& state)
             db.RemoveSite(plan.LocalOnlySites[i]);
             transaction.Commit();
         }
+        DataSession session(folder + "/Clavorium.ini");
+        session.StartNew();
+        session.SetSaveLayout(DataFileLayout::Classic);  // the cipher is not what is measured
         SaveRequest request;
         request.SaveAllowed = true;
-        request.HasApplicationPassword = true;
         request.Database = &db;
-        request.Cipher = &context;
-        request.DataFilePath = folder + "/Clavorium.ini";
+        request.Session = &session;
         state.ResumeTiming();
 
         benchmark::DoNotOptimize(WriteDataFile(request).Written());
