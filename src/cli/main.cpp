@@ -1,5 +1,6 @@
 // clavorium-cli: the data file without the window.
 #include "Command.h"
+#include "CoreDumps.h"
 
 #include <wx/init.h>
 
@@ -43,6 +44,7 @@ void PrintHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>>& c
 
 int main(int argc, char** argv)
 {
+    DisableCoreDumps();
     wxInitializer initializer;
     if (!initializer.IsOk()) {
         std::cerr << "clavorium-cli: cannot initialise\n";

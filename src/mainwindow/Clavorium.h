@@ -29,6 +29,7 @@ class wxHtmlHelpController;
 class wxHyperlinkCtrl;
 class wxHyperlinkEvent;
 class wxListBox;
+class wxMessageDialog;
 class wxPanel;
 class wxSizer;
 class wxStaticBox;
@@ -173,6 +174,8 @@ private:
     // Update check
     void StartUpdateCheck();
     void OfferNewVersion();
+    // Answers an open update question "Not now".
+    void DismissUpdateQuestion();
 
     // Event handlers
     void OnStartupTimer(wxTimerEvent& event);
@@ -312,6 +315,7 @@ private:
     // Update check
     UpdateServer Updates;
     NewVersion* UpdateDialog = nullptr;
+    wxMessageDialog* UpdateQuestion = nullptr;  // while the question is on screen
 
     // Controls
     wxButton* LettersButton = nullptr;
