@@ -251,7 +251,10 @@ void NewVersion::DownloadFailed(bool stalled)
 
 void NewVersion::Refuse(const wxString& archivePath)
 {
-    wxRemoveFile(archivePath);
+    if (wxFileExists(archivePath)) {
+        wxRemoveFile(archivePath);
+    }
+    ArchivePath.clear();
     ShowMessage(this, _("Could not extract the installation file. Please retry later."));
     if (IsModal()) {
         EndModal(wxID_CANCEL);
@@ -300,10 +303,10 @@ void NewVersion::StopWork()
         StopExtraction = true;
         RemoveExtractedInstaller(Extraction.get());
     }
-    if (!ArchivePath.empty()) {
+    if (!ArchivePath.empty() && wxFileExists(ArchivePath)) {
         wxRemoveFile(ArchivePath);
-        ArchivePath.clear();
     }
+    ArchivePath.clear();
 }
 
 void NewVersion::EndModal(int returnCode)

@@ -286,6 +286,7 @@ TEST_P(CancelledDownload, StopsAtOnceAndLeavesNothing)
         // Something has arrived: a temporary file lies in the data folder.
         started = gui::WaitUntil([&] { return DataFolderFiles().size() > 1; }, 10000);
         EXPECT_TRUE(dialog->IsWorking());
+        gui::Screenshot(std::string("update-download-") + GetParam().Name);
         stopped = std::chrono::steady_clock::now();
         GetParam().Stop(d);
     });
