@@ -1,4 +1,5 @@
 #include "ClavoriumApp.h"
+#include "CoreDumps.h"
 #include "ResourceCheck.h"
 
 #include <wx/init.h>
@@ -27,6 +28,7 @@ int RunResourceCheck(int argc, char** argv)
 // program runs through XWayland.
 int main(int argc, char** argv)
 {
+    DisableCoreDumps();
     if (argc == 2 && std::strcmp(argv[1], "--check-resources") == 0) {
         return RunResourceCheck(argc, argv);
     }

@@ -1,5 +1,6 @@
 // clavorium-cli: the data file without the window.
 #include "Command.h"
+#include "CoreDumps.h"
 #include "HelpText.h"
 #include "formats/CsvFormat.h"
 
@@ -261,6 +262,7 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    DisableCoreDumps();
     wxInitializer initializer;
     if (!initializer.IsOk()) {
         Error("cannot initialise");

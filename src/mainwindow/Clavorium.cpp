@@ -7,6 +7,7 @@
 #include "Loader.h"
 #include "ProgramIcon.h"
 #include "UiHelpers.h"
+#include "WipeString.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -74,7 +75,10 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     StartupTimer.StartOnce(200);
 }
 
-Clavorium::~Clavorium() = default;
+Clavorium::~Clavorium()
+{
+    WipeString(ApplicationPassword);
+}
 
 void Clavorium::ChooseFolders(const StartOptions& options)
 {

@@ -30,6 +30,7 @@ class wxHyperlinkCtrl;
 class wxHyperlinkEvent;
 class wxDataViewEvent;
 class wxListBox;
+class wxMessageDialog;
 class wxPanel;
 class wxSizer;
 class wxStaticBox;
@@ -184,6 +185,8 @@ private:
     // Update check
     void StartUpdateCheck();
     void OfferNewVersion();
+    // Answers an open update question "Not now".
+    void DismissUpdateQuestion();
 
     // Event handlers
     void OnStartupTimer(wxTimerEvent& event);
@@ -324,6 +327,7 @@ private:
     // Update check
     UpdateServer Updates;
     NewVersion* UpdateDialog = nullptr;
+    wxMessageDialog* UpdateQuestion = nullptr;  // while the question is on screen
 
     // Controls
     wxButton* LettersButton = nullptr;

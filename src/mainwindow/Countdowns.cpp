@@ -5,6 +5,7 @@
 #include "Records.h"
 #include "SiteListView.h"
 #include "UiHelpers.h"
+#include "WipeString.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -59,6 +60,7 @@ void Clavorium::CancelPendingCopy()
     EraseCountdown = 0;  // "Keep open" must not revive a cancelled copy
     EraseCountField->Clear();
     EmptyClipboardIfOurs();
+    WipeString(CurrentPassword);
     SettingsButton->Enable();
 }
 
@@ -119,6 +121,7 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
         return;
     }
     EraseTimer.Stop();
+    WipeString(CurrentPassword);
     EraseCountField->Clear();
     SiteList->SetSelection(wxNOT_FOUND);
     ModifyButton->Disable();
@@ -151,9 +154,15 @@ void Clavorium::OnShutdownTimer(wxTimerEvent&)
         --ShutdownCountdown;
         ShowShutdownCountdown();
     }
+    if (ShutdownCountdown > 0) {
+        return;
+    }
+    // The update offer came unasked: it must not keep the data open. Answered "Not now",
+    // its loop ends and the next tick closes.
+    DismissUpdateQuestion();
     // Closing under a modal dialog would destroy the window beneath it: wait
     // for the dialog to end.
-    if (ShutdownCountdown > 0 || ModalWindowOpen()) {
+    if (ModalWindowOpen()) {
         return;
     }
     ShutdownTimer.Stop();

@@ -1,14 +1,21 @@
 // The update check: started at the end of start-up, polled by the update timer.
 #include "Clavorium.h"
 
+#include "InstallerCheck.h"
+#include "ModalWindows.h"
 #include "NewVersion.h"
 
 #include <wx/msgdlg.h>
 
+#include <gtk/gtk.h>
+
 void Clavorium::StartUpdateCheck()
 {
-    if (Updates.Host.empty()) {
-        return;  // built without an update server
+    // Without a key nothing downloaded could ever run: offering it would only waste the
+    // user's time.
+    PublicKey key{};
+    if (Updates.Host.empty() || !ParsePublicKey(Updates.PublicKeyHex, key)) {
+        return;
     }
     UpdateTimer.SetOwner(this, ID_UPDATE_TIMER);
     NewVersionDTX dtx;
@@ -39,6 +46,11 @@ void Clavorium::OnUpdateTimer(wxTimerEvent&)
             UpdateTimer.Start(50);
             break;
         case NewVersion::ArchiveAvailable:
+            // Not over another dialog: the user did not ask, and closing under a stack of
+            // dialogs is what the red box must never have to do.
+            if (ModalWindowOpen()) {
+                break;
+            }
             UpdateDialog->SetUpdateStatus(NewVersion::Working);
             UpdateTimer.Stop();
             OfferNewVersion();
@@ -52,10 +64,22 @@ void Clavorium::OfferNewVersion()
 {
     wxMessageDialog question(this, UpdateDialog->Question(), _("New version"), wxYES_NO | wxCENTRE);
     question.SetYesNoLabels(_("Download"), _("Not now"));
-    if (question.ShowModal() != wxID_YES) {
+    UpdateQuestion = &question;
+    const int answer = question.ShowModal();
+    UpdateQuestion = nullptr;
+    if (answer != wxID_YES) {
         return;  // nothing recorded: the next start asks again
     }
     if (UpdateDialog->ShowModal() == wxID_OK) {
-        Close();
+        // Once this handler has returned, as the Quit button would.
+        QueueEvent(new wxCommandEvent(wxEVT_BUTTON, ID_QUIT));
+    }
+}
+
+void Clavorium::DismissUpdateQuestion()
+{
+    // The toolkit's message box runs its own loop, which only an answer ends.
+    if (UpdateQuestion != nullptr && UpdateQuestion->GetHandle() != nullptr) {
+        gtk_dialog_response(GTK_DIALOG(UpdateQuestion->GetHandle()), GTK_RESPONSE_NO);
     }
 }

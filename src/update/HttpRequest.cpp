@@ -102,10 +102,10 @@ void HttpRequest::Run(std::string url)
     }
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, Settings.StallSeconds);
     // A server that stops sending must not keep the request alive for ever.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, Settings.StallSeconds);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Clavorium");
     if (Settings.MaxBytes > 0) {
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Settings.MaxBytes));
@@ -121,6 +121,7 @@ void HttpRequest::Run(std::string url)
 
     const CURLcode result = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &Status);
+    TimedOut = result == CURLE_OPERATION_TIMEDOUT;
     bool ok = result == CURLE_OK && !TooLarge && Status >= 200 && Status < 300;
     if (File != nullptr) {
         ok = std::fclose(File) == 0 && ok;
@@ -193,6 +194,12 @@ long HttpRequest::GetStatus()
 {
     WaitForWorker();
     return Status;
+}
+
+bool HttpRequest::Stalled()
+{
+    WaitForWorker();
+    return TimedOut;
 }
 
 const std::string& HttpRequest::GetBody()

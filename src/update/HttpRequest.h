@@ -33,7 +33,8 @@ public:
         std::uint64_t MaxBytes = 0;  // a longer body fails the request; 0: no limit
         wxString TrustStoreFile;     // certificate authorities; empty: the system's
         wxString TempFolder;
-        wxString TempSuffix;  // ends the temporary file's name, e.g. for a clean-up by pattern
+        wxString TempSuffix;     // ends the temporary file's name, e.g. for a clean-up by pattern
+        long StallSeconds = 30;  // a transfer that receives nothing for this long fails
     };
 
     // Events go to handler with the request's id. Only "https://" addresses are fetched,
@@ -54,6 +55,8 @@ public:
 
     // After the end of the request.
     long GetStatus();
+    // Whether it failed because nothing arrived for Options::StallSeconds.
+    bool Stalled();
     const std::string& GetBody();
     wxString GetDataFile();
     // The file becomes the caller's: it is no longer deleted with the request.
@@ -84,6 +87,7 @@ private:
     wxString DataFile;
     long Status = 0;
     bool TooLarge = false;
+    bool TimedOut = false;
 };
 
 class HttpRequestEvent : public wxEvent {

@@ -32,35 +32,41 @@ int HexValue(wxUniChar c)
     return -1;
 }
 
-// Reads the entry the stream stands on; false on a read error (a bad checksum included) or
-// when it holds more than maxBytes.
-bool ReadEntry(wxZipInputStream& zip, std::size_t maxBytes, std::string& bytes, bool& tooLarge)
+enum class ReadResult { Ok, Failed, TooLarge, Stopped };
+
+// Reads the entry the stream stands on, which must hold exactly declared bytes. A deflated
+// entry may inflate to far more than its directory says: reading stops one buffer past it.
+ReadResult ReadEntry(wxZipInputStream& zip, wxFileOffset declared, std::string& bytes,
+                     const std::atomic<bool>* stop)
 {
     bytes.clear();
-    tooLarge = false;
-    char buffer[64 * 1024];
+    if (declared < 0) {
+        return ReadResult::Failed;
+    }
+    const auto expected = static_cast<std::size_t>(declared);
+    bytes.reserve(expected);
+    std::vector<char> buffer(64 * 1024);
     while (true) {
-        zip.Read(buffer, sizeof buffer);
-        const std::size_t got = zip.LastRead();
-        if (bytes.size() + got > maxBytes) {
-            tooLarge = true;
-            return false;
+        if (stop != nullptr && *stop) {
+            return ReadResult::Stopped;
         }
-        bytes.append(buffer, got);
+        zip.Read(buffer.data(), buffer.size());
+        const std::size_t got = zip.LastRead();
+        if (bytes.size() + got > expected) {
+            return ReadResult::Failed;
+        }
+        bytes.append(buffer.data(), got);
         if (got == 0 || !zip.IsOk()) {
             break;
         }
     }
-    return zip.GetLastError() == wxSTREAM_EOF;
+    return zip.GetLastError() == wxSTREAM_EOF && bytes.size() == expected ? ReadResult::Ok
+                                                                          : ReadResult::Failed;
 }
 
-bool WriteExecutable(const wxString& path, const std::string& bytes)
+bool WriteExecutable(const std::string& target, const std::string& bytes)
 {
-    const std::string target = path.utf8_string();
-    // Whatever has the name goes first; a link planted there is not followed.
-    if (unlink(target.c_str()) != 0 && errno != ENOENT) {
-        return false;
-    }
+    // The folder is new and private: anything already there is a fault, not followed.
     const int descriptor =
         open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRWXU);
     if (descriptor < 0) {
@@ -80,6 +86,15 @@ bool WriteExecutable(const wxString& path, const std::string& bytes)
         return false;
     }
     return true;
+}
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    char hex[crypto_hash_sha256_BYTES * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
 }
 
 }  // namespace
@@ -117,7 +132,7 @@ wxString InstallerFileName(const wxString& entryName)
     if (baseName.empty() || baseName == ".") {
         return wxString();
     }
-    for (const wxUniChar c : baseName) {
+    for (const wxUniChar c : name) {
         if (c < 0x20 || c == 0x7f) {
             return wxString();
         }
@@ -125,13 +140,28 @@ wxString InstallerFileName(const wxString& entryName)
     return baseName;
 }
 
-ExtractedInstaller ExtractSignedInstaller(const wxString& archivePath, const wxString& folder,
-                                          const wxString& publicKeyHex, std::size_t maxBytes)
+std::string InstallerSignedMessage(const wxString& announcedVersion, const wxString& entryName,
+                                   const std::string& installer)
+{
+    if (sodium_init() < 0) {
+        return std::string();
+    }
+    return "Clavorium\n" + announcedVersion.utf8_string() + "\n" + entryName.utf8_string() + "\n" +
+           Sha256Hex(installer) + "\n";
+}
+
+ExtractedInstaller ExtractSignedInstaller(const SignedArchive& archive,
+                                          const std::atomic<bool>* stop)
 {
     // A broken archive is reported once, by the caller, not by the stream's own log.
     const wxLogNull quiet;
     ExtractedInstaller result;
-    wxFFileInputStream file(archivePath);
+    PublicKey key{};
+    if (!ParsePublicKey(archive.PublicKeyHex, key)) {
+        result.Problem = InstallerProblem::NoPublicKey;
+        return result;
+    }
+    wxFFileInputStream file(archive.ArchivePath);
     if (!file.IsOk()) {
         return result;
     }
@@ -141,52 +171,71 @@ ExtractedInstaller ExtractSignedInstaller(const wxString& archivePath, const wxS
     if (!first) {
         return result;
     }
-    const wxString fileName =
-        first->IsDir() ? wxString() : InstallerFileName(first->GetInternalName());
-    if (fileName.empty()) {
+    const wxString entryName = first->GetInternalName();
+    if (first->IsDir() || InstallerFileName(entryName).empty()) {
         result.Problem = InstallerProblem::BadEntryName;
         return result;
     }
-    if (first->GetSize() > static_cast<wxFileOffset>(maxBytes)) {
+    if (first->GetSize() > static_cast<wxFileOffset>(archive.MaxBytes)) {
         result.Problem = InstallerProblem::TooLarge;
         return result;
     }
     std::string installer;
-    bool tooLarge = false;
-    if (!ReadEntry(zip, maxBytes, installer, tooLarge)) {
-        result.Problem =
-            tooLarge ? InstallerProblem::TooLarge : InstallerProblem::UnreadableArchive;
-        return result;
+    switch (ReadEntry(zip, first->GetSize(), installer, stop)) {
+        case ReadResult::Ok:
+            break;
+        case ReadResult::Stopped:
+            result.Problem = InstallerProblem::Stopped;
+            return result;
+        default:
+            return result;
     }
 
     const std::unique_ptr<wxZipEntry> second(zip.GetNextEntry());
     std::string signature;
-    if (!second || second->GetInternalName() != first->GetInternalName() + ".sig" ||
-        !ReadEntry(zip, crypto_sign_BYTES + 1, signature, tooLarge) ||
-        signature.size() != crypto_sign_BYTES) {
+    if (!second || second->GetInternalName() != entryName + ".sig" ||
+        second->GetSize() != crypto_sign_BYTES ||
+        ReadEntry(zip, second->GetSize(), signature, stop) != ReadResult::Ok) {
         result.Problem = InstallerProblem::MissingSignature;
         return result;
     }
 
-    PublicKey key{};
-    if (!ParsePublicKey(publicKeyHex, key)) {
-        result.Problem = InstallerProblem::NoPublicKey;
-        return result;
-    }
-    if (sodium_init() < 0 ||
+    const std::string message =
+        InstallerSignedMessage(archive.AnnouncedVersion, entryName, installer);
+    if (message.empty() ||
         crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                    reinterpret_cast<const unsigned char*>(installer.data()),
-                                    installer.size(), key.data()) != 0) {
+                                    reinterpret_cast<const unsigned char*>(message.data()),
+                                    message.size(), key.data()) != 0) {
         result.Problem = InstallerProblem::BadSignature;
         return result;
     }
 
-    const wxString path = wxFileName(folder, fileName).GetFullPath();
+    // A fresh folder only the user may enter: no name from the archive reaches the data
+    // folder, and nothing planted beforehand can stand where the installer goes.
+    std::string folder =
+        wxFileName(archive.DataFolder, ".Clavorium-update-XXXXXX").GetFullPath().utf8_string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        result.Problem = InstallerProblem::WriteFailed;
+        return result;
+    }
+    const std::string path = folder + "/" + InstallerFixedName;
     if (!WriteExecutable(path, installer)) {
+        rmdir(folder.c_str());
         result.Problem = InstallerProblem::WriteFailed;
         return result;
     }
     result.Problem = InstallerProblem::None;
-    result.Path = path;
+    result.Folder = wxString::FromUTF8(folder);
+    result.Path = wxString::FromUTF8(path);
     return result;
+}
+
+void RemoveExtractedInstaller(const ExtractedInstaller& installer)
+{
+    if (!installer.Path.empty()) {
+        unlink(installer.Path.utf8_string().c_str());
+    }
+    if (!installer.Folder.empty()) {
+        rmdir(installer.Folder.utf8_string().c_str());
+    }
 }

@@ -12,13 +12,15 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <chrono>
+
 NewVersion::NewVersion(wxWindow* parent, const NewVersionDTX& dtx, wxWindowID id,
                        const wxString& caption)
     : Data(dtx), ProgressTimer(this)
 {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     Create(parent, id, caption, wxDefaultPosition, wxDefaultSize,
-           wxCAPTION | wxSTAY_ON_TOP | wxTAB_TRAVERSAL);
+           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP | wxTAB_TRAVERSAL);
     CreateControls();
     GetSizer()->Fit(this);
     GetSizer()->SetSizeHints(this);
@@ -29,8 +31,13 @@ NewVersion::NewVersion(wxWindow* parent, const NewVersionDTX& dtx, wxWindowID id
     Bind(EVT_HTTP_REQUEST_DATA, &NewVersion::OnRequestData, this);
     Bind(wxEVT_TIMER, &NewVersion::OnProgressTimer, this, ProgressTimer.GetId());
     Bind(wxEVT_BUTTON, &NewVersion::OnCloseClick, this, wxID_CLOSE);
+    Bind(wxEVT_BUTTON, &NewVersion::OnCancelClick, this, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &NewVersion::OnCloseWindow, this);
-    SetEscapeId(wxID_CLOSE);
+}
+
+NewVersion::~NewVersion()
+{
+    StopWork();
 }
 
 void NewVersion::CreateControls()
@@ -56,6 +63,9 @@ void NewVersion::CreateControls()
     top->Add(Gauge, 0, centred, 5);
     top->Add(5, 20, 0, centred, 5);
 
+    // Escape presses Cancel while it is shown, and closes the dialog once it is not.
+    CancelButton = new wxButton(this, wxID_CANCEL, _("Cancel"));
+    top->Add(CancelButton, 0, centred, 5);
     // Shown when the download fails: a stay-on-top dialog may get no title bar to close it by.
     CloseButton = new wxButton(this, wxID_CLOSE, _("Close"));
     CloseButton->Hide();
@@ -123,10 +133,11 @@ void NewVersion::OnRequestState(HttpRequestEvent& event)
         return;
     }
     if (event.GetState() == HttpRequest::State::Failed) {
+        const bool stalled = Request->Stalled();
         Request.reset();
         UpdateStatus = RequestFailed;
         if (RequestKind == ArchiveDownload) {
-            DownloadFailed();
+            DownloadFailed(stalled);
         }
         return;
     }
@@ -153,7 +164,6 @@ void NewVersion::OnRequestState(HttpRequestEvent& event)
         case ArchiveDownload: {
             const wxString downloaded = Request->TakeDataFile();
             Request.reset();
-            ProgressTimer.Stop();
             Gauge->SetValue(100);
             // Named by the program, not by the server: the name is a path in the data folder.
             const wxString archive =
@@ -185,6 +195,8 @@ bool NewVersion::TransferDataToWindow()
     wxString label = _("Downloading version %");
     label.Replace("%", LatestVersionLabel);
     DownloadLabel->SetLabel(label);
+    CancelButton->Show();
+    CloseButton->Hide();
     Layout();
     Fit();
 
@@ -194,6 +206,7 @@ bool NewVersion::TransferDataToWindow()
     // Left by a crash, it goes with the start-up clean-up of archives.
     options.TempSuffix = Data.ArchiveExtension;
     options.MaxBytes = MaxArchiveBytes;
+    options.StallSeconds = Data.StallSeconds;
     StartRequest(ArchiveDownload, ArchiveUrl, options);
     ProgressTimer.Start(100);
     return wxDialog::TransferDataToWindow();
@@ -201,6 +214,17 @@ bool NewVersion::TransferDataToWindow()
 
 void NewVersion::OnProgressTimer(wxTimerEvent&)
 {
+    if (Extraction.valid() &&
+        Extraction.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        ProgressTimer.Stop();
+        const ExtractedInstaller installer = Extraction.get();
+        if (installer.Problem != InstallerProblem::None) {
+            Refuse(ArchivePath);
+            return;
+        }
+        RunInstaller(installer);
+        return;
+    }
     if (!Request) {
         return;
     }
@@ -212,9 +236,14 @@ void NewVersion::OnProgressTimer(wxTimerEvent&)
     }
 }
 
-void NewVersion::DownloadFailed()
+void NewVersion::DownloadFailed(bool stalled)
 {
     ProgressTimer.Stop();
+    if (stalled) {
+        DownloadLabel->SetLabel(wxString::Format(
+            _("Nothing arrived for %ld seconds: the download was stopped."), Data.StallSeconds));
+    }
+    CancelButton->Hide();
     CloseButton->Show();
     Layout();
     Fit();
@@ -222,7 +251,10 @@ void NewVersion::DownloadFailed()
 
 void NewVersion::Refuse(const wxString& archivePath)
 {
-    wxRemoveFile(archivePath);
+    if (wxFileExists(archivePath)) {
+        wxRemoveFile(archivePath);
+    }
+    ArchivePath.clear();
     ShowMessage(this, _("Could not extract the installation file. Please retry later."));
     if (IsModal()) {
         EndModal(wxID_CANCEL);
@@ -231,27 +263,56 @@ void NewVersion::Refuse(const wxString& archivePath)
 
 void NewVersion::InstallDownloadedArchive(const wxString& path)
 {
-    const ExtractedInstaller installer =
-        ExtractSignedInstaller(path, Data.DownloadFolder, Data.Server.PublicKeyHex);
-    if (installer.Problem != InstallerProblem::None) {
-        Refuse(path);
-        return;
-    }
+    ArchivePath = path;
+    StopExtraction = false;
+    // Inflating up to the size limit takes a while: the dialog stays responsive meanwhile,
+    // and Cancel stops the work.
+    const SignedArchive archive{path, Data.DownloadFolder, Data.Server.PublicKeyHex, LatestVersion,
+                                MaxArchiveBytes};
+    Extraction = std::async(std::launch::async, [archive, this] {
+        return ExtractSignedInstaller(archive, &StopExtraction);
+    });
+    ProgressTimer.Start(100);
+}
+
+void NewVersion::RunInstaller(const ExtractedInstaller& installer)
+{
     // An argument vector, no shell: the path is never parsed as a command line.
     const std::wstring program = installer.Path.ToStdWstring();
     const wchar_t* const arguments[] = {program.c_str(), L"/SILENT", nullptr};
     // A data folder on a file system that forbids running programs: the program stays.
     const bool started =
         wxFileName::IsFileExecutable(installer.Path) && wxExecute(arguments, wxEXEC_SYNC) != -1;
-    wxRemoveFile(installer.Path);
+    RemoveExtractedInstaller(installer);
     if (!started) {
-        Refuse(path);
+        Refuse(ArchivePath);
         return;
     }
-    wxRemoveFile(path);
+    wxRemoveFile(ArchivePath);
+    ArchivePath.clear();
     if (IsModal()) {
         EndModal(wxID_OK);
     }
+}
+
+void NewVersion::StopWork()
+{
+    ProgressTimer.Stop();
+    Request.reset();  // stops the transfer and deletes its temporary file
+    if (Extraction.valid()) {
+        StopExtraction = true;
+        RemoveExtractedInstaller(Extraction.get());
+    }
+    if (!ArchivePath.empty() && wxFileExists(ArchivePath)) {
+        wxRemoveFile(ArchivePath);
+    }
+    ArchivePath.clear();
+}
+
+void NewVersion::EndModal(int returnCode)
+{
+    StopWork();
+    wxDialog::EndModal(returnCode);
 }
 
 void NewVersion::OnCloseClick(wxCommandEvent&)
@@ -261,13 +322,17 @@ void NewVersion::OnCloseClick(wxCommandEvent&)
     }
 }
 
+void NewVersion::OnCancelClick(wxCommandEvent&)
+{
+    if (IsModal()) {
+        EndModal(wxID_CANCEL);
+    }
+}
+
 void NewVersion::OnCloseWindow(wxCloseEvent& event)
 {
-    // A download under way is not abandoned halfway; the dialog is kept for the run.
-    if (Request && RequestKind == ArchiveDownload && event.CanVeto()) {
-        event.Veto();
-        return;
-    }
+    // The close box cancels a download under way like the Cancel button; the dialog is kept
+    // for the run.
     if (IsModal()) {
         EndModal(wxID_CANCEL);
     } else if (!event.CanVeto()) {

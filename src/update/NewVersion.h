@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpRequest.h"
+#include "InstallerCheck.h"
 #include "UpdateServer.h"
 
 #include <wx/dialog.h>
@@ -9,6 +10,8 @@
 #include <wx/object.h>
 #include <wx/timer.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -32,11 +35,13 @@ public:
     wxString InterfaceLanguage;
     wxFont Font;
     UpdateServer Server;
+    long StallSeconds = 30;  // a download that receives nothing for this long fails
 };
 
 // Asks the update server for the latest version and, once shown, downloads its archive and
 // runs the signed installer inside. Created hidden at start and kept for the run; the main
-// window polls GetUpdateStatus().
+// window polls GetUpdateStatus(). However the dialog ends (Cancel, Escape, the close box), the
+// transfer stops and nothing fetched stays behind.
 class NewVersion : public wxDialog {
 public:
     enum Status {
@@ -54,6 +59,7 @@ public:
 
     NewVersion(wxWindow* parent, const NewVersionDTX& dtx, wxWindowID id = wxID_ANY,
                const wxString& caption = _("New version"));
+    ~NewVersion() override;
 
     void StartVersionCheck();
     // Asks whether the newer version's archive can be fetched.
@@ -70,19 +76,26 @@ public:
 
     // Runs when the dialog is shown modally: starts the download.
     bool TransferDataToWindow() override;
+    void EndModal(int returnCode) override;
+    // Checks the archive on a worker thread; the installer runs once it is found sound.
     void InstallDownloadedArchive(const wxString& path);
+    bool IsWorking() const { return Request != nullptr || Extraction.valid(); }
 
 private:
     void CreateControls();
     void StartRequest(int kind, const wxString& url, const HttpRequest::Options& options);
     bool IsCurrent(const HttpRequestEvent& event) const;
-    void DownloadFailed();
+    void DownloadFailed(bool stalled);
     void Refuse(const wxString& archivePath);
+    void RunInstaller(const ExtractedInstaller& installer);
+    // Stops the transfer and the archive check, and deletes what they left.
+    void StopWork();
 
     void OnRequestState(HttpRequestEvent& event);
     void OnRequestData(HttpRequestEvent& event);
     void OnProgressTimer(wxTimerEvent& event);
     void OnCloseClick(wxCommandEvent& event);
+    void OnCancelClick(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
     NewVersionDTX Data;
@@ -95,8 +108,12 @@ private:
     int RequestKind = LatestVersionFile;
     int UpdateStatus = Working;
     wxTimer ProgressTimer;
+    wxString ArchivePath;  // the archive being checked
+    std::atomic<bool> StopExtraction{false};
+    std::future<ExtractedInstaller> Extraction;
 
     wxStaticText* DownloadLabel = nullptr;
     wxGauge* Gauge = nullptr;
     wxButton* CloseButton = nullptr;
+    wxButton* CancelButton = nullptr;
 };

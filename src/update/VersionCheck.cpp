@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 #include <wx/strconv.h>
 
+#include <algorithm>
 #include <vector>
 
 wxString DecodeLatestVersionBody(const std::string& bytes)
@@ -116,7 +117,8 @@ wxString Section(const wxString& body, const wxString& marker)
                 break;
             }
         }
-        wxString section = body.substr(lines[i].Start, end - lines[i].Start);
+        wxString section =
+            body.substr(lines[i].Start, std::min(end - lines[i].Start, MaxWhatIsNewCharacters));
         return section.Trim(true);
     }
     return wxString();

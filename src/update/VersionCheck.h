@@ -9,8 +9,10 @@
 // Largest latest-version body and archive the program accepts.
 constexpr std::size_t MaxLatestVersionBytes = 64 * 1024;
 constexpr std::size_t MaxArchiveBytes = 200 * 1024 * 1024;
-// A what's-new text is cut to this many lines so the question keeps its buttons on screen.
+// A what's-new text is cut to this many lines, and characters, so the question keeps its
+// buttons on screen: one line may be long enough to fill it alone.
 constexpr std::size_t MaxWhatIsNewLines = 25;
+constexpr std::size_t MaxWhatIsNewCharacters = 2000;
 
 // The body's bytes as text: UTF-8, or the system's code page when they are not UTF-8.
 wxString DecodeLatestVersionBody(const std::string& bytes);
@@ -39,7 +41,8 @@ wxString ArchiveUrl(const wxString& host, const wxString& productName, const wxS
 // first; each starts on a line opening with that language's word for "What" ("What's new",
 // "Quoi de neuf") and ends at the next empty line. whatMarker is the word in the reader's
 // language; without a section in it, the English one is taken. Lines beyond
-// MaxWhatIsNewLines are left out.
+// MaxWhatIsNewLines and characters beyond
+// MaxWhatIsNewCharacters are left out.
 wxString CutWhatIsNew(const wxString& body, const wxString& whatMarker);
 // The same, with the active translation catalogue's word for "What".
 wxString CutWhatIsNew(const wxString& body);

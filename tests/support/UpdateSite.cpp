@@ -1,5 +1,6 @@
 #include "UpdateSite.h"
 
+#include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/mstream.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 extern char** environ;
@@ -107,6 +109,31 @@ int RunTool(const std::vector<std::string>& arguments)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+wxArrayString NamesUnder(const wxString& folder)
+{
+    class Collect : public wxDirTraverser {
+    public:
+        explicit Collect(wxArrayString& names) : Names(names) {}
+        wxDirTraverseResult OnFile(const wxString& name) override
+        {
+            Names.push_back(name);
+            return wxDIR_CONTINUE;
+        }
+        wxDirTraverseResult OnDir(const wxString& name) override
+        {
+            Names.push_back(name);
+            return wxDIR_CONTINUE;
+        }
+
+    private:
+        wxArrayString& Names;
+    };
+    wxArrayString names;
+    Collect collect(names);
+    wxDir(folder).Traverse(collect, wxEmptyString, wxDIR_DEFAULT | wxDIR_HIDDEN);
+    return names;
+}
+
 int UnusedPort()
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -159,9 +186,26 @@ std::string MakeZip(const std::vector<ZipEntry>& entries)
     return bytes;
 }
 
-std::string SignedArchive(const wxString& name, const std::string& installer, const KeyPair& key)
+std::string MakerMessage(const std::string& version, const std::string& entryName,
+                         const std::string& installer)
 {
-    return MakeZip({{name, installer}, {name + ".sig", key.Sign(installer)}});
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(installer.data()),
+                       installer.size());
+    std::string hex;
+    for (const unsigned char byte : digest) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        hex += pair;
+    }
+    return "Clavorium\n" + version + "\n" + entryName + "\n" + hex + "\n";
+}
+
+std::string SignedArchive(const wxString& name, const std::string& installer, const KeyPair& key,
+                          const std::string& version)
+{
+    const std::string message = MakerMessage(version, Utf8(name), installer);
+    return MakeZip({{name, installer}, {name + ".sig", key.Sign(message)}});
 }
 
 std::string MarkerScript(const wxString& marker)
@@ -200,6 +244,11 @@ void Site::Stream(const wxString& path, const std::string& bytes)
 void Site::Break(const wxString& path, const std::string& bytes)
 {
     WriteFile(Root + "/" + path + ".broken", bytes);
+}
+
+void Site::Stall(const wxString& path, const std::string& bytes)
+{
+    WriteFile(Root + "/" + path + ".stall", bytes);
 }
 
 void Site::Start(Protocol protocol)

@@ -6,6 +6,7 @@
 
 #include "UpdateServer.h"
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <sys/types.h>
@@ -18,6 +19,9 @@ namespace update_test {
 
 // Runs a program with an argument vector, output discarded; its exit status.
 int RunTool(const std::vector<std::string>& arguments);
+
+// Every file and folder below folder, hidden ones included.
+wxArrayString NamesUnder(const wxString& folder);
 
 // A port nobody listens on.
 int UnusedPort();
@@ -37,8 +41,15 @@ struct ZipEntry {
 };
 std::string MakeZip(const std::vector<ZipEntry>& entries);
 
-// An installer and its ".sig" entry signed by key.
-std::string SignedArchive(const wxString& name, const std::string& installer, const KeyPair& key);
+// What the maker signs for an installer, built here from its published form, apart from the
+// program's own code: "Clavorium", the announced version, the entry's name and the
+// lower-case hexadecimal SHA-256 of the installer, each ended by a line feed.
+std::string MakerMessage(const std::string& version, const std::string& entryName,
+                         const std::string& installer);
+
+// An installer and its ".sig" entry signed by key for version.
+std::string SignedArchive(const wxString& name, const std::string& installer, const KeyPair& key,
+                          const std::string& version = "1635");
 
 // A shell script that writes its first argument into marker.
 std::string MarkerScript(const wxString& marker);
@@ -61,6 +72,8 @@ public:
     void Stream(const wxString& path, const std::string& bytes);
     // Announces all of bytes at path but sends only half.
     void Break(const wxString& path, const std::string& bytes);
+    // Announces all of bytes at path, sends half, then holds the connection without a word.
+    void Stall(const wxString& path, const std::string& bytes);
 
     void Start(Protocol protocol = Protocol::Https);
     void Stop();

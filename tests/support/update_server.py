@@ -5,7 +5,8 @@ plain HTTP without one. Writes the port it got into --port-file and stops by its
 
 A file NAME.redirect answers requests for NAME with a redirect to the address it holds; a
 file NAME.stream is served as NAME without a Content-Length header; a file NAME.broken is
-announced whole but only half of it is sent."""
+announced whole but only half of it is sent; a file NAME.stall is announced whole, half of it
+is sent, and then nothing until the client gives up."""
 
 import argparse
 import functools
@@ -13,6 +14,7 @@ import http.server
 import os
 import ssl
 import threading
+import time
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -42,6 +44,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.end_headers()
             if self.command != "HEAD":
                 self.wfile.write(body[: len(body) // 2])
+            return None
+        if os.path.isfile(local + ".stall"):
+            with open(local + ".stall", "rb") as f:
+                body = f.read()
+            self.close_connection = True
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(body[: len(body) // 2])
+                self.wfile.flush()
+                time.sleep(90)
             return None
         if os.path.isfile(local + ".stream"):
             with open(local + ".stream", "rb") as f:

@@ -274,4 +274,33 @@ TEST_F(RequestStorage, HeadersOnlyFetchNoBody)
     EXPECT_EQ(request.GetBytesReceived(), 0);
 }
 
+TEST_F(RequestStorage, TransferWithoutProgressFailsAndLeavesNoFile)
+{
+    Server->Stall("stalled.bin", Bytes(300 * 1024));
+    Recorder recorder;
+    HttpRequest::Options options = Options(HttpRequest::Storage::File);
+    options.StallSeconds = 2;
+    HttpRequest request(&recorder, Server->Url("stalled.bin"), options);
+    const auto start = std::chrono::steady_clock::now();
+    request.Start();
+    ASSERT_TRUE(recorder.WaitForEnd());
+
+    EXPECT_EQ(recorder.States.back(), HttpRequest::State::Failed);
+    EXPECT_TRUE(request.Stalled());
+    EXPECT_GT(request.GetBytesReceived(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_EQ(DownloadedFiles(), 0u);
+}
+
+TEST_F(RequestStorage, OtherFailuresAreNoStall)
+{
+    Server->Break("cut.bin", Bytes(300 * 1024));
+    Recorder recorder;
+    HttpRequest request(&recorder, Server->Url("cut.bin"), Options(HttpRequest::Storage::File));
+    request.Start();
+    ASSERT_TRUE(recorder.WaitForEnd());
+    EXPECT_EQ(recorder.States.back(), HttpRequest::State::Failed);
+    EXPECT_FALSE(request.Stalled());
+}
+
 }  // namespace

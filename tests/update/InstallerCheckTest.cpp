@@ -64,56 +64,92 @@ TEST(PublicKeyText, IsSixtyFourHexadecimalCharacters)
 }
 
 const std::string Installer = "#!/bin/sh\necho installing\n";
+const std::string Version = "1635";
 
 struct ArchiveCase {
     const char* Name;
     // Builds the archive from the maker's key and another one.
     std::function<std::string(const KeyPair& maker, const KeyPair& other)> Build;
     InstallerProblem Problem;
-    const char* WrittenAs;  // the installer's file name when accepted
     bool WithKey = true;
     std::size_t MaxBytes = MaxArchiveBytes;
 };
 
-class SignedInstaller : public TempFolderTest, public ::testing::WithParamInterface<ArchiveCase> {};
+class ArchiveFolder : public TempFolderTest {
+protected:
+    ExtractedInstaller Extract(const std::string& archiveBytes, const wxString& publicKeyHex,
+                               std::size_t maxBytes = MaxArchiveBytes)
+    {
+        const wxString archive = File("Clavorium1635.zip");
+        DataFolder = File("ClavoriumData");
+        wxFileName::Mkdir(DataFolder);
+        WriteBytes(archive, archiveBytes);
+        return ExtractSignedInstaller({archive, DataFolder, publicKeyHex, Version, maxBytes});
+    }
+
+    wxArrayString Written() const { return update_test::NamesUnder(DataFolder); }
+
+    wxString DataFolder;
+};
+
+class SignedInstaller : public ArchiveFolder, public ::testing::WithParamInterface<ArchiveCase> {};
+
+mode_t Mode(const wxString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(lstat(path.utf8_string().c_str(), &status), 0) << path;
+    return status.st_mode;
+}
 
 TEST_P(SignedInstaller, IsWrittenOnlyWhenItsSignatureHolds)
 {
     const KeyPair maker;
     const KeyPair other;
-    const wxString archive = File("Clavorium1635.zip");
-    const wxString folder = File("ClavoriumData");
-    ASSERT_TRUE(wxFileName::Mkdir(folder));
-    WriteBytes(archive, GetParam().Build(maker, other));
-
-    const ExtractedInstaller result = ExtractSignedInstaller(
-        archive, folder + "/", GetParam().WithKey ? maker.PublicHex() : "", GetParam().MaxBytes);
+    const ExtractedInstaller result =
+        Extract(GetParam().Build(maker, other), GetParam().WithKey ? maker.PublicHex() : "",
+                GetParam().MaxBytes);
 
     EXPECT_EQ(result.Problem, GetParam().Problem);
     // Nothing lands beside the data folder, whatever the entry's name.
     EXPECT_EQ(Entries(), 2u);
-    wxArrayString written;
-    wxDir::GetAllFiles(folder, &written);
     if (GetParam().Problem != InstallerProblem::None) {
         EXPECT_TRUE(result.Path.empty());
-        EXPECT_TRUE(written.empty());
+        EXPECT_TRUE(Written().empty());
         return;
     }
-    const wxString expected = wxFileName(folder, GetParam().WrittenAs).GetFullPath();
-    EXPECT_EQ(result.Path, expected);
-    ASSERT_EQ(written.size(), 1u);
-    EXPECT_EQ(ReadBytes(expected), Installer);
-    struct stat status {};
-    ASSERT_EQ(stat(expected.utf8_string().c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    // A private folder of its own under the data folder, and the program's name for it.
+    EXPECT_EQ(wxFileName(result.Folder).GetPath(), DataFolder);
+    EXPECT_EQ(result.Path, wxFileName(result.Folder, InstallerFixedName).GetFullPath());
+    EXPECT_EQ(Written().size(), 2u);
+    EXPECT_TRUE(S_ISDIR(Mode(result.Folder)));
+    EXPECT_EQ(Mode(result.Folder) & 0777, 0700u);
+    EXPECT_TRUE(S_ISREG(Mode(result.Path)));
+    EXPECT_EQ(Mode(result.Path) & 0777, 0700u);
+    EXPECT_EQ(ReadBytes(result.Path), Installer);
+
+    RemoveExtractedInstaller(result);
+    EXPECT_TRUE(Written().empty());
+}
+
+std::string Signed(const char* name, const KeyPair& key)
+{
+    return update_test::SignedArchive(name, Installer, key, Version);
 }
 
 std::string Tampered(const KeyPair& maker)
 {
     std::string changed = Installer;
     changed[12] ^= 1;
+    return MakeZip({{"ClavoriumSetup.exe", changed},
+                    {"ClavoriumSetup.exe.sig", maker.Sign(update_test::MakerMessage(
+                                                   Version, "ClavoriumSetup.exe", Installer))}});
+}
+
+// The signature of the installer's bytes alone, as makers once signed.
+std::string BytesOnlySignature(const KeyPair& maker)
+{
     return MakeZip(
-        {{"ClavoriumSetup.exe", changed}, {"ClavoriumSetup.exe.sig", maker.Sign(Installer)}});
+        {{"ClavoriumSetup.exe", Installer}, {"ClavoriumSetup.exe.sig", maker.Sign(Installer)}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,67 +157,175 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArchiveCase{"Signed",
                     [](const KeyPair& maker, const KeyPair&) {
-                        return SignedArchive("ClavoriumSetup.exe", Installer, maker);
+                        return Signed("ClavoriumSetup.exe", maker);
                     },
-                    InstallerProblem::None, "ClavoriumSetup.exe"},
+                    InstallerProblem::None},
         ArchiveCase{"SignedUnderAFolder",
                     [](const KeyPair& maker, const KeyPair&) {
-                        return SignedArchive("setup/ClavoriumSetup.exe", Installer, maker);
+                        return Signed("setup/ClavoriumSetup.exe", maker);
                     },
-                    InstallerProblem::None, "ClavoriumSetup.exe"},
+                    InstallerProblem::None},
+        // Signed as it is, it still never takes its own name in the data folder.
+        ArchiveCase{
+            "SignedNamedAsTheDataFile",
+            [](const KeyPair& maker, const KeyPair&) { return Signed("Clavorium.ini", maker); },
+            InstallerProblem::None},
         ArchiveCase{"Tampered",
                     [](const KeyPair& maker, const KeyPair&) { return Tampered(maker); },
-                    InstallerProblem::BadSignature, ""},
+                    InstallerProblem::BadSignature},
+        ArchiveCase{"SignedBytesOnly",
+                    [](const KeyPair& maker, const KeyPair&) { return BytesOnlySignature(maker); },
+                    InstallerProblem::BadSignature},
         ArchiveCase{"SignedByAnotherKey",
                     [](const KeyPair&, const KeyPair& other) {
-                        return SignedArchive("ClavoriumSetup.exe", Installer, other);
+                        return Signed("ClavoriumSetup.exe", other);
                     },
-                    InstallerProblem::BadSignature, ""},
+                    InstallerProblem::BadSignature},
         ArchiveCase{"NoSignature",
                     [](const KeyPair&, const KeyPair&) {
                         return MakeZip({{"ClavoriumSetup.exe", Installer}});
                     },
-                    InstallerProblem::MissingSignature, ""},
+                    InstallerProblem::MissingSignature},
         ArchiveCase{"SignatureUnderAnotherName",
                     [](const KeyPair& maker, const KeyPair&) {
                         return MakeZip({{"ClavoriumSetup.exe", Installer},
                                         {"Other.exe.sig", maker.Sign(Installer)}});
                     },
-                    InstallerProblem::MissingSignature, ""},
+                    InstallerProblem::MissingSignature},
         ArchiveCase{"ShortSignature",
                     [](const KeyPair& maker, const KeyPair&) {
                         return MakeZip(
                             {{"ClavoriumSetup.exe", Installer},
                              {"ClavoriumSetup.exe.sig", maker.Sign(Installer).substr(1)}});
                     },
-                    InstallerProblem::MissingSignature, ""},
+                    InstallerProblem::MissingSignature},
         ArchiveCase{"NoPublicKey",
                     [](const KeyPair& maker, const KeyPair&) {
-                        return SignedArchive("ClavoriumSetup.exe", Installer, maker);
+                        return Signed("ClavoriumSetup.exe", maker);
                     },
-                    InstallerProblem::NoPublicKey, "", false},
+                    InstallerProblem::NoPublicKey, false},
         ArchiveCase{"ClimbingEntry",
-                    [](const KeyPair& maker, const KeyPair&) {
-                        return SignedArchive("../x", Installer, maker);
-                    },
-                    InstallerProblem::BadEntryName, ""},
+                    [](const KeyPair& maker, const KeyPair&) { return Signed("../x", maker); },
+                    InstallerProblem::BadEntryName},
         ArchiveCase{"FolderFirst",
                     [](const KeyPair& maker, const KeyPair&) {
                         return MakeZip({{"setup/", ""},
                                         {"setup/ClavoriumSetup.exe", Installer},
                                         {"setup/ClavoriumSetup.exe.sig", maker.Sign(Installer)}});
                     },
-                    InstallerProblem::BadEntryName, ""},
+                    InstallerProblem::BadEntryName},
         ArchiveCase{"TooLarge",
                     [](const KeyPair& maker, const KeyPair&) {
-                        return SignedArchive("ClavoriumSetup.exe", Installer, maker);
+                        return Signed("ClavoriumSetup.exe", maker);
                     },
-                    InstallerProblem::TooLarge, "", true, 10},
+                    InstallerProblem::TooLarge, true, 10},
         ArchiveCase{"NotAnArchive",
                     [](const KeyPair&, const KeyPair&) { return std::string("not a zip"); },
-                    InstallerProblem::UnreadableArchive, ""},
+                    InstallerProblem::UnreadableArchive},
         ArchiveCase{"EmptyArchive", [](const KeyPair&, const KeyPair&) { return MakeZip({}); },
-                    InstallerProblem::UnreadableArchive, ""}),
+                    InstallerProblem::UnreadableArchive}),
     CaseName<ArchiveCase>);
+
+// A signature binds the version offered, the entry's name and the installer's bytes: what
+// was signed for one of them cannot be replayed for another.
+struct Replay {
+    const char* Name;
+    std::function<std::string(const KeyPair& maker)> Build;
+    InstallerProblem Problem;
+};
+
+class ReplayedSignature : public TempFolderTest, public ::testing::WithParamInterface<Replay> {};
+
+TEST_P(ReplayedSignature, IsAcceptedOnlyForWhatWasSigned)
+{
+    const KeyPair maker;
+    const wxString archive = File("Clavorium1635.zip");
+    const wxString folder = File("ClavoriumData");
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    WriteBytes(archive, GetParam().Build(maker));
+
+    const ExtractedInstaller result =
+        ExtractSignedInstaller({archive, folder, maker.PublicHex(), "1635"});
+
+    EXPECT_EQ(result.Problem, GetParam().Problem);
+    RemoveExtractedInstaller(result);
+}
+
+const std::string Other = "#!/bin/sh\necho something else\n";
+
+std::string SignedFor(const KeyPair& maker, const std::string& version,
+                      const std::string& signedName, const std::string& storedName,
+                      const std::string& signedBytes, const std::string& storedBytes)
+{
+    const std::string message = update_test::MakerMessage(version, signedName, signedBytes);
+    return MakeZip({{wxString::FromUTF8(storedName), storedBytes},
+                    {wxString::FromUTF8(storedName + ".sig"), maker.Sign(message)}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, ReplayedSignature,
+    ::testing::Values(Replay{"Valid",
+                             [](const KeyPair& maker) {
+                                 return SignedFor(maker, "1635", "ClavoriumSetup.exe",
+                                                  "ClavoriumSetup.exe", Installer, Installer);
+                             },
+                             InstallerProblem::None},
+                      Replay{"AnnouncedUnderAnotherVersion",
+                             [](const KeyPair& maker) {
+                                 return SignedFor(maker, "1634", "ClavoriumSetup.exe",
+                                                  "ClavoriumSetup.exe", Installer, Installer);
+                             },
+                             InstallerProblem::BadSignature},
+                      Replay{"Renamed",
+                             [](const KeyPair& maker) {
+                                 return SignedFor(maker, "1635", "ClavoriumSetup.exe",
+                                                  "Clavorium.ini", Installer, Installer);
+                             },
+                             InstallerProblem::BadSignature},
+                      Replay{"AnotherInstallerWithTheFirstsSignature",
+                             [](const KeyPair& maker) {
+                                 return SignedFor(maker, "1635", "ClavoriumSetup.exe",
+                                                  "ClavoriumSetup.exe", Installer, Other);
+                             },
+                             InstallerProblem::BadSignature}),
+    CaseName<Replay>);
+
+TEST(InstallerMessage, IsTheMakersMessageByteForByte)
+{
+    const std::string installer =
+        "\x7f"
+        "ELF and more";
+    EXPECT_EQ(InstallerSignedMessage("1635", wxString::FromUTF8("setup/Été.exe"), installer),
+              update_test::MakerMessage("1635", "setup/\xC3\x89t\xC3\xA9.exe", installer));
+    // The digest of "abc", as published.
+    EXPECT_EQ(InstallerSignedMessage("1635", "a.exe", "abc"),
+              "Clavorium\n1635\na.exe\n"
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\n");
+}
+
+// The recipe of the README, run with the OpenSSL command line.
+TEST_F(ArchiveFolder, SignedWithTheOpenSslRecipeIsAccepted)
+{
+    WriteBytes(File("ClavoriumSetup1635.exe"), Installer);
+    const std::string script =
+        "cd '" + Folder.utf8_string() +
+        "' && openssl genpkey -algorithm ed25519 -out maker.pem"
+        " && openssl pkey -in maker.pem -pubout -outform DER | tail -c 32 | od -An -tx1"
+        " | tr -d ' \\n' > public.hex"
+        " && version=1635 name=ClavoriumSetup1635.exe"
+        " && printf 'Clavorium\\n%s\\n%s\\n%s\\n' \"$version\" \"$name\""
+        " \"$(sha256sum < \"$name\" | cut -d ' ' -f 1)\" > message"
+        " && openssl pkeyutl -sign -rawin -inkey maker.pem -in message -out \"$name.sig\"";
+    ASSERT_EQ(update_test::RunTool({"sh", "-c", script}), 0);
+    const std::string archive =
+        MakeZip({{"ClavoriumSetup1635.exe", Installer},
+                 {"ClavoriumSetup1635.exe.sig", ReadBytes(File("ClavoriumSetup1635.exe.sig"))}});
+    const wxString publicKey = wxString::FromUTF8(ReadBytes(File("public.hex")));
+
+    const ExtractedInstaller result = Extract(archive, publicKey);
+    EXPECT_EQ(result.Problem, InstallerProblem::None);
+    EXPECT_EQ(ReadBytes(result.Path), Installer);
+    RemoveExtractedInstaller(result);
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <wx/dir.h>
 #include <wx/gauge.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -75,12 +76,11 @@ protected:
 
     bool Saved() const { return wxFileName(DataFile).GetModificationTime().GetYear() != 2001; }
 
-    // Everything in the data folder, sub-folders included, but the running
-    // program's lock.
+    // Everything in the data folder, sub-folders and hidden names included, but the
+    // running program's lock.
     wxArrayString DataFolderFiles() const
     {
-        wxArrayString files;
-        wxDir::GetAllFiles(DataFolder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS);
+        wxArrayString files = update_test::NamesUnder(DataFolder);
         files.Remove(wxFileName(DataFolder, DataFolderLock::FileName).GetFullPath());
         return files;
     }
@@ -171,6 +171,159 @@ TEST_F(UpdateCheck, NoHostMakesNoRequest)
     EXPECT_FALSE(frame->UpdateCheckRunning());
     EXPECT_TRUE(script.Messages().empty());
 }
+
+TEST_F(UpdateCheck, NoPublicKeyBuiltInOffersNothing)
+{
+    Server->Put(LatestVersionPath, Announcement);
+    Server->Put(ArchivePath,
+                update_test::SignedArchive("ClavoriumSetup1635.exe", Installer(), Server->Key()));
+    Server->Start();
+    UpdateServer settings = Server->Settings();
+    settings.PublicKeyHex.clear();
+
+    gui::ModalScript script;
+    script.Then(EnterPassword);
+    Clavorium* frame = StartOn(settings);
+    gui::Pump(1500);
+
+    EXPECT_EQ(frame->GetNewVersion(), nullptr);
+    EXPECT_FALSE(frame->UpdateCheckRunning());
+    EXPECT_TRUE(script.Messages().empty());
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+TEST_F(UpdateCheck, TheRedBoxClosesAnUnaskedQuestionAndSaves)
+{
+    WriteDataFile(Snapshot("pw", 2, 6));
+    const wxDateTime past(1, wxDateTime::Jan, 2001);
+    wxFileName(DataFile).SetTimes(&past, &past, nullptr);
+    Server->Put(LatestVersionPath, Announcement);
+    Server->Put(ArchivePath,
+                update_test::SignedArchive("ClavoriumSetup1635.exe", Installer(), Server->Key()));
+    Server->Start();
+
+    gui::ModalScript script;
+    bool onScreen = false;
+    // Shown for real and left unanswered: only the red box may end it.
+    script.Then(EnterPassword).Shown([&](wxDialog* question) {
+        onScreen = gui::WaitUntil([&] { return gui::MessageBoxOnScreen(question); }, 3000);
+        gui::Screenshot("update-question-red-box");
+    });
+    Clavorium* frame = StartOn(Server->Settings());
+
+    EXPECT_TRUE(WaitClosed(frame, 20000));
+    EXPECT_TRUE(onScreen);
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].Text, wxString::FromUTF8(Question));
+    EXPECT_TRUE(Saved());
+    EXPECT_FALSE(wxFileExists(Marker));
+    EXPECT_EQ(DataFolderFiles(), wxArrayString(1, &DataFile));
+}
+
+TEST_F(UpdateCheck, TheQuestionWaitsUntilNoOtherDialogIsOpen)
+{
+    Server->Put(LatestVersionPath, Announcement);
+    Server->Put(ArchivePath,
+                update_test::SignedArchive("ClavoriumSetup1635.exe", Installer(), Server->Key()));
+    Server->Start();
+
+    gui::ModalScript script;
+    Clavorium* frame = nullptr;
+    bool available = false;
+    std::size_t questionsWhileOpen = 99;
+    script.Then(EnterPassword)
+        .Then([&](wxDialog* other) {
+            available = gui::WaitUntil(
+                [&] {
+                    return frame->GetNewVersion()->GetUpdateStatus() ==
+                           NewVersion::ArchiveAvailable;
+                },
+                20000);
+            gui::Pump(500);
+            questionsWhileOpen = script.Messages().size();
+            other->EndModal(wxID_CANCEL);
+        })
+        .Answer(wxID_NO);
+    frame = StartOn(Server->Settings());
+    {
+        wxDialog other(frame, wxID_ANY, "Other");
+        other.ShowModal();
+    }
+    ASSERT_TRUE(WaitCheckOver(frame));
+    gui::Pump(200);
+
+    EXPECT_TRUE(available);
+    EXPECT_EQ(questionsWhileOpen, 0u);
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].Text, wxString::FromUTF8(Question));
+    EXPECT_TRUE(Alive(frame));
+}
+
+// Each way a person may stop a download under way.
+struct StopCase {
+    const char* Name;
+    std::function<void(wxDialog*)> Stop;
+};
+
+class CancelledDownload : public UpdateCheck, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(CancelledDownload, StopsAtOnceAndLeavesNothing)
+{
+    Server->Put(LatestVersionPath, Announcement);
+    // Half the archive, then silence: without a cancel the dialog would wait 30 seconds.
+    Server->Stall(ArchivePath, update_test::SignedArchive("ClavoriumSetup1635.exe",
+                                                          Installer() + std::string(200000, '#'),
+                                                          Server->Key()));
+    Server->Start();
+
+    gui::ModalScript script;
+    bool started = false;
+    bool cancelShown = false;
+    std::chrono::steady_clock::time_point stopped;
+    script.Then(EnterPassword).Answer(wxID_YES).Then([&](wxDialog* d) {
+        auto* dialog = static_cast<NewVersion*>(d);
+        cancelShown = gui::Find<wxButton>(d, wxID_CANCEL)->IsShown();
+        // Something has arrived: a temporary file lies in the data folder.
+        started = gui::WaitUntil([&] { return DataFolderFiles().size() > 1; }, 10000);
+        EXPECT_TRUE(dialog->IsWorking());
+        gui::Screenshot(std::string("update-download-") + GetParam().Name);
+        stopped = std::chrono::steady_clock::now();
+        GetParam().Stop(d);
+    });
+    Clavorium* frame = StartOn(Server->Settings());
+    ASSERT_TRUE(
+        gui::WaitUntil([&] { return script.Done() && !frame->GetNewVersion()->IsShown(); }, 20000));
+    const auto took = std::chrono::steady_clock::now() - stopped;
+    gui::Pump(100);
+
+    EXPECT_TRUE(cancelShown);
+    EXPECT_TRUE(started);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_FALSE(frame->GetNewVersion()->IsWorking());
+    EXPECT_EQ(script.Messages().size(), 1u);  // only the question
+    EXPECT_TRUE(Alive(frame));
+    EXPECT_FALSE(wxFileExists(Marker));
+    EXPECT_FALSE(Saved());
+    EXPECT_EQ(DataFolderFiles(), wxArrayString(1, &DataFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CancelledDownload,
+                         ::testing::Values(StopCase{"CancelButton",
+                                                    [](wxDialog* d) {
+                                                        gui::Click(
+                                                            gui::Find<wxButton>(d, wxID_CANCEL));
+                                                    }},
+                                           StopCase{"Escape",
+                                                    [](wxDialog* d) {
+                                                        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                                                        escape.m_keyCode = WXK_ESCAPE;
+                                                        escape.SetEventObject(d);
+                                                        d->GetEventHandler()->ProcessEvent(escape);
+                                                    }},
+                                           StopCase{"CloseBox", [](wxDialog* d) { d->Close(); }}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                             return info.param.Name;
+                         });
 
 TEST_F(UpdateCheck, NotNowRecordsNothing)
 {
@@ -294,7 +447,6 @@ INSTANTIATE_TEST_SUITE_P(
 struct Refused {
     const char* Name;
     std::function<std::string(const std::string& installer, const KeyPair& maker)> Build;
-    bool WithKey = true;
 };
 
 class RefusedInstaller : public UpdateCheck, public ::testing::WithParamInterface<Refused> {};
@@ -304,10 +456,7 @@ TEST_P(RefusedInstaller, IsNeverRun)
     Server->Put(LatestVersionPath, Announcement);
     Server->Put(ArchivePath, GetParam().Build(Installer(), Server->Key()));
     Server->Start();
-    UpdateServer settings = Server->Settings();
-    if (!GetParam().WithKey) {
-        settings.PublicKeyHex.clear();
-    }
+    const UpdateServer settings = Server->Settings();
     const std::set<wxString> beside = TopLevelNames();
 
     gui::ModalScript script;
@@ -347,12 +496,18 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const std::string& installer, const KeyPair& maker) {
                                   return update_test::SignedArchive("../x", installer, maker);
                               }},
-                      Refused{"NoPublicKeyBuiltIn",
+                      Refused{"SignedForAnotherVersion",
                               [](const std::string& installer, const KeyPair& maker) {
                                   return update_test::SignedArchive("ClavoriumSetup1635.exe",
-                                                                    installer, maker);
-                              },
-                              false}),
+                                                                    installer, maker, "1634");
+                              }},
+                      Refused{"SignedUnderAnotherName",
+                              [](const std::string& installer, const KeyPair& maker) {
+                                  const std::string message = update_test::MakerMessage(
+                                      "1635", "ClavoriumSetup1635.exe", installer);
+                                  return MakeZip({{"Clavorium.ini", installer},
+                                                  {"Clavorium.ini.sig", maker.Sign(message)}});
+                              }}),
     [](const ::testing::TestParamInfo<Refused>& info) { return info.param.Name; });
 
 }  // namespace

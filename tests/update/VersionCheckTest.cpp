@@ -123,6 +123,17 @@ TEST(VersionCheck, LongWhatIsNewIsCut)
     EXPECT_TRUE(text.EndsWith(wxString::Format("- change %d", int(MaxWhatIsNewLines) - 2)));
 }
 
+TEST(VersionCheck, LongWhatIsNewLinesAreCutToTheCharacterLimit)
+{
+    const wxString section = "What's new:\n" + wxString('x', 50000) + "\n" + wxString('y', 10);
+    const wxString text = CutWhatIsNew("LatestVersion=1635\n" + section, "What");
+    EXPECT_EQ(text.length(), MaxWhatIsNewCharacters);
+    EXPECT_EQ(text, section.Left(MaxWhatIsNewCharacters));
+    // A short section is whole.
+    EXPECT_EQ(CutWhatIsNew("LatestVersion=1635\nWhat's new:\n- one\n", "What"),
+              "What's new:\n- one");
+}
+
 TEST(VersionCheck, QuestionFillsTheTemplate)
 {
     EXPECT_EQ(NewVersionQuestion(
