@@ -178,6 +178,8 @@ private:
     void ShowShutdownCountdown();
     void CancelPendingCopy();
     bool SaveData();
+    // Hides the data and asks for the password before showing it again.
+    void LockUntilPassword();
     SaveRequest CurrentSaveRequest();
     void ShowErasedNotice();
     void ReportUpdateFailure();

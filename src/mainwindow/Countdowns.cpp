@@ -1,6 +1,7 @@
 // The clipboard hand-over of passwords, the two count-downs and closing.
 #include "Clavorium.h"
 
+#include "AppPassword.h"
 #include "ModalWindows.h"
 #include "Records.h"
 #include "SiteListView.h"
@@ -11,6 +12,8 @@
 #include <wx/checkbox.h>
 #include <wx/hyperlink.h>
 #include <wx/textctrl.h>
+
+#include <vector>
 
 bool Clavorium::PutClipboardText(const wxString& text, bool secret)
 {
@@ -168,7 +171,49 @@ void Clavorium::OnShutdownTimer(wxTimerEvent&)
     ShutdownTimer.Stop();
     if (SaveData()) {
         Close();
+        return;
     }
+    // Nobody may be there, and the data could not be saved: nothing of it
+    // stays on screen until the password is given again.
+    LockUntilPassword();
+}
+
+void Clavorium::LockUntilPassword()
+{
+    std::vector<wxWindow*> hidden;
+    for (wxWindow* child : GetChildren()) {
+        if (!child->IsTopLevel() && child->IsShown()) {
+            child->Hide();
+            hidden.push_back(child);
+        }
+    }
+    Layout();
+    Refresh();
+    while (true) {
+        AppPasswordDTX dtx;
+        dtx.Font = GetFont();
+        // As a reference prompt: knowing the password is asked, not changing it.
+        dtx.Mode = AppPasswordDTX::ReferenceMode;
+        dtx.Title = ProductName + _(" - Password");
+        dtx.StoredPassword = ApplicationPassword;
+        AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
+                           wxSize(400, 300));
+        dialog.SetDTX(dtx);
+        if (dialog.ShowModal() == wxID_OK) {
+            break;
+        }
+        // Cancelled: the close is tried again, and may give the changes up.
+        if (SaveData()) {
+            Close();
+            return;
+        }
+    }
+    for (wxWindow* child : hidden) {
+        child->Show();
+    }
+    Layout();
+    MoveToAnchor();
+    RestartShutdownCountdown();
 }
 
 void Clavorium::OnIconize(wxIconizeEvent&)

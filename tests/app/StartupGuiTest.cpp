@@ -643,4 +643,48 @@ TEST_F(FailedSave, AskBeforeLosingTheChangesAndKeepsTheWindowOnNo)
     EXPECT_TRUE(wxDirExists(DataFile));
 }
 
+// The red box closes unattended; when it cannot save and the question is
+// answered No, nothing of the data stays on screen until the password.
+TEST_F(FailedSave, TheRedBoxThatCannotSaveLocksTheWindow)
+{
+    WriteDataFile(Snapshot("pw", 2, 2));
+    Clavorium* frame = nullptr;
+    {
+        gui::ModalScript unlock;
+        unlock.Then(Enter("pw"));
+        frame = StartAndWait(unlock);
+    }
+    ASSERT_TRUE(frame->StartupFinished());
+    frame->Database().RemoveSite("Site000");
+    wxRemoveFile(DataFile);
+    ASSERT_TRUE(wxMkdir(DataFile));  // a folder where the file goes: the save fails
+
+    bool listShown = true;
+    bool loginIdShown = true;
+    wxString title;
+    gui::ModalScript script;
+    script.Answer(wxID_NO).Then([&](wxDialog* d) {
+        listShown = Find<wxWindow>(frame, ID_SITE_LIST)->IsShown();
+        loginIdShown = Find<wxWindow>(frame, ID_LOGIN_ID_FIELD)->IsShown();
+        title = d->GetTitle();
+        EXPECT_FALSE(Find<wxWindow>(d, AppPassword::ID_CHANGE_PASSWORD)->IsShown());
+        gui::Screenshot("locked-after-failed-save");
+        Enter("pw")(d);
+    });
+    ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }, 8000));
+    gui::Pump(200);
+    EXPECT_FALSE(listShown);
+    EXPECT_FALSE(loginIdShown);
+    EXPECT_EQ(title, "Clavorium - Password");
+    ASSERT_TRUE(Alive(frame));
+    EXPECT_TRUE(Find<wxWindow>(frame, ID_SITE_LIST)->IsShown());
+    EXPECT_TRUE(frame->IsShutdownTimerRunning());
+
+    // The changes stayed in memory: the next close saves them.
+    ASSERT_TRUE(wxRmdir(DataFile));
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_EQ(ReadBack().Sites.size(), 2u);  // one site and the end marker
+}
+
 }  // namespace
