@@ -102,6 +102,28 @@ bool DataFileCommand::Open(const wxString& path)
     }
 }
 
+bool DataFileCommand::OpenForWriting(const wxString& path, const char* holder)
+{
+    FolderLock = std::make_unique<DataFolderLock>(LockFolderFor(path), holder);
+    if (FolderLock->Status() == DataFolderLock::State::HeldElsewhere) {
+        const std::string& other = FolderLock->Holder();
+        Fail(other.empty() || other == "clavorium"
+                 ? wxString("Clavorium is running on this data folder; close it first.")
+                 : wxString::Format("clavorium-cli %s is using this data folder; try again once "
+                                    "it has ended.",
+                                    wxString(other)));
+        return false;
+    }
+    if (!FolderLock->Held()) {
+        Fail(wxString::Format("%s: %s", path,
+                              FolderLock->Status() == DataFolderLock::State::ReadOnly
+                                  ? std::string("the data folder cannot be written to")
+                                  : FolderLock->Problem()));
+        return false;
+    }
+    return Open(path);
+}
+
 int DataFileCommand::Unlock()
 {
     const PasswordInput input = ReadPassword();

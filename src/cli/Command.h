@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFolderLock.h"
 #include "DataSession.h"
 #include "SaveLocalAppDataThread.h"
 
@@ -51,6 +52,10 @@ protected:
     // Reads the file and tells its layout; a classic file is judged as the
     // loader judges it. On a refusal prints why and returns false.
     bool Open(const wxString& path);
+    // Open, for a command that writes the file: first takes the data folder's
+    // lock, held until the command ends, so the program cannot start on the
+    // folder meanwhile. holder names the command in the lock file.
+    bool OpenForWriting(const wxString& path, const char* holder);
     // Asks for the password once. A classic file compares it with its own; a
     // sealed one is opened with it and judged. Returns Exit::Success or the
     // exit code to end with.
@@ -66,6 +71,7 @@ protected:
 
     wxString Path;
     DataSession Session;
+    std::unique_ptr<DataFolderLock> FolderLock;
 
 private:
     void ReportRefusal();

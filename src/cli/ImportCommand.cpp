@@ -1,7 +1,6 @@
 #include "ImportCommand.h"
 
 #include "Csv.h"
-#include "DataFolderLock.h"
 #include "ImportPlan.h"
 #include "RegularFile.h"
 #include "formats/CsvFormat.h"
@@ -177,17 +176,7 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     const wxString dataPath = arguments.GetParam(0);
     const wxString csvPath = arguments.GetParam(1);
 
-    // Held until the file is written, so the program cannot start on it meanwhile.
-    const DataFolderLock lock(LockFolderFor(dataPath), "import");
-    if (lock.Status() == DataFolderLock::State::HeldElsewhere) {
-        Fail("Clavorium is running on this data folder; close it first.");
-        return Exit::FileProblem;
-    }
-    if (!lock.Held()) {
-        Fail(wxString::Format("%s: %s", dataPath, lock.Problem()));
-        return Exit::FileProblem;
-    }
-    if (!Open(dataPath)) {
+    if (!OpenForWriting(dataPath, "import")) {
         return Exit::FileProblem;
     }
 

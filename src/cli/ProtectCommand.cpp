@@ -1,7 +1,5 @@
 #include "ProtectCommand.h"
 
-#include "DataFolderLock.h"
-
 #include <iostream>
 #include <string>
 
@@ -34,17 +32,7 @@ int ProtectCommand::Execute(const wxCmdLineParser& arguments)
     const DataFileLayout wanted = choice == "on" ? DataFileLayout::Sealed : DataFileLayout::Classic;
     const wxString dataPath = arguments.GetParam(1);
 
-    // Held until the file is written, so the program cannot start on it meanwhile.
-    const DataFolderLock lock(LockFolderFor(dataPath), "protect");
-    if (lock.Status() == DataFolderLock::State::HeldElsewhere) {
-        Fail("Clavorium is running on this data folder; close it first.");
-        return Exit::FileProblem;
-    }
-    if (!lock.Held()) {
-        Fail(wxString::Format("%s: %s", dataPath, lock.Problem()));
-        return Exit::FileProblem;
-    }
-    if (!Open(dataPath)) {
+    if (!OpenForWriting(dataPath, "protect")) {
         return Exit::FileProblem;
     }
     if (const int refused = Unlock(); refused != Exit::Success) {

@@ -7,7 +7,8 @@
 #include <vector>
 
 // The site names, sorted as the export sorts them, that hold filter ignoring
-// case as the program does, whatever the locale; all of them for an empty filter. Nameless records are left out.
+// case as the program does, whatever the locale; all of them for an empty filter. Nameless records
+// are left out.
 std::vector<wxString> SiteNames(const std::vector<SiteRecord>& sites, const wxString& filter);
 
 // The site a name given on the command line means: the one of exactly that
