@@ -45,6 +45,13 @@ echo "$en"
 echo "$en" | grep -qx "Help: Help" || fail "English texts"
 echo "$en" | grep -qx "help book: $share/clavorium/en/en_US.htb (found)" || fail "English book"
 
+# A language the program does not ship shows English, the toolkit's texts too.
+de="$(LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= "$prefix/bin/clavorium" --check-resources)" ||
+    fail "German locale: $de"
+echo "$de"
+echo "$de" | grep -qx "Help: Help" || fail "German texts in an English window"
+echo "$de" | grep -qx "help book: $share/clavorium/en/en_US.htb (found)" || fail "English book for German"
+
 # Without the books the check reports it and fails.
 rm "$share/clavorium/fr/fr_FR.htb" "$share/clavorium/en/en_US.htb"
 if LANG=fr_FR.UTF-8 LC_ALL= "$prefix/bin/clavorium" --check-resources >/dev/null; then
