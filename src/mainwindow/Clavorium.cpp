@@ -203,6 +203,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     Fit();
     MoveToAnchor();
     HideWhatACopyLacks();
+    SiteList->SetFocus();
     StartupDone = true;
     StartUpdateCheck();
 }
