@@ -542,3 +542,38 @@ TEST_F(FailedSave, AskBeforeLosingTheChangesAndKeepsTheWindowOnNo)
 }
 
 }  // namespace
+
+// GTK complains on stderr when a control is given less room than its text
+// needs; the first start lays out the window and opens the guide.
+TEST_F(Startup, TheFirstStartLeavesNoGtkCriticalOnStderr)
+{
+    const wxString errors = Folder + "/stderr.txt";
+    wxExecuteEnv env;
+    wxGetEnvMap(&env.env);
+    env.env["XDG_DATA_HOME"] = Folder;
+    env.env.erase("G_DEBUG");
+    bool ended = false;
+    auto* process = new wxProcess();
+    process->Bind(wxEVT_END_PROCESS, [&](wxProcessEvent&) { ended = true; });
+    const wxString command =
+        wxString::Format("sh -c 'exec \"%s\" 2>\"%s\"'", CLAVORIUM_PROGRAM, errors);
+    const long pid = wxExecute(command, wxEXEC_ASYNC, process, &env);
+    ASSERT_GT(pid, 0);
+
+    const wxString guide =
+        wxString::Format("xdotool search --onlyvisible --pid %ld --name \"^$\"", pid);
+    const auto guideShown = [&] {
+        wxArrayString found;
+        wxExecute(guide, found, wxEXEC_SYNC | wxEXEC_NODISABLE);
+        return !found.empty();
+    };
+    EXPECT_TRUE(gui::WaitUntil(guideShown, 8000));
+    gui::Pump(1000);  // the relayouts that follow the first draws
+    wxProcess::Kill(static_cast<int>(pid), wxSIGTERM);
+    if (!gui::WaitUntil([&] { return ended; }, 3000)) {
+        wxProcess::Kill(static_cast<int>(pid), wxSIGKILL);
+        gui::WaitUntil([&] { return ended; }, 2000);
+    }
+    const std::string text = ReadBytes(errors);
+    EXPECT_EQ(text.find("Gtk-CRITICAL"), std::string::npos) << text;
+}
