@@ -215,6 +215,7 @@ TEST_P(EveryControlNamed, NoFocusableControlIsUnnamed)
     bool inspected = false;
     GetParam().Open([&](wxWindow* window) {
         inspected = true;
+        gui::Screenshot(std::string("names-") + GetParam().Name);
         const auto unnamed = UnnamedControls(window);
         EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
     });
@@ -233,6 +234,7 @@ TEST_F(MainWindowNames, NoFocusableControlIsUnnamed)
     // The site list is named where it is made, whatever control it is.
     wxWindow* siteList = wxWindow::FindWindowById(ID_SITE_LIST, frame);
     ASSERT_NE(siteList, nullptr);
+    gui::Screenshot("names-main-window");
     const auto unnamed = UnnamedControls(frame, {siteList});
     EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
 
