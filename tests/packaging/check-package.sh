@@ -40,7 +40,7 @@ for program in clavorium clavorium-cli; do
 done
 
 # lintian: no error; what it still says is printed for the record.
-lintian --no-tag-display-limit --display-info "$deb" >"$out/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 --display-info "$deb" >"$out/lintian.log" 2>&1 || true
 cat "$out/lintian.log"
 if grep -q '^E: ' "$out/lintian.log"; then
     fail "lintian reports errors"

@@ -66,7 +66,8 @@ protected:
         bool Set = false;
         std::string Value;
     };
-    Variable Saved[3] = {{"WAYLAND_DISPLAY"}, {"DISPLAY"}, {"GDK_BACKEND"}};
+    Variable Saved[3] = {
+        {"WAYLAND_DISPLAY", false, ""}, {"DISPLAY", false, ""}, {"GDK_BACKEND", false, ""}};
 };
 
 TEST_F(BackendEnvironment, TheForcedBackendIsNotHandedOnToChildren)
