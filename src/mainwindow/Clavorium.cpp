@@ -203,7 +203,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     Fit();
     MoveToAnchor();
     HideWhatACopyLacks();
-    SiteList->SetFocus();
+    FocusWithoutSelecting(SiteList);
     StartupDone = true;
     StartUpdateCheck();
 }

@@ -152,6 +152,26 @@ void GrowWithItsLabel(wxWindow* control)
 #endif
 }
 
+void FocusWithoutSelecting(wxWindow* list)
+{
+#ifdef __WXGTK__
+    // A GTK list given the focus with no row selected selects its first row,
+    // which would count as the user's choice.
+    GtkWidget* view = FocusPart(list);
+    if (view != nullptr && GTK_IS_TREE_VIEW(view)) {
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+        if (gtk_tree_selection_count_selected_rows(selection) == 0) {
+            const GtkSelectionMode mode = gtk_tree_selection_get_mode(selection);
+            gtk_tree_selection_set_mode(selection, GTK_SELECTION_NONE);
+            list->SetFocus();
+            gtk_tree_selection_set_mode(selection, mode);
+            return;
+        }
+    }
+#endif
+    list->SetFocus();
+}
+
 void KeepOutOfFocus(wxWindow* window)
 {
     window->DisableFocusFromKeyboard();

@@ -23,6 +23,10 @@ void FitAgainWhenIdle(wxWindow* window, std::function<void()> fit);
 // The name screen readers announce for a control that shows no text, such as
 // a picture button.
 void SetAccessibleName(wxWindow* control, const wxString& name);
+// Gives list the keyboard focus, for arrows and first letters, without
+// selecting a row.
+void FocusWithoutSelecting(wxWindow* list);
+
 // Takes a window that only decorates, such as a coloured panel behind a
 // label, out of the keyboard's and the screen reader's way.
 void KeepOutOfFocus(wxWindow* window);

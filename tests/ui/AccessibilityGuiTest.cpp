@@ -251,6 +251,9 @@ TEST_F(MainWindowNames, TheSiteListHasTheFocusOnceOpen)
         wxWindow* focus = wxWindow::FindFocus();
         return focus != nullptr && (focus == siteList || siteList->IsDescendant(focus));
     }));
+    // Focus alone chooses no site: nothing was put on offer.
+    gui::Pump(100);
+    EXPECT_EQ(gui::Find<wxTextCtrl>(frame, ID_LOGIN_ID_FIELD)->GetValue(), "");
 }
 
 }  // namespace
