@@ -27,6 +27,22 @@ foreach(size 16 32 48 64 128 256)
           RENAME clavorium.png)
 endforeach()
 
-# The command-line companion's page is kept beside its code.
-install(FILES ${CMAKE_SOURCE_DIR}/resources/man/clavorium.1 ${CMAKE_SOURCE_DIR}/src/cli/clavorium-cli.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual pages are installed compressed, as man reads them. The command-line
+# companion's page is kept beside its code.
+find_program(GZIP gzip REQUIRED)
+set(man_pages ${CMAKE_SOURCE_DIR}/resources/man/clavorium.1 ${CMAKE_SOURCE_DIR}/src/cli/clavorium-cli.1)
+set(compressed_pages "")
+foreach(page IN LISTS man_pages)
+  get_filename_component(page_name ${page} NAME)
+  set(compressed ${CMAKE_BINARY_DIR}/man/${page_name}.gz)
+  # -n leaves the name and time out, so the same page gives the same bytes.
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${GZIP} -9nc ${page} > ${compressed}
+    DEPENDS ${page}
+    VERBATIM)
+  list(APPEND compressed_pages ${compressed})
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${compressed_pages})
+install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

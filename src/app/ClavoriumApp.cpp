@@ -1,12 +1,15 @@
 #include "ClavoriumApp.h"
 
 #include "Clavorium.h"
+#include "DisplayBackend.h"
 #include "FailureRescue.h"
 
 #include <wx/image.h>
 
 bool ClavoriumApp::OnInit()
 {
+    // GTK has its display by now; children must not inherit our choice.
+    ForgetForcedBackend();
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxJPEGHandler);

@@ -1,11 +1,11 @@
 #include "ClavoriumApp.h"
 #include "CoreDumps.h"
+#include "DisplayBackend.h"
 #include "ResourceCheck.h"
 
 #include <wx/init.h>
 #include <wx/stdpaths.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -24,17 +24,13 @@ int RunResourceCheck(int argc, char** argv)
 
 }  // namespace
 
-// Stay-on-top and the corner anchor need an X11 window; under Wayland the
-// program runs through XWayland.
 int main(int argc, char** argv)
 {
     DisableCoreDumps();
     if (argc == 2 && std::strcmp(argv[1], "--check-resources") == 0) {
         return RunResourceCheck(argc, argv);
     }
-    if (std::getenv("WAYLAND_DISPLAY") != nullptr && std::getenv("GDK_BACKEND") == nullptr) {
-        setenv("GDK_BACKEND", "x11", 1);
-    }
+    UseXWaylandWhereAvailable(std::cerr);
     return wxEntry(argc, argv);
 }
 

@@ -64,10 +64,12 @@ void LoginIds::CreateControls()
 
     IdField = new wxTextCtrl(this, ID_LOGINIDS_FIELD, wxEmptyString, wxDefaultPosition,
                              wxSize(250, -1), wxTE_CENTRE);
+    SetAccessibleName(IdField, _("Login Id"));
     top->Add(IdField, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     IdList = new wxListBox(this, ID_LOGINIDS_LIST, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                            wxLB_SINGLE);
+    SetAccessibleName(IdList, _("Login ids"));
     // As wide as the field and taking any height the dialog is given.
     top->Add(IdList, 1, wxEXPAND | wxALL, 5);
 
@@ -83,6 +85,8 @@ void LoginIds::CreateControls()
 
     auto* buttons = new wxStdDialogButtonSizer;
     OkButton = new wxButton(this, wxID_OK, _("&OK"));
+    // Return in the field accepts, once there is something to save.
+    OkButton->SetDefault();
     OkButton->Disable();
     buttons->AddButton(OkButton);
     buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));

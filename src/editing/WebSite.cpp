@@ -127,33 +127,37 @@ void WebSite::CreateControls()
     const int field = wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL;
     const auto cell = [](int row, int column) { return wxGBPosition(row, column); };
 
-    grid->Add(new wxStaticText(this, wxID_STATIC, _("Website name (ie: Le Monde)")), cell(0, 0),
-              wxDefaultSpan, label, 5);
+    auto* nameLabel = new wxStaticText(this, wxID_STATIC, _("Website name (ie: Le Monde)"));
+    grid->Add(nameLabel, cell(0, 0), wxDefaultSpan, label, 5);
     NameField =
         new wxTextCtrl(this, ID_WEBSITE_NAME, wxString(), wxDefaultPosition, wxSize(200, -1));
+    NameAfterLabel(NameField, nameLabel);
     NameField->SetBackgroundColour(EntryColour);
     grid->Add(NameField, cell(0, 1), wxDefaultSpan, field, 5);
 
-    grid->Add(new wxStaticText(this, wxID_STATIC,
-                               _("Website Internet address (URL)\n(Copy from browser and paste)")),
-              cell(1, 0), wxDefaultSpan, label, 5);
+    auto* urlLabel = new wxStaticText(
+        this, wxID_STATIC, _("Website Internet address (URL)\n(Copy from browser and paste)"));
+    grid->Add(urlLabel, cell(1, 0), wxDefaultSpan, label, 5);
     UrlField = new wxTextCtrl(this, ID_WEBSITE_URL, wxString(), wxDefaultPosition, wxSize(400, -1));
+    NameAfterLabel(UrlField, urlLabel);
     grid->Add(UrlField, cell(1, 1), wxDefaultSpan, field, 5);
     TestUrlLink = new wxHyperlinkCtrl(this, ID_WEBSITE_TEST_URL, _("Test URL"), wxString());
     grid->Add(TestUrlLink, cell(1, 2), wxDefaultSpan, field | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
     TestUrlLink->Hide();
 
-    grid->Add(
-        new wxStaticText(this, wxID_STATIC, _("Login Id (ie: ") + "jane.doe@example.com" + ")"),
-        cell(2, 0), wxDefaultSpan, label, 5);
+    auto* loginIdLabel =
+        new wxStaticText(this, wxID_STATIC, _("Login Id (ie: ") + "jane.doe@example.com" + ")");
+    grid->Add(loginIdLabel, cell(2, 0), wxDefaultSpan, label, 5);
     LoginIdField =
         new wxTextCtrl(this, ID_WEBSITE_LOGIN_ID, wxString(), wxDefaultPosition, wxSize(400, -1));
+    NameAfterLabel(LoginIdField, loginIdLabel);
     LoginIdField->SetBackgroundColour(EntryColour);
     grid->Add(LoginIdField, cell(2, 1), wxDefaultSpan, field, 5);
 
     auto* idsBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Available Ids"));
     AvailableIdsList = new wxListBox(idsBox->GetStaticBox(), ID_WEBSITE_AVAILABLE_IDS,
                                      wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
+    NameAfterLabel(AvailableIdsList, idsBox->GetStaticBox());
     idsBox->Add(AvailableIdsList, 1, wxEXPAND | wxALL, 5);
     grid->Add(idsBox, cell(2, 2), wxGBSpan(4, 1), wxALL, 5);
 
@@ -162,7 +166,10 @@ void WebSite::CreateControls()
     labelPanel->SetBackgroundColour(PasswordColour);
     auto* labelSizer = new wxBoxSizer(wxVERTICAL);
     labelPanel->SetSizer(labelSizer);
-    labelSizer->Add(new wxStaticText(labelPanel, wxID_STATIC, _("Password")), 0, wxALIGN_CENTER, 0);
+    auto* passwordLabel = new wxStaticText(labelPanel, wxID_STATIC, _("Password"));
+    labelSizer->Add(passwordLabel, 0, wxALIGN_CENTER, 0);
+    // Only colour behind a label: the keyboard has nothing to do there.
+    KeepOutOfFocus(labelPanel);
     grid->Add(labelPanel, cell(3, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
 
     auto* passwordPanel = new wxPanel(this, ID_WEBSITE_PASSWORD_PANEL, wxDefaultPosition,
@@ -178,11 +185,13 @@ void WebSite::CreateControls()
     PasswordField = new wxTextCtrl(manual->GetStaticBox(), ID_WEBSITE_PASSWORD, wxString(),
                                    wxDefaultPosition, wxSize(320, -1));
     PasswordField->SetBackgroundColour(EntryColour);
+    NameAfterLabel(PasswordField, passwordLabel);
     manual->Add(PasswordField, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     PasswordCountField =
         new wxTextCtrl(manual->GetStaticBox(), ID_WEBSITE_PASSWORD_COUNT, wxString(),
                        wxDefaultPosition, wxSize(35, -1), wxTE_READONLY | wxTE_CENTER);
     PasswordCountField->SetBackgroundColour(CounterColour);
+    SetAccessibleName(PasswordCountField, _("Number of characters"));
     manual->Add(PasswordCountField, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* generated = new wxStaticBoxSizer(wxHORIZONTAL, passwordPanel, _("Computer-generated"));
@@ -200,16 +209,18 @@ void WebSite::CreateControls()
                    wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(passwordPanel, cell(3, 1), wxDefaultSpan, field, 5);
 
-    grid->Add(new wxStaticText(this, wxID_STATIC, _("Additional data (optional)")), cell(4, 0),
-              wxDefaultSpan, label, 5);
+    auto* additionalLabel = new wxStaticText(this, wxID_STATIC, _("Additional data (optional)"));
+    grid->Add(additionalLabel, cell(4, 0), wxDefaultSpan, label, 5);
     AdditionalDataField = new wxTextCtrl(this, ID_WEBSITE_ADDITIONAL_DATA, wxString(),
                                          wxDefaultPosition, wxSize(218, 80), wxTE_MULTILINE);
+    NameAfterLabel(AdditionalDataField, additionalLabel);
     grid->Add(AdditionalDataField, cell(4, 1), wxDefaultSpan, field, 5);
 
-    grid->Add(new wxStaticText(this, wxID_STATIC, _("Last modification date")), cell(6, 0),
-              wxDefaultSpan, label, 5);
+    auto* timeStampLabel = new wxStaticText(this, wxID_STATIC, _("Last modification date"));
+    grid->Add(timeStampLabel, cell(6, 0), wxDefaultSpan, label, 5);
     TimeStampField = new wxTextCtrl(this, ID_WEBSITE_TIME_STAMP, wxString(), wxDefaultPosition,
                                     wxSize(200, -1), wxTE_READONLY);
+    NameAfterLabel(TimeStampField, timeStampLabel);
     grid->Add(TimeStampField, cell(6, 1), wxDefaultSpan, field, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
@@ -218,6 +229,8 @@ void WebSite::CreateControls()
     buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
     buttons->Realize();
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    // Return in a single-line field accepts, once OK is enabled.
+    OkButton->SetDefault();
     OkButton->Disable();
 
     // Mouse events do not travel to the parent, so this one is bound on the field.

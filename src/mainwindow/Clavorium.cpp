@@ -217,6 +217,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     Fit();
     MoveToAnchor();
     HideWhatACopyLacks();
+    FocusWithoutSelecting(SiteList);
     StartupDone = true;
     StartUpdateCheck();
 }

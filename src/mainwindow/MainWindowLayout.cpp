@@ -99,6 +99,7 @@ void Clavorium::CreateControls()
     TopSizer->Add(mainGrid, 0, wxALIGN_CENTER_HORIZONTAL, 0);
 
     LettersButton = new wxButton(this, ID_LETTERS, _("ABC"));
+    LettersButton->SetToolTip(_("Go to the sites starting with a letter"));
     LettersButton->Hide();
     mainGrid->Add(
         LettersButton, wxGBPosition(0, 0), wxDefaultSpan,
@@ -169,8 +170,10 @@ void Clavorium::CreateControls()
     LoginIdField->SetFont(Tahoma(10, wxFONTWEIGHT_BOLD));
     LoginIdField->SetForegroundColour(*wxWHITE);
     LoginIdField->SetBackgroundColour(wxColour(192, 192, 255));
+    NameAfterLabel(LoginIdField, LoginIdLabel);
     loginIdRow->Add(LoginIdField, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     AutoConnectCheck = new wxCheckBox(this, ID_AUTO_CONNECT, _("Connect upon selection of site"));
+    GrowWithItsLabel(AutoConnectCheck);
     LoginIdGroup->Add(AutoConnectCheck, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     ActionsBox = new wxStaticBox(this, wxID_ANY, _("Actions"));
@@ -208,14 +211,17 @@ void Clavorium::CreateControls()
     EraseCountField->SetFont(Tahoma(10));
     EraseCountField->SetForegroundColour(*wxBLACK);
     EraseCountField->SetBackgroundColour(wxColour(202, 255, 149));
+    SetAccessibleName(EraseCountField, _("Seconds before the password is erased"));
     countRow->Add(EraseCountField, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT | wxRIGHT, 5);
     KeepOpenCheck = new wxCheckBox(ActionsBox, ID_KEEP_OPEN, _("Keep open"));
     KeepOpenCheck->SetFont(Tahoma(8, wxFONTWEIGHT_BOLD));
+    GrowWithItsLabel(KeepOpenCheck);
     countRow->Add(KeepOpenCheck, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT, 2);
     ShutdownCountField = ReadOnlyField(ActionsBox, ID_SHUTDOWN_COUNT, 60, 0);
     ShutdownCountField->SetFont(Tahoma(10));
     ShutdownCountField->SetForegroundColour(*wxBLACK);
     ShutdownCountField->SetBackgroundColour(wxColour(255, 0, 0));
+    SetAccessibleName(ShutdownCountField, _("Seconds before Clavorium closes"));
     countRow->Add(ShutdownCountField, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT | wxRIGHT, 5);
 
     auto* closeRow = new wxBoxSizer(wxHORIZONTAL);
@@ -232,12 +238,14 @@ void Clavorium::CreateControls()
     mainGrid->Add(FontSizeRow, wxGBPosition(6, 2), wxDefaultSpan, wxALIGN_CENTER, 0);
     FontSmallerButton = PictureButton(this, ID_FONT_SMALLER, GetBitmapResource("minus.xpm"));
     SetAccessibleName(FontSmallerButton, _("Smaller font"));
+    FontSmallerButton->SetToolTip(_("Smaller font"));
     FontSizeRow->Add(FontSmallerButton, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT,
                      2);
     FontSizeLabel = new wxStaticText(this, wxID_STATIC, _("Font size"));
     FontSizeRow->Add(FontSizeLabel, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT, 2);
     FontLargerButton = PictureButton(this, ID_FONT_LARGER, GetBitmapResource("plus.xpm"));
     SetAccessibleName(FontLargerButton, _("Larger font"));
+    FontLargerButton->SetToolTip(_("Larger font"));
     FontSizeRow->Add(FontLargerButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
 
     mainGrid->AddGrowableRow(1, 0);

@@ -120,31 +120,27 @@ void Settings::CreateControls()
     grid->AddGrowableCol(1);
     top->Add(grid, 0, wxALIGN_RIGHT | wxALL, 5);
 
-    const auto addLabel = [this, grid](const wxString& text) {
-        grid->Add(new wxStaticText(this, wxID_STATIC, text), 0,
-                  wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    };
-    const auto addField = [this, grid](int id) {
+    const auto addField = [this, grid](int id, const wxString& text) {
+        auto* label = new wxStaticText(this, wxID_STATIC, text);
+        grid->Add(label, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
         auto* field =
             new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxTE_CENTRE);
+        NameAfterLabel(field, label);
         grid->Add(field, 0, wxALIGN_CENTER | wxALL, 5);
         return field;
     };
 
-    addLabel(_("Application shuts down"));
-    ShutdownField = addField(ID_SETTINGS_SHUTDOWN);
+    ShutdownField = addField(ID_SETTINGS_SHUTDOWN, _("Application shuts down"));
     ShutdownField->SetBackgroundColour(wxColour(255, 0, 0));
 
-    addLabel(_("Password becomes unavailable for pasting"));
-    EraseField = addField(ID_SETTINGS_ERASE);
+    EraseField = addField(ID_SETTINGS_ERASE, _("Password becomes unavailable for pasting"));
     EraseField->SetBackgroundColour(wxColour(202, 255, 149));
 
-    addLabel(_("Application remains active after password is erased"));
-    LagField = addField(ID_SETTINGS_LAG);
+    LagField = addField(ID_SETTINGS_LAG, _("Application remains active after password is erased"));
 
-    addLabel(_("Do not display 'Password not available'"));
-    HideMessageCheck = new wxCheckBox(this, ID_SETTINGS_HIDE_MESSAGE, wxEmptyString);
-    grid->Add(HideMessageCheck, 0, wxALIGN_CENTER | wxALL, 5);
+    HideMessageCheck = new wxCheckBox(this, ID_SETTINGS_HIDE_MESSAGE,
+                                      _("Do not display 'Password not available'"));
+    top->Add(HideMessageCheck, 0, wxALIGN_RIGHT | wxALL, 10);
 
     ProtectCheck = new wxCheckBox(this, ID_SETTINGS_PROTECT,
                                   _("Protect the data file with the application password"));
@@ -156,6 +152,8 @@ void Settings::CreateControls()
     buttons->AddButton(OkButton);
     buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
     buttons->Realize();
+    // Return in a field accepts, unless a field's problem disabled OK.
+    OkButton->SetDefault();
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 }
 

@@ -14,7 +14,12 @@ struct UserLanguage {
     bool CatalogueLoaded = false;
 };
 
+// Languages other than those the program has a catalogue for get English
+// throughout, the toolkit's texts included.
 UserLanguage SetUpUserLanguage(const wxString& resourceFolder);
+
+// Whether the program ships a catalogue for the locale ("ll_CC").
+bool ProgramSpeaks(const wxString& localeName);
 
 // The locale the environment asks for, as "ll_CC", from the first set of
 // LC_ALL, LC_MESSAGES and LANG; empty for C, POSIX or nothing.

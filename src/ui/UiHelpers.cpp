@@ -2,8 +2,10 @@
 
 #include "DataFile.h"
 
+#include <algorithm>
 #include <memory>
 
+#include <wx/control.h>
 #include <wx/datetime.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -113,6 +115,78 @@ void SetAccessibleName(wxWindow* control, const wxString& name)
         }
     }
 #endif
+}
+
+#ifdef __WXGTK__
+namespace {
+
+void OnLabelRestyled(GtkWidget*, gpointer data)
+{
+    auto* control = static_cast<wxWindow*>(data);
+    control->InvalidateBestSize();
+    const wxSize best = control->GetBestSize();
+    const wxSize size = control->GetSize();
+    if (size.x < best.x || size.y < best.y) {
+        control->SetSize(wxSize(std::max(size.x, best.x), std::max(size.y, best.y)));
+        control->CallAfter([control] {
+            if (wxWindow* top = wxGetTopLevelParent(control)) {
+                top->Layout();
+                top->Fit();
+            }
+        });
+    }
+}
+
+}  // namespace
+#endif
+
+void GrowWithItsLabel(wxWindow* control)
+{
+#ifdef __WXGTK__
+    GtkWidget* widget = control->GetHandle();
+    if (widget != nullptr && GTK_IS_BIN(widget)) {
+        if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget))) {
+            g_signal_connect(label, "style-updated", G_CALLBACK(OnLabelRestyled), control);
+        }
+    }
+#endif
+}
+
+void FocusWithoutSelecting(wxWindow* list)
+{
+#ifdef __WXGTK__
+    // A GTK list given the focus with no row selected selects its first row,
+    // which would count as the user's choice.
+    GtkWidget* view = FocusPart(list);
+    if (view != nullptr && GTK_IS_TREE_VIEW(view)) {
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+        if (gtk_tree_selection_count_selected_rows(selection) == 0) {
+            const GtkSelectionMode mode = gtk_tree_selection_get_mode(selection);
+            gtk_tree_selection_set_mode(selection, GTK_SELECTION_NONE);
+            list->SetFocus();
+            gtk_tree_selection_set_mode(selection, mode);
+            return;
+        }
+    }
+#endif
+    list->SetFocus();
+}
+
+void KeepOutOfFocus(wxWindow* window)
+{
+    window->DisableFocusFromKeyboard();
+#ifdef __WXGTK__
+    if (GtkWidget* widget = window->GetHandle()) {
+        gtk_widget_set_can_focus(widget, FALSE);
+    }
+#endif
+}
+
+void NameAfterLabel(wxWindow* control, const wxWindow* label)
+{
+    wxString name = wxControl::RemoveMnemonics(label->GetLabel());
+    name.Replace("\n", " ");
+    SetAccessibleName(control, name.Strip(wxString::both));
 }
 
 wxString AccessibleName(wxWindow* window)

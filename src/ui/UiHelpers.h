@@ -23,8 +23,24 @@ void FitAgainWhenIdle(wxWindow* window, std::function<void()> fit);
 // The name screen readers announce for a control that shows no text, such as
 // a picture button.
 void SetAccessibleName(wxWindow* control, const wxString& name);
+// Gives list the keyboard focus, for arrows and first letters, without
+// selecting a row.
+void FocusWithoutSelecting(wxWindow* list);
+
+// Takes a window that only decorates, such as a coloured panel behind a
+// label, out of the keyboard's and the screen reader's way.
+void KeepOutOfFocus(wxWindow* window);
+
+// Names control after the visible label that stands beside it, which screen
+// readers do not tie to it by themselves.
+void NameAfterLabel(wxWindow* control, const wxWindow* label);
 // The name a screen reader hears for window's focusable part.
 wxString AccessibleName(wxWindow* window);
+
+// GTK restyles a control's label at its next layout pass, after a new font
+// was measured, and would then squeeze the control below its own minimum:
+// grow control as soon as its label is restyled.
+void GrowWithItsLabel(wxWindow* control);
 
 // Measures the children of window again; true when it has become too small
 // for them.

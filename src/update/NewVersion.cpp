@@ -59,7 +59,7 @@ void NewVersion::CreateControls()
     Gauge = new wxGauge(this, ID_NEW_VERSION_GAUGE, 50, wxDefaultPosition, wxSize(350, 10),
                         wxGA_HORIZONTAL);
     Gauge->SetValue(0);
-    Gauge->SetName(_("Download progress"));
+    SetAccessibleName(Gauge, _("Download progress"));
     top->Add(Gauge, 0, centred, 5);
     top->Add(5, 20, 0, centred, 5);
 

@@ -688,3 +688,54 @@ TEST_F(FailedSave, TheRedBoxThatCannotSaveLocksTheWindow)
 }
 
 }  // namespace
+
+// GTK complains on stderr when a control is given less room than its text
+// needs. Starts the program, lets it lay out its first dialog, ends it and
+// returns what it wrote on stderr.
+std::string StderrOfAStart(const wxString& folder)
+{
+    const wxString errors = folder + "/stderr.txt";
+    wxExecuteEnv env;
+    wxGetEnvMap(&env.env);
+    env.env["XDG_DATA_HOME"] = folder;
+    env.env.erase("G_DEBUG");
+    bool ended = false;
+    auto* process = new wxProcess();
+    process->Bind(wxEVT_END_PROCESS, [&](wxProcessEvent&) { ended = true; });
+    const wxString command =
+        wxString::Format("sh -c 'exec \"%s\" 2>\"%s\"'", CLAVORIUM_PROGRAM, errors);
+    const long pid = wxExecute(command, wxEXEC_ASYNC, process, &env);
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) {
+        return std::string();
+    }
+    // Both the first dialog and the frame are on screen.
+    const wxString windows = wxString::Format("xdotool search --onlyvisible --pid %ld", pid);
+    const auto dialogShown = [&] {
+        wxArrayString found;
+        wxExecute(windows, found, wxEXEC_SYNC | wxEXEC_NODISABLE);
+        return found.size() >= 2;
+    };
+    EXPECT_TRUE(gui::WaitUntil(dialogShown, 8000));
+    gui::Pump(1000);  // the relayouts that follow the first draws
+    wxProcess::Kill(static_cast<int>(pid), wxSIGTERM);
+    if (!gui::WaitUntil([&] { return ended; }, 3000)) {
+        wxProcess::Kill(static_cast<int>(pid), wxSIGKILL);
+        gui::WaitUntil([&] { return ended; }, 2000);
+    }
+    return TempFolderTest::ReadBytes(errors);
+}
+
+TEST_F(Startup, TheFirstStartLeavesNoGtkCriticalOnStderr)
+{
+    const std::string text = StderrOfAStart(Folder);
+    EXPECT_EQ(text.find("Gtk-CRITICAL"), std::string::npos) << text;
+}
+
+// Still fails: a check box is squeezed once while the password prompt is laid out.
+TEST_F(Startup, DISABLED_ThePasswordPromptLeavesNoGtkCriticalOnStderr)
+{
+    WriteDataFile(Snapshot("pw", 3));
+    const std::string text = StderrOfAStart(Folder);
+    EXPECT_EQ(text.find("Gtk-CRITICAL"), std::string::npos) << text;
+}

@@ -16,7 +16,8 @@ for f in bin/clavorium bin/clavorium-cli \
          share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
          share/icons/hicolor/scalable/apps/clavorium.svg \
          share/icons/hicolor/16x16/apps/clavorium.png share/icons/hicolor/256x256/apps/clavorium.png \
-         share/man/man1/clavorium.1 share/man/man1/clavorium-cli.1 \
+         share/man/man1/clavorium.1.gz share/man/man1/clavorium-cli.1.gz \
+         share/doc/clavorium/copyright share/doc/clavorium/changelog.gz \
          share/clavorium/fr/fr_FR.mo share/clavorium/en/en_US.htb share/clavorium/fr/fr_FR.htb; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -26,7 +27,7 @@ appstreamcli validate --no-net "$share/metainfo/$app.metainfo.xml" || fail "AppS
 grep -q '^Icon=clavorium$' "$share/applications/$app.desktop" || fail "icon name"
 grep -q '^Name\[fr\]=\|^GenericName\[fr\]=' "$share/applications/$app.desktop" || fail "French entry"
 for page in clavorium clavorium-cli; do
-    out="$(groff -man -Tutf8 -ww -z "$share/man/man1/$page.1" 2>&1)"
+    out="$(gzip -dc "$share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)"
     [ -z "$out" ] || fail "manual page $page: $out"
 done
 
@@ -44,6 +45,13 @@ en="$(LANG=C.UTF-8 LC_ALL= LC_MESSAGES= "$prefix/bin/clavorium" --check-resource
 echo "$en"
 echo "$en" | grep -qx "Help: Help" || fail "English texts"
 echo "$en" | grep -qx "help book: $share/clavorium/en/en_US.htb (found)" || fail "English book"
+
+# A language the program does not ship shows English, the toolkit's texts too.
+de="$(LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= "$prefix/bin/clavorium" --check-resources)" ||
+    fail "German locale: $de"
+echo "$de"
+echo "$de" | grep -qx "Help: Help" || fail "German texts in an English window"
+echo "$de" | grep -qx "help book: $share/clavorium/en/en_US.htb (found)" || fail "English book for German"
 
 # Without the books the check reports it and fails.
 rm "$share/clavorium/fr/fr_FR.htb" "$share/clavorium/en/en_US.htb"
