@@ -6,6 +6,7 @@
 #include "Language.h"
 #include "Loader.h"
 #include "ProgramIcon.h"
+#include "SiteListView.h"
 #include "UiHelpers.h"
 #include "WipeString.h"
 
