@@ -342,7 +342,9 @@ TEST_F(SiteListTest, TheArrowKeysMoveTheSelectionAndEachStepCopiesItsLoginId)
         gtk_bindings_activate(G_OBJECT(view), key, static_cast<GdkModifierType>(0));
         gui::Pump(50);
     };
-    press(GDK_KEY_Home);
+    // The list has the focus from the start but no line: the first move takes the first line.
+    EXPECT_EQ(List(frame)->GetSelection(), wxNOT_FOUND);
+    press(GDK_KEY_Down);
     EXPECT_EQ(List(frame)->GetSelection(), 0);
     EXPECT_EQ(ClipboardText(), "ann");
     press(GDK_KEY_Down);
