@@ -144,13 +144,7 @@ TEST_F(Startup, ChangingThePasswordAtThePromptStoresTheNewOne)
 {
     WriteDataFile(Snapshot("old", 1));
     gui::ModalScript script;
-    script.Then([](wxDialog* d) {
-        gui::Click(Find<wxWindow>(d, AppPassword::ID_CHANGE_PASSWORD));
-        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW1_MASKED), "old");
-        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "new");
-        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), "new");
-        gui::Click(Find<wxWindow>(d, wxID_OK));
-    });
+    script.Then(ChangePassword("old", "new"));
     Clavorium* frame = StartAndWait(script);
     ASSERT_TRUE(frame->StartupFinished());
     EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (1 Item)");

@@ -137,13 +137,7 @@ TEST_F(SealedFileTest, AChangedPasswordSealsUnderTheNewOne)
 {
     WriteSealed(Snapshot("old", 1));
     gui::ModalScript script;
-    script.Then([](wxDialog* d) {
-        gui::Click(Find<wxWindow>(d, AppPassword::ID_CHANGE_PASSWORD));
-        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW1_MASKED), "old");
-        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "new");
-        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), "new");
-        gui::Click(Find<wxWindow>(d, wxID_OK));
-    });
+    script.Then(ChangePassword("old", "new"));
     Clavorium* frame = StartAndWait(script);
     ASSERT_TRUE(frame->StartupFinished());
     frame->Close();

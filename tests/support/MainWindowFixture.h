@@ -123,6 +123,18 @@ protected:
         return s;
     }
 
+    // At the start-up prompt: "Change password", the current one, the new one twice, OK.
+    static gui::ModalScript::Action ChangePassword(const wxString& from, const wxString& to)
+    {
+        return [from, to](wxDialog* d) {
+            gui::Click(gui::Find<wxWindow>(d, 10007));
+            gui::Type(gui::Find<wxTextCtrl>(d, 10001), from);
+            gui::Type(gui::Find<wxTextCtrl>(d, 10003), to);
+            gui::Type(gui::Find<wxTextCtrl>(d, 10005), to);
+            gui::Click(gui::Find<wxWindow>(d, wxID_OK));
+        };
+    }
+
     // Starts on a data file and unlocks it with its password.
     Clavorium* StartUnlocked(const DataFileSnapshot& snapshot)
     {
