@@ -98,15 +98,6 @@ SessionProblem DataSession::Open()
     return SessionProblem::None;
 }
 
-bool DataSession::Accepts(const wxString& password)
-{
-    if (ReadLayout == DataFileLayout::Classic) {
-        return ContentRead && password == Parsed.Header.ApplicationPassword;
-    }
-    const std::optional<SecretBytes> key = DeriveSealedKey(Utf8(password), Header);
-    return key && OpenSealed(SealedBytes, Header, *key).has_value();
-}
-
 SessionProblem DataSession::Unlock(const wxString& password)
 {
     const std::string utf8 = Utf8(password);

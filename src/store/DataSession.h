@@ -61,11 +61,9 @@ public:
     bool HasContent() const { return ContentRead; }
 
     // Classic: compares with the password the file holds. Sealed: derives the
-    // key, opens and judges the file. Returns None, WrongPassword, Refused,
-    // NoMemory or SealedUnknown.
+    // key, opens and judges the file. Returns None, WrongPassword, Refused or
+    // NoMemory.
     SessionProblem Unlock(const wxString& password);
-    // Whether password opens this file, without keeping anything.
-    bool Accepts(const wxString& password);
 
     const ParsedDataFile& File() const { return Parsed; }
     ParsedDataFile& File() { return Parsed; }
