@@ -59,6 +59,18 @@ const std::string& ReferenceBytes(int count)
     return bytes;
 }
 
+// The merge plan of the sites in db against the reference, as the window makes it.
+MergePlan PlanLocalMerge(WorkingDatabase& db, const ReferenceLists& reference)
+{
+    std::vector<wxString> names;
+    std::vector<wxString> stamps;
+    for (auto& [name, stamp] : db.SitesForComparison()) {
+        names.push_back(std::move(name));
+        stamps.push_back(std::move(stamp));
+    }
+    return PlanMerge(names, stamps, reference);
+}
+
 void Synchronise(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -77,14 +89,8 @@ void Synchronise(benchmark::State& state)
         state.ResumeTiming();
 
         ReferenceFile file = ParseReferenceFile(DecipherDataFile(bytes, context));
-        std::vector<wxString> names;
-        std::vector<wxString> stamps;
-        for (auto& [name, stamp] : db.SitesForComparison()) {
-            names.push_back(std::move(name));
-            stamps.push_back(std::move(stamp));
-        }
         MergeLoginIds(db, file.LoginIds);
-        const MergePlan plan = PlanMerge(names, stamps, file.Lists);
+        const MergePlan plan = PlanLocalMerge(db, file.Lists);
         const ApplyOutcome outcome = ApplyMerge(db, file.Lists, plan);
         benchmark::DoNotOptimize(outcome.Applied);
         added = plan.AddedSites.size();
@@ -149,13 +155,7 @@ void SyncApply(benchmark::State& state)
         WorkingDatabase db;
         db.Open();
         InsertSites(db, local.Sites);
-        std::vector<wxString> names;
-        std::vector<wxString> stamps;
-        for (auto& [name, stamp] : db.SitesForComparison()) {
-            names.push_back(std::move(name));
-            stamps.push_back(std::move(stamp));
-        }
-        const MergePlan plan = PlanMerge(names, stamps, file.Lists);
+        const MergePlan plan = PlanLocalMerge(db, file.Lists);
         state.ResumeTiming();
         benchmark::DoNotOptimize(ApplyMerge(db, file.Lists, plan).Applied);
         state.PauseTiming();
@@ -186,13 +186,7 @@ void EndOfSync(benchmark::State& state)
         db.InsertParameters(local.Parameters);
         InsertLoginIds(db, {});
         InsertSites(db, local.Sites);
-        std::vector<wxString> names;
-        std::vector<wxString> stamps;
-        for (auto& [name, stamp] : db.SitesForComparison()) {
-            names.push_back(std::move(name));
-            stamps.push_back(std::move(stamp));
-        }
-        const MergePlan plan = PlanMerge(names, stamps, file.Lists);
+        const MergePlan plan = PlanLocalMerge(db, file.Lists);
         ApplyMerge(db, file.Lists, plan);
         // As the report deletes: one transaction per site.
         for (std::size_t i = 0; i < deletions && i < plan.LocalOnlySites.size(); ++i) {
