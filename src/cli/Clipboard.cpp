@@ -231,6 +231,11 @@ bool ClipboardCopy::Put(std::string_view text, std::string& problem)
         }
         std::this_thread::sleep_for(PollStep);
     }
+    // Both tools end cleanly only once they owned the clipboard and someone
+    // else took it over, which can happen before we first look.
+    if (written && ServerEndedCleanly) {
+        return true;
+    }
     Stop();
     problem = tool + " could not put the password on the clipboard";
     return false;
@@ -261,9 +266,15 @@ void ClipboardCopy::Clear()
 
 bool ClipboardCopy::ServerRunning()
 {
-    if (Server > 0 && waitpid(Server, nullptr, WNOHANG) == 0) {
+    if (Server <= 0) {
+        return false;
+    }
+    int status = 0;
+    const pid_t reaped = waitpid(Server, &status, WNOHANG);
+    if (reaped == 0) {
         return true;
     }
+    ServerEndedCleanly = reaped == Server && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     Server = -1;  // reaped: its id may soon be another process's
     return false;
 }

@@ -49,4 +49,5 @@ private:
 
     ClipboardTool Tool;
     pid_t Server = -1;
+    bool ServerEndedCleanly = false;
 };

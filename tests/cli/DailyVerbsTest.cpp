@@ -14,6 +14,7 @@
 #include <functional>
 #include <regex>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -554,6 +555,26 @@ TEST_F(ClipUnderX, FailsClearlyWhenTheDisplayIsGone)
         Invoke("clip " + Quote(DataPath()) + " Bank", "top secret\n", "DISPLAY=:9999 ");
     EXPECT_EQ(run.Exit, 5);
     EXPECT_EQ(run.Err, "clavorium-cli: xclip could not put the password on the clipboard\n");
+}
+
+// Another program can take the clipboard over before clip first looks; the
+// copy tool then ends cleanly, which is no failure.
+TEST_F(DailyCli, ClipboardTakenOverAtOnceIsLeftAlone)
+{
+    wxMkdir(File("bin"));
+    WriteBytes(File("bin/xclip"),
+               "#!/bin/sh\n"
+               "case \"$*\" in *-o*) printf 'something else' ;;\n"
+               "*) cat > /dev/null ;; esac\n");
+    ASSERT_EQ(chmod(File("bin/xclip").utf8_str(), 0755), 0);
+    WriteDataFile(Sample(DailySites()));
+    const CliRun run =
+        Invoke("clip --seconds 1 " + Quote(DataPath()) + " Bank", "top secret\n",
+               "PATH=" + Quote(File("bin")) + ":\"$PATH\" DISPLAY=:5 WAYLAND_DISPLAY= ");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Err,
+              "The password is on the clipboard; it will be cleared in 1 second.\n"
+              "The clipboard holds something else now; it was left as it is.\n");
 }
 
 }  // namespace
