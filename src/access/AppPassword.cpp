@@ -135,6 +135,7 @@ bool AppPassword::TransferDataToWindow()
                  CancelButton}) {
             control->SetFont(Dtx.Font);
         }
+        RestyleNow(this);
     }
 
     SetTitle(Dtx.Title);

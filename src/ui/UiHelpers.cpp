@@ -19,18 +19,40 @@
 
 namespace {
 
-void ApplyFontTree(wxWindow* window, const wxFont& font)
+void SetFontTree(wxWindow* window, const wxFont& font)
 {
     if (window->GetFont() != font) {
         window->SetFont(font);
     }
     for (wxWindow* child : window->GetChildren()) {
-        ApplyFontTree(child, font);
+        SetFontTree(child, font);
+    }
+}
+
+void FitTree(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        FitTree(child);
     }
     window->Fit();
     window->Layout();
     window->Refresh(true);
 }
+
+#ifdef __WXGTK__
+// The one call that makes GTK compute a style at once, which also tells the
+// widget (and so its text layout) of a new font; parents first, since
+// children inherit.
+void RestyleWidget(GtkWidget* widget, gpointer)
+{
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_style_context_invalidate(gtk_widget_get_style_context(widget));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), RestyleWidget, nullptr);
+    }
+}
+#endif
 
 void InvalidateBestSizes(wxWindow* window)
 {
@@ -42,9 +64,21 @@ void InvalidateBestSizes(wxWindow* window)
 
 }  // namespace
 
+void RestyleNow(wxWindow* window)
+{
+#ifdef __WXGTK__
+    if (GtkWidget* widget = window->GetHandle()) {
+        RestyleWidget(widget, nullptr);
+    }
+#endif
+    InvalidateBestSizes(window);
+}
+
 void ApplyFontRecursively(wxWindow* window, const wxFont& font)
 {
-    ApplyFontTree(window, font);
+    SetFontTree(window, font);
+    RestyleNow(window);
+    FitTree(window);
     // GTK measures text with a new font only once it has restyled the widgets,
     // after this returns: fit the window again then.
     wxWeakRef<wxWindow> top(wxGetTopLevelParent(window));

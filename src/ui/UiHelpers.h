@@ -11,6 +11,11 @@ class wxWindow;
 // then fits, lays out and repaints each of them.
 void ApplyFontRecursively(wxWindow* window, const wxFont& font);
 
+// GTK computes a new font's sizes at its next layout pass; a window measured
+// before would squeeze its controls. Restyles window and its descendants at
+// once and forgets their measured sizes.
+void RestyleNow(wxWindow* window);
+
 // GTK applies a font, and the style of a control just shown, only when it
 // draws, so sizes measured before can be too small. Runs check after the
 // window's draws, once per batch of them.

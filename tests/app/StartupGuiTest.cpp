@@ -378,7 +378,7 @@ TEST_F(Startup, AWriteProtectedMediumStartsReadOnlyAndSavesNothing)
     EXPECT_TRUE(WaitClosed(frame));
     EXPECT_EQ(script.MessageTexts().size(), 1u);  // no failed save to report
     EXPECT_EQ(ReadBytes(DataFile), before);
-    std::system(("umount '" + medium + "'").c_str());
+    [[maybe_unused]] const int unmounted = std::system(("umount '" + medium + "'").c_str());
 }
 
 struct SpecialFile {
@@ -726,8 +726,8 @@ TEST_F(Startup, TheFirstStartLeavesNoGtkCriticalOnStderr)
     EXPECT_EQ(text.find("Gtk-CRITICAL"), std::string::npos) << text;
 }
 
-// Still fails: a check box is squeezed once while the password prompt is laid out.
-TEST_F(Startup, DISABLED_ThePasswordPromptLeavesNoGtkCriticalOnStderr)
+// The file's font reaches the prompt after its controls were measured.
+TEST_F(Startup, ThePasswordPromptLeavesNoGtkCriticalOnStderr)
 {
     WriteDataFile(Snapshot("pw", 3));
     const std::string text = StderrOfAStart(Folder);
