@@ -1,10 +1,12 @@
 // Time from the password's OK to the drawn site list, with 10 and with 100,000
-// sites, measured side by side in one run; or, with --memory N, the resident
+// sites, measured side by side in one run, for a classic file or (--sealed
+// after the rounds) a sealed one; or, with --memory N, the resident
 // memory of one run unlocked on N sites. Needs a display (bench/list_fill.sh
 // runs it under Xvfb).
 #include "AppPassword.h"
 #include "BenchData.h"
 #include "Clavorium.h"
+#include "DataSession.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -38,6 +40,14 @@ public:
     }
 };
 
+void DrainEvents()
+{
+    while (gtk_events_pending()) {
+        gtk_main_iteration_do(FALSE);
+    }
+    wxTheApp->ProcessPendingEvents();
+}
+
 // Types the password when the prompt is on screen and starts the clock as OK
 // is pressed; answers any message box.
 class PasswordTyper : public wxModalDialogHook {
@@ -52,6 +62,9 @@ protected:
             return wxID_OK;
         }
         dialog->CallAfter([this, dialog] {
+            // A typist takes longer than everything the program does behind
+            // the prompt: start from a program that is idle.
+            DrainEvents();
             auto* field = dynamic_cast<wxTextCtrl*>(
                 wxWindow::FindWindowById(AppPassword::ID_ROW2_MASKED, dialog));
             field->SetValue(Password);
@@ -68,14 +81,6 @@ protected:
 private:
     wxStopWatch& Clock;
 };
-
-void DrainEvents()
-{
-    while (gtk_events_pending()) {
-        gtk_main_iteration_do(FALSE);
-    }
-    wxTheApp->ProcessPendingEvents();
-}
 
 // The lines the title counts: "Clavorium <version> (<lines> Items)".
 long TitleCount(const wxString& title)
@@ -109,13 +114,20 @@ struct Unlocked {
 
 // One start on a data file of count sites; milliseconds from OK to the list
 // drawn with every pending event handled, and the memory held then.
-Unlocked TimeUnlock(const wxString& root, int count)
+Unlocked TimeUnlock(const wxString& root, int count, bool sealed = false)
 {
     const wxString dataFolder = root + "/ClavoriumData";
     wxFileName::Mkdir(dataFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    BlowfishContext context;
-    BlowfishInit(context, 0, 0);
-    WriteFileAtomically(dataFolder + "/Clavorium.ini", EncipherDataFile(ManySites(count), context));
+    if (sealed) {
+        DataSession session(dataFolder + "/Clavorium.ini");
+        session.StartNew();
+        session.Write(ManySites(count));
+    } else {
+        BlowfishContext context;
+        BlowfishInit(context, 0, 0);
+        WriteFileAtomically(dataFolder + "/Clavorium.ini",
+                            EncipherDataFile(ManySites(count), context));
+    }
     wxSetEnv("XDG_DATA_HOME", root);
 
     wxStopWatch clock;
@@ -167,19 +179,23 @@ int main(int argc, char** argv)
         std::printf("%d sites: %ld KiB resident\n", count, TimeUnlock(base, count).ResidentKiB);
     } else {
         const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
+        // A sealed file is read only once its password is known.
+        const bool sealed = argc > 2 && std::string(argv[2]) == "--sealed";
         constexpr int Few = 10;
         constexpr int Many = 100000;
         std::vector<double> few;
         std::vector<double> many;
         TimeUnlock(base + "/warm", Few);  // first window: fonts, themes, caches
         for (int round = 0; round < rounds; ++round) {
-            few.push_back(TimeUnlock(wxString::Format("%s/few%d", base, round), Few).Milliseconds);
+            few.push_back(
+                TimeUnlock(wxString::Format("%s/few%d", base, round), Few, sealed).Milliseconds);
             many.push_back(
-                TimeUnlock(wxString::Format("%s/many%d", base, round), Many).Milliseconds);
+                TimeUnlock(wxString::Format("%s/many%d", base, round), Many, sealed).Milliseconds);
         }
         const double fewMs = Median(few);
         const double manyMs = Median(many);
-        std::printf("password to drawn list, median of %d rounds\n", rounds);
+        std::printf("password to drawn list, %s file, median of %d rounds\n",
+                    sealed ? "sealed" : "classic", rounds);
         std::printf("%7d sites: %8.1f ms\n", Few, fewMs);
         std::printf("%7d sites: %8.1f ms\n", Many, manyMs);
         std::printf("        ratio: %8.2f (target 1.40 or less)\n", manyMs / fewMs);

@@ -9,6 +9,7 @@
 #include "MobileCopy.h"
 #include "PrintDialogs.h"
 #include "SaveLocalAppDataThread.h"
+#include "SiteListModel.h"
 #include "UpdateServer.h"
 #include "WorkingDatabase.h"
 
@@ -229,7 +230,13 @@ private:
     // The text of the selected line; empty when nothing is selected.
     wxString SelectedLine() const;
     void FillSiteList(std::vector<wxString> lines);
-    void SizeSiteListTo(const std::vector<wxString>& lines);
+    void SizeSiteListTo(int widest);
+    int WidestLine(const std::vector<wxString>& lines) const;
+    // The list a classic file gives, built behind its password prompt and
+    // shown once the password is right.
+    void PrepareSiteList(const std::vector<std::pair<wxString, long>>& rows);
+    void ShowPreparedSiteList();
+    void TakeSiteListContent(SiteListContent content, int widest);
 
     // Folders and files
     wxString ExecutablePath;
@@ -269,6 +276,8 @@ private:
     bool DataFileRefused = false;
     bool ReadOnlyRun = false;  // on a write-protected medium: nothing is ever saved
     bool SitesInserted = false;
+    std::optional<SiteListContent> PreparedList;  // its lines are in the view already
+    int PreparedWidest = 0;
     wxString Today;
     wxString DefaultTimeStamp;
     wxString LoadedFileVersion;

@@ -20,7 +20,7 @@ void Clavorium::ChangeFontSize(long change)
     WindowFont = GetFont();
     WindowFont.SetPointSize(static_cast<int>(FontSize));
     ApplyFontRecursively(this, WindowFont);
-    SizeSiteListTo(SiteList->Lines());  // in the new font
+    SizeSiteListTo(WidestLine(SiteList->Lines()));  // in the new font
     SiteList->Fit();
     Fit();
     Layout();

@@ -96,11 +96,18 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         SitesInserted = false;
         if (Session.HasContent()) {
             TakeHeader(Session.File().Header);
-            // Known before the password: into the database while the prompt
-            // waits, so that Return has only the list left to fill.
+            // Known before the password: into the database and the list's
+            // view, unrevealed, while the prompt waits, so that Return costs
+            // as little for a long list as for a short one.
             CallAfter([this] {
+                if (SitesInserted) {
+                    return;  // the prompt was answered first
+                }
                 try {
                     InsertLoadedSites();
+                    WorkingDb.DropNamelessSites();
+                    PrepareSiteList(ListRows(Session.File().Sites));
+                    Session.ReleaseContent();
                 } catch (const wxSQLite3Exception&) {
                     SitesInserted = false;  // tried again below, where it is reported
                 }
@@ -150,12 +157,16 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
 
         WorkingDb.InsertParameters(CurrentParameters());
         SaveAllowed = true;
-        InsertLoadedSites();
-        const std::vector<SiteRecord>& sites = Session.File().Sites;
-        // From the records just inserted: reading 10,000 names back costs more than sorting them.
-        RefillSiteList(ListRows(sites));
-        Session.ReleaseContent();
-        WorkingDb.DropNamelessSites();
+        if (PreparedList) {
+            ShowPreparedSiteList();
+        } else {
+            InsertLoadedSites();
+            // From the records just inserted: reading 10,000 names back costs
+            // more than sorting them.
+            RefillSiteList(ListRows(Session.File().Sites));
+            Session.ReleaseContent();
+            WorkingDb.DropNamelessSites();
+        }
         RestartShutdownCountdown();
         return true;
     } catch (const wxSQLite3Exception&) {

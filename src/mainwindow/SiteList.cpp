@@ -71,12 +71,17 @@ std::vector<wxString> WidestCandidates(const std::vector<wxString>& lines, const
 
 }  // namespace
 
-void Clavorium::SizeSiteListTo(const std::vector<wxString>& lines)
+int Clavorium::WidestLine(const std::vector<wxString>& lines) const
 {
     int widest = 0;
     for (const wxString& line : WidestCandidates(lines, SiteList)) {
         widest = std::max(widest, SiteList->GetTextExtent(ShownLine(line)).x);
     }
+    return widest;
+}
+
+void Clavorium::SizeSiteListTo(int widest)
+{
     // A long name must not push the window off the screen, or past what X
     // can draw: the list ellipsizes what does not fit.
     const int most = WorkAreaWidth > 0 ? WorkAreaWidth / 2 : widest;
@@ -85,7 +90,7 @@ void Clavorium::SizeSiteListTo(const std::vector<wxString>& lines)
 
 void Clavorium::FillSiteList(std::vector<wxString> lines)
 {
-    SizeSiteListTo(lines);
+    SizeSiteListTo(WidestLine(lines));
     SiteList->SetLines(std::move(lines));
 }
 
@@ -97,10 +102,32 @@ void Clavorium::RefillSiteList()
 void Clavorium::RefillSiteList(const std::vector<std::pair<wxString, long>>& rows)
 {
     SiteListContent content = BuildSiteList(rows, VisibleLines);
+    const int widest = WidestLine(content.Lines);
+    SiteList->SetLines(std::move(content.Lines));
+    TakeSiteListContent(std::move(content), widest);
+}
+
+void Clavorium::PrepareSiteList(const std::vector<std::pair<wxString, long>>& rows)
+{
+    SiteListContent content = BuildSiteList(rows, VisibleLines);
+    PreparedWidest = WidestLine(content.Lines);
+    SiteList->SetLinesUnrevealed(std::move(content.Lines));
+    PreparedList = std::move(content);
+}
+
+void Clavorium::ShowPreparedSiteList()
+{
+    SiteList->RevealLines();
+    TakeSiteListContent(std::move(*PreparedList), PreparedWidest);
+    PreparedList.reset();
+}
+
+void Clavorium::TakeSiteListContent(SiteListContent content, int widest)
+{
     if (content.ShowLetters) {
         LettersButton->Show();
     }
-    FillSiteList(std::move(content.Lines));
+    SizeSiteListTo(widest);
     SiteNames = std::move(content.SiteNames);
     TopSites = std::move(content.TopSites);
     TopSiteCount = content.TopSiteCount;

@@ -24,7 +24,7 @@ void SiteLinesModel::DeleteLine(unsigned row)
 
 void SiteLinesModel::GetValueByRow(wxVariant& value, unsigned row, unsigned) const
 {
-    value = row < AllLines.size() ? ShownLine(AllLines[row]) : wxString();
+    value = !Blank && row < AllLines.size() ? ShownLine(AllLines[row]) : wxString();
 }
 
 namespace {
@@ -64,6 +64,25 @@ void SiteListView::SetLines(std::vector<wxString> lines)
     Quiet = true;
     Model->SetLines(std::move(lines));
     Quiet = false;
+}
+
+void SiteListView::SetLinesUnrevealed(std::vector<wxString> lines)
+{
+    Model->SetBlank(true);
+    SetLines(std::move(lines));
+}
+
+void SiteListView::RevealLines()
+{
+    Model->SetBlank(false);
+    // Only the rows on screen were ever read blank, by the view or by a
+    // screen reader.
+    const int top = std::max(GetTopLine(), 0);
+    const int shown = std::max(GetCountPerPage(), 0) + 1;
+    for (int row = top; row < top + shown && row < static_cast<int>(GetCount()); ++row) {
+        Model->RowChanged(static_cast<unsigned>(row));
+    }
+    Refresh();
 }
 
 void SiteListView::Delete(unsigned line)

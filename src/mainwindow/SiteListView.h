@@ -10,6 +10,8 @@ class SiteLinesModel : public wxDataViewVirtualListModel {
 public:
     void SetLines(std::vector<wxString> lines);
     void DeleteLine(unsigned row);
+    // Blank lines report no text, to the screen as to screen readers.
+    void SetBlank(bool blank) { Blank = blank; }
     const std::vector<wxString>& Lines() const { return AllLines; }
 
     void GetValueByRow(wxVariant& value, unsigned row, unsigned column) const override;
@@ -17,6 +19,7 @@ public:
 
 private:
     std::vector<wxString> AllLines;
+    bool Blank = false;
 };
 
 // A one-column list of lines with a list box's few operations. Selections
@@ -27,6 +30,11 @@ public:
     SiteListView(wxWindow* parent, wxWindowID id, const wxSize& size);
 
     void SetLines(std::vector<wxString> lines);
+    // A long list costs the view time in proportion to its length: it can be
+    // handed over ahead, while nobody may read it yet, and shown blank until
+    // RevealLines.
+    void SetLinesUnrevealed(std::vector<wxString> lines);
+    void RevealLines();
     const std::vector<wxString>& Lines() const { return Model->Lines(); }
     unsigned GetCount() const { return static_cast<unsigned>(Lines().size()); }
     // The whole line, as the file holds it, whatever the list shows of it.

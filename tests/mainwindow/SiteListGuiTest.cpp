@@ -1,3 +1,4 @@
+#include "AppPassword.h"
 #include "ClipboardErased.h"
 #include "SiteListFixture.h"
 #include "SiteListModel.h"
@@ -8,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/display.h>
+#include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
 #include <gtk/gtk.h>
@@ -307,6 +309,25 @@ TEST_F(SiteListTest, TheListIsWideEnoughForItsWidestNameInEveryFont)
     }
 }
 
+// What a screen reader hears for each row.
+std::vector<wxString> RowNames(SiteListView* list)
+{
+    std::vector<wxString> names;
+    AtkObject* table = gtk_widget_get_accessible(list->GtkGetTreeView());
+    if (!ATK_IS_TABLE(table)) {
+        return names;
+    }
+    for (int row = 0; row < atk_table_get_n_rows(ATK_TABLE(table)); ++row) {
+        AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), row, 0);
+        const char* name = cell == nullptr ? nullptr : atk_object_get_name(cell);
+        names.push_back(name == nullptr ? wxString() : wxString::FromUTF8(name));
+        if (cell != nullptr) {
+            g_object_unref(cell);
+        }
+    }
+    return names;
+}
+
 TEST_F(SiteListTest, TheListAndEachRowAreNamedForScreenReaders)
 {
     DataFileSnapshot s = Sites(3);
@@ -315,18 +336,63 @@ TEST_F(SiteListTest, TheListAndEachRowAreNamedForScreenReaders)
     SiteListView* list = List(frame);
     EXPECT_EQ(AccessibleName(list), "Sites");
     gui::Pump(200);
-    AtkObject* table = gtk_widget_get_accessible(list->GtkGetTreeView());
-    ASSERT_TRUE(ATK_IS_TABLE(table));
-    ASSERT_EQ(atk_table_get_n_rows(ATK_TABLE(table)), 3);
-    std::vector<wxString> names;
-    for (int row = 0; row < 3; ++row) {
-        AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), row, 0);
-        ASSERT_NE(cell, nullptr);
-        const char* name = atk_object_get_name(cell);
-        names.push_back(name == nullptr ? wxString() : wxString::FromUTF8(name));
-        g_object_unref(cell);
+    EXPECT_EQ(RowNames(list),
+              (std::vector<wxString>{"Site000", "Site001", ShownLine(wxString('W', 500))}));
+}
+
+// A classic file's list is handed to the view while the prompt waits, so
+// that Return costs no more for a long list, but no name shows before the
+// password is right.
+TEST_F(SiteListTest, BehindThePromptTheListIsReadyButShowsNoName)
+{
+    WriteDataFile(Sites(3));
+    Clavorium* frame = nullptr;
+    unsigned linesBehind = 0;
+    std::vector<wxString> namesBehind;
+    gui::ModalScript script;
+    script.Then([&](wxDialog* d) {
+        gui::Pump(200);
+        linesBehind = List(frame)->GetCount();
+        namesBehind = RowNames(List(frame));
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "pw");
+        gui::Click(Find<wxWindow>(d, wxID_OK));
+    });
+    frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_EQ(linesBehind, 3u);
+    EXPECT_EQ(namesBehind, std::vector<wxString>(3));
+    gui::Pump(200);
+    EXPECT_EQ(RowNames(List(frame)), (std::vector<wxString>{"Site000", "Site001", "Site002"}));
+}
+
+// Answered before the program had time to prepare the list: it is filled
+// after the password, and nothing queued behind the prompt empties it later.
+class PromptAnsweredAtOnce : public wxModalDialogHook {
+public:
+    PromptAnsweredAtOnce() { Register(); }
+    ~PromptAnsweredAtOnce() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        return dynamic_cast<AppPassword*>(dialog) != nullptr ? wxID_OK : wxID_NONE;
     }
-    EXPECT_EQ(names, (std::vector<wxString>{"Site000", "Site001", ShownLine(wxString('W', 500))}));
+    void Exit(wxDialog*) override {}
+};
+
+TEST_F(SiteListTest, APromptAnsweredAtOnceStillFillsTheList)
+{
+    WriteDataFile(Sites(3));
+    Clavorium* frame = nullptr;
+    {
+        PromptAnsweredAtOnce hook;
+        frame = Start();
+        ASSERT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));
+    }
+    gui::Pump(300);
+    EXPECT_EQ(List(frame)->Lines(), (std::vector<wxString>{"Site000", "Site001", "Site002"}));
+    EXPECT_EQ(RowNames(List(frame)), (std::vector<wxString>{"Site000", "Site001", "Site002"}));
+    EXPECT_EQ(frame->Database().SiteCount(), 3);
 }
 
 TEST_F(SiteListTest, TheArrowKeysMoveTheSelectionAndEachStepCopiesItsLoginId)
