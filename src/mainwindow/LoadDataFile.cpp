@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <future>
 
 long ClampFontSize(long points)
 {
@@ -160,10 +161,14 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         if (PreparedList) {
             ShowPreparedSiteList();
         } else {
+            // From the records, alongside their insert: reading 10,000 names
+            // back costs more than sorting them.
+            const std::vector<SiteRecord>& sites = Session.File().Sites;
+            std::future<SiteListContent> content = std::async(
+                std::launch::async,
+                [&sites, lines = VisibleLines] { return BuildSiteList(ListRows(sites), lines); });
             InsertLoadedSites();
-            // From the records just inserted: reading 10,000 names back costs
-            // more than sorting them.
-            RefillSiteList(ListRows(Session.File().Sites));
+            FillSiteListWith(content.get());
             Session.ReleaseContent();
             WorkingDb.DropNamelessSites();
         }

@@ -101,7 +101,11 @@ void Clavorium::RefillSiteList()
 
 void Clavorium::RefillSiteList(const std::vector<std::pair<wxString, long>>& rows)
 {
-    SiteListContent content = BuildSiteList(rows, VisibleLines);
+    FillSiteListWith(BuildSiteList(rows, VisibleLines));
+}
+
+void Clavorium::FillSiteListWith(SiteListContent content)
+{
     const int widest = WidestLine(content.Lines);
     SiteList->SetLines(std::move(content.Lines));
     TakeSiteListContent(std::move(content), widest);
