@@ -577,4 +577,65 @@ TEST_F(DailyCli, ClipboardTakenOverAtOnceIsLeftAlone)
               "The clipboard holds something else now; it was left as it is.\n");
 }
 
+// Under Wayland: stand-ins for wl-copy and wl-paste that keep the clipboard in
+// a file and log how they were called, as no compositor runs here.
+struct WaylandCase {
+    const char* Name;
+    const char* CopyHelp;  // what wl-copy --help prints
+    const char* CopyCall;  // how clip must start it
+};
+
+void PrintTo(const WaylandCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class ClipUnderWayland : public DailyCli, public ::testing::WithParamInterface<WaylandCase> {
+protected:
+    void Tool(const char* name, const std::string& body)
+    {
+        wxMkdir(File("bin"));
+        WriteBytes(File("bin/") + name,
+                   "#!/bin/sh\necho \"" + std::string(name) + " $*\" >> \"$LOG\"\n" + body);
+        ASSERT_EQ(chmod((File("bin/") + name).utf8_str(), 0755), 0);
+    }
+};
+
+TEST_P(ClipUnderWayland, OffersThePasswordAsTextAndClearsIt)
+{
+    Tool("wl-copy",
+         "case \"$1\" in\n"
+         "--help) printf '%s\\n' \"$HELP\"; exit 0 ;;\n"
+         "--clear) : > \"$CLIP\"; exit 0 ;;\n"
+         "esac\n"
+         "cat > \"$CLIP\"\n"
+         "trap ': > \"$CLIP\"; exit 0' TERM\n"
+         "while :; do sleep 0.05; done\n");
+    Tool("wl-paste", "cat \"$CLIP\"\n");
+    WriteDataFile(Sample(DailySites()));
+    const CliRun run = Invoke(
+        "clip --seconds 1 " + Quote(DataPath()) + " Bank", "top secret\n",
+        "PATH=" + Quote(File("bin")) +
+            ":\"$PATH\" DISPLAY= " + "WAYLAND_DISPLAY=wayland-9 CLIP=" + Quote(File("clipboard")) +
+            " LOG=" + Quote(File("calls")) + " HELP=" + ShellQuote(GetParam().CopyHelp) + " ");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Err,
+              "The password is on the clipboard; it will be cleared in 1 second.\n"
+              "The clipboard was cleared.\n");
+    EXPECT_EQ(ReadBytes(File("clipboard")), "");
+    const std::string calls = ReadBytes(File("calls"));
+    EXPECT_NE(calls.find(std::string(GetParam().CopyCall) + "\n"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("wl-paste --no-newline --type text/plain\n"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("p,\"q\""), std::string::npos) << calls;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ClipUnderWayland,
+    ::testing::Values(WaylandCase{"MarkedSensitive",
+                                  "  --sensitive   hint that the data is sensitive",
+                                  "wl-copy --foreground --type text/plain --sensitive"},
+                      WaylandCase{"OlderWlCopy", "  --foreground  stay in the foreground",
+                                  "wl-copy --foreground --type text/plain"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
