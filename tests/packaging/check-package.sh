@@ -45,6 +45,9 @@ cat "$out/lintian.log"
 if grep -q '^E: ' "$out/lintian.log"; then
     fail "lintian reports errors"
 fi
+if grep -q 'binary-has-unneeded-section' "$out/lintian.log"; then
+    fail "a packaged program keeps a section a stripped one should not"
+fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
