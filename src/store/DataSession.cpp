@@ -133,7 +133,10 @@ SessionProblem DataSession::Unlock(const wxString& password)
 
 void DataSession::ReleaseContent()
 {
-    std::vector<SiteRecord>().swap(Parsed.Sites);
+    Releasing = std::async(std::launch::async, [doomed = std::move(Parsed.Sites)]() mutable {
+        std::vector<SiteRecord>().swap(doomed);
+    });
+    Parsed.Sites.clear();
 }
 
 void DataSession::StartNew()
