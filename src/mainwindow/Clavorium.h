@@ -236,7 +236,6 @@ private:
     // shown once the password is right.
     void PrepareSiteList(const std::vector<std::pair<wxString, long>>& rows);
     void ShowPreparedSiteList();
-    void FillSiteListWith(SiteListContent content);
     void TakeSiteListContent(SiteListContent content, int widest);
 
     // Folders and files

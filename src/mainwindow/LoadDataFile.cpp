@@ -8,7 +8,6 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <future>
 
 long ClampFontSize(long points)
 {
@@ -161,14 +160,10 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         if (PreparedList) {
             ShowPreparedSiteList();
         } else {
-            // From the records, alongside their insert: reading 10,000 names
-            // back costs more than sorting them.
-            const std::vector<SiteRecord>& sites = Session.File().Sites;
-            std::future<SiteListContent> content = std::async(
-                std::launch::async,
-                [&sites, lines = VisibleLines] { return BuildSiteList(ListRows(sites), lines); });
             InsertLoadedSites();
-            FillSiteListWith(content.get());
+            // From the records just inserted: reading 10,000 names back costs
+            // more than sorting them.
+            RefillSiteList(ListRows(Session.File().Sites));
             Session.ReleaseContent();
             WorkingDb.DropNamelessSites();
         }

@@ -101,11 +101,7 @@ void Clavorium::RefillSiteList()
 
 void Clavorium::RefillSiteList(const std::vector<std::pair<wxString, long>>& rows)
 {
-    FillSiteListWith(BuildSiteList(rows, VisibleLines));
-}
-
-void Clavorium::FillSiteListWith(SiteListContent content)
-{
+    SiteListContent content = BuildSiteList(rows, VisibleLines);
     const int widest = WidestLine(content.Lines);
     SiteList->SetLines(std::move(content.Lines));
     TakeSiteListContent(std::move(content), widest);

@@ -128,8 +128,7 @@ protected:
         return s;
     }
 
-    // The caller's script, registered while it lives, answers the start's dialogs.
-    Clavorium* StartBuilt(gui::ModalScript& /*script*/)
+    Clavorium* StartBuilt(gui::ModalScript& script)
     {
         auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {CLAVORIUM_PROGRAM});
         Started.push_back(frame);
