@@ -128,7 +128,8 @@ protected:
         return s;
     }
 
-    Clavorium* StartBuilt(gui::ModalScript& script)
+    // The caller's script, registered while it lives, answers the start's dialogs.
+    Clavorium* StartBuilt(gui::ModalScript& /*script*/)
     {
         auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {CLAVORIUM_PROGRAM});
         Started.push_back(frame);
