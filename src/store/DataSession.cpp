@@ -133,10 +133,7 @@ SessionProblem DataSession::Unlock(const wxString& password)
 
 void DataSession::ReleaseContent()
 {
-    Releasing = std::async(std::launch::async, [doomed = std::move(Parsed.Sites)]() mutable {
-        std::vector<SiteRecord>().swap(doomed);
-    });
-    Parsed.Sites.clear();
+    std::vector<SiteRecord>().swap(Parsed.Sites);
 }
 
 void DataSession::StartNew()

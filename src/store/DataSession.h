@@ -6,7 +6,6 @@
 
 #include <wx/string.h>
 
-#include <future>
 #include <optional>
 #include <string>
 
@@ -69,8 +68,7 @@ public:
     const ParsedDataFile& File() const { return Parsed; }
     ParsedDataFile& File() { return Parsed; }
     const LoadCheck& Check() const { return Verdict; }
-    // Frees the records once they are in the working database, on a worker:
-    // 100,000 of them take longer to free than the list takes to draw.
+    // Frees the records once they are in the working database.
     void ReleaseContent();
 
     // A first start: nothing read, and the file will be sealed.
@@ -99,7 +97,6 @@ private:
     std::string SealedBytes;  // a sealed file as read, until unlocked
     SealedHeader Header;
     ParsedDataFile Parsed;
-    std::future<void> Releasing;  // records being freed, waited for at the end
     LoadCheck Verdict;
     // The key of the last sealing or unlock, and the password it came from.
     std::optional<SecretBytes> Key;
