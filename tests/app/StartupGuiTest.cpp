@@ -16,15 +16,6 @@ namespace {
 
 using gui::Find;
 
-// Types a password into the prompt and presses OK.
-gui::ModalScript::Action Enter(const wxString& password)
-{
-    return [password](wxDialog* d) {
-        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), password);
-        gui::Click(Find<wxWindow>(d, wxID_OK));
-    };
-}
-
 // Presses the red notice's OK.
 void DismissError(wxDialog* d)
 {
@@ -124,9 +115,9 @@ TEST_F(Startup, AWrongPasswordIsRefusedAndTheRightOneUnlocks)
         .Then([&](wxDialog* d) {
             title = d->GetTitle();
             gui::Screenshot("password-prompt");
-            Enter("right ")(d);  // opens the red notice, dismissed below
+            EnterPassword("right ")(d);  // opens the red notice, dismissed below
             fieldAfterError = Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED)->GetValue();
-            Enter("right")(d);
+            EnterPassword("right")(d);
         })
         .Then(DismissError);
     Clavorium* frame = StartAndWait(script);
@@ -224,7 +215,7 @@ TEST_F(Startup, ALinkedDataFileIsReadAndSavedThroughTheLink)
     ASSERT_EQ(symlink("../elsewhere/Vault.ini", DataFile.fn_str()), 0);
 
     gui::ModalScript script;
-    script.Then(Enter("pw"));
+    script.Then(EnterPassword("pw"));
     Clavorium* frame = StartAndWait(script);
     ASSERT_TRUE(frame->StartupFinished());
     frame->Database().InsertNewSite({"Added", "", "", "x", "2026-01-01T00:00:00", "EmptyData", 0});
@@ -271,7 +262,7 @@ TEST_F(Startup, ASecondInstanceOnTheSameFolderLeavesItAlone)
 {
     WriteDataFile(Snapshot("pw", 1));
     gui::ModalScript script;
-    script.Then(Enter("pw"));
+    script.Then(EnterPassword("pw"));
     Clavorium* first = StartAndWait(script);
     ASSERT_TRUE(first->StartupFinished());
     const std::string before = ReadBytes(DataFile);
@@ -319,7 +310,7 @@ TEST_F(Startup, ASecondPathToTheSameFolderIsCaught)
 {
     WriteDataFile(Snapshot("pw", 1));
     gui::ModalScript script;
-    script.Then(Enter("pw"));
+    script.Then(EnterPassword("pw"));
     Clavorium* first = StartAndWait(script);
     ASSERT_TRUE(first->StartupFinished());
     const std::string before = ReadBytes(DataFile);
@@ -366,7 +357,7 @@ TEST_F(Startup, AWriteProtectedMediumStartsReadOnlyAndSavesNothing)
     ASSERT_EQ(std::system(("mount -o remount,ro '" + medium + "'").c_str()), 0);
 
     gui::ModalScript script;
-    script.Answer(wxID_OK).Then(Enter("pw"));
+    script.Answer(wxID_OK).Then(EnterPassword("pw"));
     Clavorium* frame = StartAndWait(script);
     ASSERT_TRUE(frame->StartupFinished());
     EXPECT_TRUE(frame->IsReadOnly());
@@ -452,7 +443,7 @@ TEST_F(Startup, TheRedBoxSavesAndClosesByItself)
 {
     WriteDataFile(Snapshot("pw", 1, 2));
     gui::ModalScript script;
-    script.Then(Enter("pw"));
+    script.Then(EnterPassword("pw"));
     Clavorium* frame = StartAndWait(script);
     ASSERT_TRUE(frame->StartupFinished());
     frame->Database().InsertNewSite({"Added", "", "", "x", "2026-01-01T00:00:00", "EmptyData", 0});
@@ -497,7 +488,7 @@ TEST_P(Migration, OldLayoutsLoadAndAreSavedInTheCurrentOne)
     WriteBytes(DataFile, text);
 
     gui::ModalScript script;
-    script.Then(Enter("pw"));
+    script.Then(EnterPassword("pw"));
     Clavorium* frame = StartAndWait(script);
     ASSERT_TRUE(frame->StartupFinished());
     frame->Close();
@@ -645,7 +636,7 @@ TEST_F(FailedSave, TheRedBoxThatCannotSaveLocksTheWindow)
     Clavorium* frame = nullptr;
     {
         gui::ModalScript unlock;
-        unlock.Then(Enter("pw"));
+        unlock.Then(EnterPassword("pw"));
         frame = StartAndWait(unlock);
     }
     ASSERT_TRUE(frame->StartupFinished());
@@ -663,7 +654,7 @@ TEST_F(FailedSave, TheRedBoxThatCannotSaveLocksTheWindow)
         title = d->GetTitle();
         EXPECT_FALSE(Find<wxWindow>(d, AppPassword::ID_CHANGE_PASSWORD)->IsShown());
         gui::Screenshot("locked-after-failed-save");
-        Enter("pw")(d);
+        EnterPassword("pw")(d);
     });
     ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }, 8000));
     gui::Pump(200);

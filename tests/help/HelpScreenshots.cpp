@@ -169,7 +169,7 @@ TEST_F(Screenshots, EveryWindow)
     WriteDataFile(Sites());
     gui::ModalScript script;
     script.Then([](wxDialog* d) {
-        gui::Type(Find<wxTextCtrl>(d, 10003), "pw");
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "pw");
         Capture(d, "password-enter");
         gui::Click(Find<wxWindow>(d, wxID_OK));
     });

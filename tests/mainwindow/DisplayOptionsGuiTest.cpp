@@ -55,10 +55,7 @@ TEST_F(DisplayOptions, TheFontGrowsByAPointPerClickAndIsKept)
     EXPECT_EQ(ReadBack().Header.FontSize, 16);
 
     gui::ModalScript script;
-    script.Then([](wxDialog* d) {
-        gui::Type(Find<wxTextCtrl>(d, 10003), "pw");
-        gui::Click(Find<wxWindow>(d, wxID_OK));
-    });
+    script.Then(EnterPassword("pw"));
     Clavorium* again = StartAndWait(script);
     ASSERT_TRUE(again->StartupFinished());
     for (int id :

@@ -14,10 +14,7 @@ protected:
     {
         WriteDataFile(Snapshot("pw", 3));
         gui::ModalScript script;
-        script.Then([](wxDialog* d) {
-            gui::Type(Find<wxTextCtrl>(d, 10003), "pw");
-            gui::Click(Find<wxWindow>(d, wxID_OK));
-        });
+        script.Then(EnterPassword("pw"));
         auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {executable});
         Started.push_back(frame);
         EXPECT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));

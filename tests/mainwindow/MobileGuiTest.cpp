@@ -40,10 +40,7 @@ protected:
     {
         WriteDataFile(snapshot);
         gui::ModalScript script;
-        script.Then([](wxDialog* d) {
-            gui::Type(gui::Find<wxTextCtrl>(d, 10003), "pw");
-            gui::Click(gui::Find<wxWindow>(d, wxID_OK));
-        });
+        script.Then(EnterPassword("pw"));
         auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {Program});
         Started.push_back(frame);
         EXPECT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));

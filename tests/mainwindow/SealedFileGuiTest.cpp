@@ -11,14 +11,6 @@ namespace {
 
 using gui::Find;
 
-gui::ModalScript::Action Enter(const wxString& password)
-{
-    return [password](wxDialog* d) {
-        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), password);
-        gui::Click(Find<wxWindow>(d, wxID_OK));
-    };
-}
-
 class SealedFileTest : public MainWindowTest {
 protected:
     void WriteSealed(const DataFileSnapshot& snapshot)
@@ -78,8 +70,8 @@ TEST_F(SealedFileTest, ASealedFileOpensOnlyWithItsPasswordAndStaysSealed)
     gui::ModalScript script;
     script
         .Then([](wxDialog* d) {
-            Enter("wrong")(d);
-            Enter("right")(d);
+            EnterPassword("wrong")(d);
+            EnterPassword("right")(d);
         })
         .Then([](wxDialog* d) { gui::Click(Find<wxWindow>(d, PasswordError::ID_OK_BUTTON)); });
     Clavorium* frame = StartAndWait(script);
@@ -121,7 +113,7 @@ TEST_F(SealedFileTest, SettingsSealsAndUnsealsAfterItsQuestion)
 
     {
         gui::ModalScript script;  // gone before Settings' own script starts
-        script.Then(Enter("pw"));
+        script.Then(EnterPassword("pw"));
         frame = StartAndWait(script);
     }
     ASSERT_TRUE(frame->StartupFinished());
@@ -179,7 +171,7 @@ TEST_F(SealedFileTest, OnlyAClassicFilesSitesWaitInTheDatabaseBehindThePrompt)
         script.Then([&](wxDialog* d) {
             gui::Pump(100);
             duringPrompt = frame->Database().SiteCount();
-            Enter("pw")(d);
+            EnterPassword("pw")(d);
         });
         frame = Start();
         ASSERT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));

@@ -354,8 +354,7 @@ TEST_F(SiteListTest, BehindThePromptTheListIsReadyButShowsNoName)
         gui::Pump(200);
         linesBehind = List(frame)->GetCount();
         namesBehind = RowNames(List(frame));
-        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "pw");
-        gui::Click(Find<wxWindow>(d, wxID_OK));
+        EnterPassword("pw")(d);
     });
     frame = StartAndWait(script);
     ASSERT_TRUE(frame->StartupFinished());

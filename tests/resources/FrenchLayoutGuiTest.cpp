@@ -147,8 +147,7 @@ TEST_F(FrenchWindows, EveryWindowIsTranslatedAndNoLabelIsCutShort)
     script.Then([&](wxDialog* d) {
         promptTitle = d->GetTitle();
         promptCut = CutLabels(d);
-        gui::Type(Find<wxTextCtrl>(d, 10003), "pw");
-        gui::Click(Find<wxWindow>(d, wxID_OK));
+        EnterPassword("pw")(d);
     });
     Clavorium* frame = StartBuilt(script);
     ASSERT_TRUE(frame->StartupFinished());
@@ -243,8 +242,8 @@ TEST_F(FrenchWindows, AfterTheFirstStartNoLabelIsCutShort)
     gui::ModalScript script;
     script.Answer(wxID_OK);  // the quick start guide
     script.Then([](wxDialog* d) {
-        gui::Type(Find<wxTextCtrl>(d, 10003), "pw");
-        gui::Type(Find<wxTextCtrl>(d, 10005), "pw");
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "pw");
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), "pw");
         gui::Click(Find<wxWindow>(d, wxID_OK));
     });
     Clavorium* frame = StartBuilt(script);
@@ -279,11 +278,7 @@ TEST_F(FrenchWindows, UpdateWindowsAreTranslatedAndNoLabelIsCutShort)
     bool promptShown = false;
     wxString downloading;
     std::string downloadCut = "not opened";
-    script
-        .Then([](wxDialog* d) {
-            gui::Type(Find<wxTextCtrl>(d, 10003), "pw");
-            gui::Click(Find<wxWindow>(d, wxID_OK));
-        })
+    script.Then(EnterPassword("pw"))
         .Shown([&](wxDialog* d) {
             auto* box = static_cast<wxMessageDialogBase*>(d);
             caption = box->GetCaption();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppPassword.h"
 #include "Clavorium.h"
 #include "DataFile.h"
 #include "DataSession.h"
@@ -11,6 +12,15 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+
+// Types password into the password prompt and presses OK.
+inline gui::ModalScript::Action EnterPassword(const wxString& password)
+{
+    return [password](wxDialog* d) {
+        gui::Type(gui::Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), password);
+        gui::Click(gui::Find<wxWindow>(d, wxID_OK));
+    };
+}
 
 // A main window on a temporary data folder, as the installed program would
 // run it.
@@ -127,10 +137,10 @@ protected:
     static gui::ModalScript::Action ChangePassword(const wxString& from, const wxString& to)
     {
         return [from, to](wxDialog* d) {
-            gui::Click(gui::Find<wxWindow>(d, 10007));
-            gui::Type(gui::Find<wxTextCtrl>(d, 10001), from);
-            gui::Type(gui::Find<wxTextCtrl>(d, 10003), to);
-            gui::Type(gui::Find<wxTextCtrl>(d, 10005), to);
+            gui::Click(gui::Find<wxWindow>(d, AppPassword::ID_CHANGE_PASSWORD));
+            gui::Type(gui::Find<wxTextCtrl>(d, AppPassword::ID_ROW1_MASKED), from);
+            gui::Type(gui::Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), to);
+            gui::Type(gui::Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), to);
             gui::Click(gui::Find<wxWindow>(d, wxID_OK));
         };
     }
@@ -140,11 +150,7 @@ protected:
     {
         WriteDataFile(snapshot);
         gui::ModalScript script;
-        const wxString password = snapshot.Parameters.ApplicationPassword;
-        script.Then([password](wxDialog* d) {
-            gui::Type(gui::Find<wxTextCtrl>(d, 10003), password);
-            gui::Click(gui::Find<wxWindow>(d, wxID_OK));
-        });
+        script.Then(EnterPassword(snapshot.Parameters.ApplicationPassword));
         Clavorium* frame = StartAndWait(script);
         EXPECT_TRUE(frame->StartupFinished());
         return frame;

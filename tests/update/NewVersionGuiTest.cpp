@@ -63,12 +63,6 @@ protected:
         return frame;
     }
 
-    static void EnterPassword(wxDialog* d)
-    {
-        gui::Type(gui::Find<wxTextCtrl>(d, 10003), "pw");
-        gui::Click(gui::Find<wxWindow>(d, wxID_OK));
-    }
-
     bool WaitCheckOver(Clavorium* frame)
     {
         return gui::WaitUntil([&] { return !Alive(frame) || !frame->UpdateCheckRunning(); }, 20000);
@@ -114,7 +108,7 @@ TEST_F(UpdateCheck, NewerVersionIsOfferedDownloadedVerifiedAndInstalled)
     wxString title;
     wxString downloading;
     bool hidden = false;
-    script.Then(EnterPassword).Answer(wxID_YES).Then([&](wxDialog* d) {
+    script.Then(EnterPassword("pw")).Answer(wxID_YES).Then([&](wxDialog* d) {
         title = d->GetTitle();
         for (wxWindow* child : d->GetChildren()) {
             if (child->GetLabel().StartsWith("Downloading")) {
@@ -149,7 +143,7 @@ TEST_F(UpdateCheck, TextOrderOffersNineNinetyNine)
     Server->Start();
 
     gui::ModalScript script;
-    script.Then(EnterPassword).Answer(wxID_NO);
+    script.Then(EnterPassword("pw")).Answer(wxID_NO);
     Clavorium* frame = StartOn(Server->Settings());
     ASSERT_TRUE(WaitCheckOver(frame));
     gui::Pump(200);
@@ -163,7 +157,7 @@ TEST_F(UpdateCheck, TextOrderOffersNineNinetyNine)
 TEST_F(UpdateCheck, NoHostMakesNoRequest)
 {
     gui::ModalScript script;
-    script.Then(EnterPassword);
+    script.Then(EnterPassword("pw"));
     Clavorium* frame = StartOn(UpdateServer{});
     gui::Pump(200);
 
@@ -182,7 +176,7 @@ TEST_F(UpdateCheck, NoPublicKeyBuiltInOffersNothing)
     settings.PublicKeyHex.clear();
 
     gui::ModalScript script;
-    script.Then(EnterPassword);
+    script.Then(EnterPassword("pw"));
     Clavorium* frame = StartOn(settings);
     gui::Pump(1500);
 
@@ -205,7 +199,7 @@ TEST_F(UpdateCheck, TheRedBoxClosesAnUnaskedQuestionAndSaves)
     gui::ModalScript script;
     bool onScreen = false;
     // Shown for real and left unanswered: only the red box may end it.
-    script.Then(EnterPassword).Shown([&](wxDialog* question) {
+    script.Then(EnterPassword("pw")).Shown([&](wxDialog* question) {
         onScreen = gui::WaitUntil([&] { return gui::MessageBoxOnScreen(question); }, 3000);
         gui::Screenshot("update-question-red-box");
     });
@@ -231,7 +225,7 @@ TEST_F(UpdateCheck, TheQuestionWaitsUntilNoOtherDialogIsOpen)
     Clavorium* frame = nullptr;
     bool available = false;
     std::size_t questionsWhileOpen = 99;
-    script.Then(EnterPassword)
+    script.Then(EnterPassword("pw"))
         .Then([&](wxDialog* other) {
             available = gui::WaitUntil(
                 [&] {
@@ -280,7 +274,7 @@ TEST_P(CancelledDownload, StopsAtOnceAndLeavesNothing)
     bool started = false;
     bool cancelShown = false;
     std::chrono::steady_clock::time_point stopped;
-    script.Then(EnterPassword).Answer(wxID_YES).Then([&](wxDialog* d) {
+    script.Then(EnterPassword("pw")).Answer(wxID_YES).Then([&](wxDialog* d) {
         auto* dialog = static_cast<NewVersion*>(d);
         cancelShown = gui::Find<wxButton>(d, wxID_CANCEL)->IsShown();
         // Something has arrived: a temporary file lies in the data folder.
@@ -333,7 +327,7 @@ TEST_F(UpdateCheck, NotNowRecordsNothing)
     Server->Start();
 
     gui::ModalScript script;
-    script.Then(EnterPassword).Answer(wxID_NO);
+    script.Then(EnterPassword("pw")).Answer(wxID_NO);
     Clavorium* frame = StartOn(Server->Settings());
     const auto before = frame->Database().ReadParameters();
     ASSERT_TRUE(WaitCheckOver(frame));
@@ -360,7 +354,7 @@ TEST_F(UpdateCheck, FailedDownloadCanBeClosed)
     gui::ModalScript script;
     bool closeShown = false;
     int status = 99;
-    script.Then(EnterPassword).Answer(wxID_YES).Then([&](wxDialog* d) {
+    script.Then(EnterPassword("pw")).Answer(wxID_YES).Then([&](wxDialog* d) {
         auto* close = gui::Find<wxButton>(d, wxID_CLOSE);
         closeShown = gui::WaitUntil([&] { return close->IsShown(); }, 20000);
         status = static_cast<NewVersion*>(d)->GetUpdateStatus();
@@ -399,7 +393,7 @@ TEST_P(NoOffer, StopsTheCheckWithoutAWord)
     }
 
     gui::ModalScript script;
-    script.Then(EnterPassword);
+    script.Then(EnterPassword("pw"));
     Clavorium* frame = StartOn(settings);
     EXPECT_TRUE(frame->UpdateCheckRunning());
     ASSERT_TRUE(WaitCheckOver(frame));
@@ -460,7 +454,7 @@ TEST_P(RefusedInstaller, IsNeverRun)
     const std::set<wxString> beside = TopLevelNames();
 
     gui::ModalScript script;
-    script.Then(EnterPassword).Answer(wxID_YES).Then([](wxDialog*) {}).Answer(wxID_OK);
+    script.Then(EnterPassword("pw")).Answer(wxID_YES).Then([](wxDialog*) {}).Answer(wxID_OK);
     Clavorium* frame = StartOn(settings);
     ASSERT_TRUE(gui::WaitUntil([&] { return script.Messages().size() == 2; }, 20000));
     gui::Pump(200);
