@@ -380,8 +380,10 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {"Xvfb",    "-displayfd", "3",          "-nolisten", "tcp",
-                              "-screen", "0",          "320x240x24", nullptr};
+        // -noreset: a server that resets whenever its last client leaves
+        // refuses the next one while it does.
+        const char* argv[] = {"Xvfb",     "-displayfd", "3", "-nolisten",  "tcp",
+                              "-noreset", "-screen",    "0", "320x240x24", nullptr};
         const int spawned = posix_spawnp(&Server, "Xvfb", &actions, nullptr,
                                          const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
