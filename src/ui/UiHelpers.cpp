@@ -79,8 +79,8 @@ void ApplyFontRecursively(wxWindow* window, const wxFont& font)
     SetFontTree(window, font);
     RestyleNow(window);
     FitTree(window);
-    // GTK measures text with a new font only once it has restyled the widgets,
-    // after this returns: fit the window again then.
+    // A control not yet drawn can still be restyled when it first draws:
+    // fit the window again then.
     wxWeakRef<wxWindow> top(wxGetTopLevelParent(window));
     window->CallAfter([top] {
         if (top) {
