@@ -8,7 +8,7 @@
 #include "LoginIds.h"
 #include "MainWindowFixture.h"
 #include "NewVersion.h"
-#include "Settings.h"
+#include "SampleSettings.h"
 #include "SiteListView.h"
 #include "SyncReport.h"
 #include "UpdateSite.h"
@@ -222,13 +222,8 @@ TEST_F(Screenshots, Dialogs)
         ShowAndCapture(dialog, "login-ids");
     }
     {
-        SettingsDTX dtx;
-        dtx.Database = &db;
+        SettingsDTX dtx = SampleSettings(db);
         dtx.DisplayFont = font;
-        dtx.ShutdownSecondsText = DelayText(120);
-        dtx.EraseSecondsText = DelayText(15);
-        dtx.ShutoffLagText = DelayText(10);
-        dtx.OwnerX = 900;
         Settings dialog(nullptr);
         dialog.SetDTX(dtx);
         ShowAndCapture(dialog, "settings");

@@ -5,7 +5,7 @@
 #include "LoginIds.h"
 #include "MainWindowFixture.h"
 #include "NewVersion.h"
-#include "Settings.h"
+#include "SampleSettings.h"
 #include "SyncReport.h"
 #include "UiHelpers.h"
 #include "WebSite.h"
@@ -156,14 +156,8 @@ const WindowCase kWindows[] = {
      }},
     {"Settings",
      [](const auto& inspect) {
-         SettingsDTX dtx;
-         dtx.Database = &Database();
-         dtx.ShutdownSecondsText = DelayText(120);
-         dtx.EraseSecondsText = DelayText(15);
-         dtx.ShutoffLagText = DelayText(10);
-         dtx.OwnerX = 900;
          Settings dialog(nullptr);
-         dialog.SetDTX(dtx);
+         dialog.SetDTX(SampleSettings(Database()));
          Modal(dialog, inspect);
      }},
     {"LoginIds",

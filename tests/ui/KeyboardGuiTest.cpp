@@ -2,7 +2,7 @@
 // enabled.
 #include "GuiHarness.h"
 #include "LoginIds.h"
-#include "Settings.h"
+#include "SampleSettings.h"
 #include "WebSite.h"
 #include "WorkingDatabase.h"
 
@@ -99,14 +99,8 @@ int RunWebSite(const std::function<wxWindow*(wxDialog*)>& prepare)
 
 int RunSettings(const std::function<wxWindow*(wxDialog*)>& prepare)
 {
-    SettingsDTX dtx;
-    dtx.Database = &Database();
-    dtx.ShutdownSecondsText = DelayText(120);
-    dtx.EraseSecondsText = DelayText(15);
-    dtx.ShutoffLagText = DelayText(10);
-    dtx.OwnerX = 900;
     Settings dialog(nullptr);
-    dialog.SetDTX(dtx);
+    dialog.SetDTX(SampleSettings(Database()));
     return RunModal(dialog, prepare);
 }
 
