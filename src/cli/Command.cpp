@@ -37,32 +37,6 @@ void Command::Ask(const wxString& question)
     std::fflush(stderr);
 }
 
-namespace {
-
-// What the program's first start gives a setting that an old file lacks.
-ParametersText DefaultParameters()
-{
-    ParametersText p;
-    p.SecondsToShutApplication = "120";
-    p.SecondsToErasePassword = "15";
-    p.PrinterPaperId = "3";
-    p.DisplayPasswordMessage = Markers::ShowMessage;
-    p.FontSize = "11";
-    p.AutoConnect = Markers::AutoConnectOff;
-    p.SecondsShutoffLag = "10";
-    return p;
-}
-
-// The file's own settings, kept as they are: a command is not a run of the
-// program, so neither its version nor the month of its last update changes.
-ParametersText KeptParameters(const DataFileHeader& header)
-{
-    ParametersText p = ParametersFromHeader(header, DefaultParameters(), header.AppVersion, "");
-    p.PreferredLastUpdate = header.PreferredLastUpdate.value_or(wxString());
-    return p;
-}
-
-}  // namespace
 
 void DataFileCommand::ReportRefusal()
 {
@@ -164,6 +138,7 @@ SaveOutcome DataFileCommand::Save(const std::function<void(WorkingDatabase&)>& c
         InsertLoginIds(db, file.Header);
         Transaction transaction(db);
         db.InsertSites(file.Sites);
+        db.InsertDeletions(file.SiteDeletions, file.LoginIdDeletions);
         if (change) {
             change(db);
         }

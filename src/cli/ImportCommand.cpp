@@ -236,7 +236,7 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
             for (const auto& id : plan.NewLoginIds) {
                 db.AddLoginId(id);
             }
-            db.InsertSites(plan.Added);
+            db.InsertNewSites(plan.Added);
             for (const auto& site : plan.Updated) {
                 db.OverwriteSite(site);
             }

@@ -220,6 +220,9 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     HideWhatACopyLacks();
     FocusWithoutSelecting(SiteList);
     StartupDone = true;
+    // Copies other computers left while this one was away, then whatever comes.
+    MergeFromFolder();
+    StartWatchingDataFolder();
     StartUpdateCheck();
 }
 
@@ -242,6 +245,7 @@ bool Clavorium::RunFirstStart()
     ParametersText parameters = CurrentParameters();
     parameters.FileVersion.clear();
     parameters.PreferredLastUpdate.clear();
+    parameters.Changed = WorkingDb.Changes().NextMoment();
     WorkingDb.InsertParameters(parameters);
     SaveAllowed = true;
     return true;

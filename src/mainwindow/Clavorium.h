@@ -14,11 +14,13 @@
 #include "WorkingDatabase.h"
 
 #include <wx/frame.h>
+#include <wx/fswatcher.h>
 #include <wx/intl.h>
 #include <wx/timer.h>
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 struct ApplyOutcome;
@@ -137,6 +139,10 @@ public:
     // a failure nothing caught. False when it could not be saved.
     bool SaveAfterFailure();
     wxBitmap GetBitmapResource(const wxString& name);
+    // What came in from another computer, as the window shows it; empty when nothing did.
+    wxString GetChangesNotice() const;
+    // Merges what another computer left in the data folder, as the folder watcher does.
+    void MergeFromFolder();
 
     // The page setup and print dialogs of the print command; the platform's
     // unless replaced.
@@ -178,7 +184,20 @@ private:
     void ResumeShutdownCountdown();
     void ShowShutdownCountdown();
     void CancelPendingCopy();
-    bool SaveData();
+    // unattended: nobody to ask (the red box); a changed file that cannot be
+    // merged is left alone and the data written beside it.
+    bool SaveData(bool unattended = false);
+    SaveOutcome SaveNow(bool unattended);
+
+    // Other computers
+    std::optional<wxString> AskOtherPassword(const wxString& path, const wxString& title);
+    void TakeMerged(const DataFileSnapshot& merged, const MergeSummary& summary);
+    void ShowChangesNotice(const wxString& text);
+    void StartWatchingDataFolder();
+    void OnDataFolderChanged(wxFileSystemWatcherEvent& event);
+    void OnMergeTimer(wxTimerEvent& event);
+    void MergeDataFile();
+    void MergeConflictCopies();
     // Hides the data and asks for the password before showing it again.
     void LockUntilPassword();
     SaveRequest CurrentSaveRequest();
@@ -328,6 +347,16 @@ private:
     int EraseCountdown = 0;
     int ShutdownCountdown = 0;
     bool MinimisedFlag = false;
+
+    // Other computers
+    std::unique_ptr<wxFileSystemWatcher> FolderWatcher;
+    wxTimer MergeTimer;
+    bool MergeRunning = false;
+    bool SavedBeside = false;      // this run's data is in a conflict copy: nothing more to save
+    bool ClosingUnattended = false;
+    std::vector<wxString> OtherPasswords;  // of files other computers sealed; wiped at the end
+    std::set<wxString> SkippedCopies;
+    wxStaticText* ChangesNotice = nullptr;
 
     // Timers
     wxTimer EraseTimer;

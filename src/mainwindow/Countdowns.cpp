@@ -169,7 +169,8 @@ void Clavorium::OnShutdownTimer(wxTimerEvent&)
         return;
     }
     ShutdownTimer.Stop();
-    if (SaveData()) {
+    if (SaveData(true)) {
+        ClosingUnattended = true;
         Close();
         return;
     }
@@ -236,7 +237,7 @@ void Clavorium::OnCloseWindow(wxCloseEvent& event)
 {
     CloseHelp();
     EmptyClipboardIfOurs();
-    if (!SaveData() && event.CanVeto()) {
+    if (!SaveData(ClosingUnattended) && event.CanVeto()) {
         event.Veto();
         return;
     }
@@ -244,6 +245,11 @@ void Clavorium::OnCloseWindow(wxCloseEvent& event)
     StartupTimer.Stop();
     ShutdownTimer.Stop();
     UpdateTimer.Stop();
+    MergeTimer.Stop();
+    FolderWatcher.reset();
+    for (auto& password : OtherPasswords) {
+        WipeString(password);
+    }
     WorkingDb.Close();
     Destroy();
 }

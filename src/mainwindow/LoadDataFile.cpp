@@ -155,7 +155,14 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             return false;
         }
 
-        WorkingDb.InsertParameters(CurrentParameters());
+        ParametersText parameters = CurrentParameters();
+        parameters.Changed = Session.File().Header.ParametersChanged;
+        if (parameters.ApplicationPassword != Session.File().Header.ApplicationPassword) {
+            // Changed at the prompt: a change like any other.
+            WorkingDb.Changes().Observe(parameters.Changed);
+            parameters.Changed = WorkingDb.Changes().NextMoment();
+        }
+        WorkingDb.InsertParameters(parameters);
         SaveAllowed = true;
         if (PreparedList) {
             ShowPreparedSiteList();
@@ -181,7 +188,7 @@ void Clavorium::InsertLoadedSites()
     if (SitesInserted || !Session.HasContent() || !WorkingDb.IsOpen()) {
         return;
     }
-    InsertSites(WorkingDb, Session.File().Sites);
+    InsertRecords(WorkingDb, Session.File());
     SitesInserted = true;
 }
 
@@ -264,12 +271,12 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
     return true;
 }
 
-bool Clavorium::SaveData()
+bool Clavorium::SaveData(bool unattended)
 {
-    if (!SaveAllowed || DataFileRefused || ReadOnlyRun) {
+    if (!SaveAllowed || DataFileRefused || ReadOnlyRun || SavedBeside) {
         return true;
     }
-    if (!SaveLocalAppData(CurrentSaveRequest()).Failed()) {
+    if (!SaveNow(unattended).Failed()) {
         return true;
     }
     if (AskYesNo(this, _("The data could not be saved. Close anyway and lose the changes made "
@@ -297,8 +304,10 @@ bool Clavorium::SaveAfterFailure()
     UpdateTimer.Stop();
     EmptyClipboardIfOurs();
     bool saved = true;
-    if (SaveAllowed && !DataFileRefused && !ReadOnlyRun) {
-        saved = !SaveLocalAppData(CurrentSaveRequest()).Failed();
+    if (SaveAllowed && !DataFileRefused && !ReadOnlyRun && !SavedBeside) {
+        SaveRequest request = CurrentSaveRequest();
+        request.Unattended = true;  // nothing may be asked after a failure
+        saved = !SaveLocalAppData(request).Failed();
     }
     SaveAllowed = false;  // saved once; the window goes without asking again
     return saved;

@@ -45,8 +45,7 @@ void Clavorium::OnCreateMobileVersion(wxCommandEvent&)
         ShowMessage(this, _("The data of this run cannot be saved, so no copy was made."));
         return;
     }
-    const SaveRequest request = CurrentSaveRequest();
-    if (!SaveLocalAppData(request).Written()) {
+    if (!SaveNow(false).Written()) {
         ShowMessage(this, _("The data could not be saved, so no copy was made."));
         return;
     }

@@ -230,7 +230,7 @@ bool Clavorium::ChooseReferenceFile()
 // Inside the run's transaction; on failure nothing of the plan is kept.
 ApplyOutcome Clavorium::CompareAndApply()
 {
-    MergePlan plan = PlanMerge(SiteNames, SiteTimeStamps, Reference);
+    MergePlan plan = PlanMerge(SiteNames, SiteTimeStamps, Reference, WorkingDb.SiteMoments());
     const ApplyOutcome outcome = ApplyMerge(WorkingDb, Reference, plan);
     if (!outcome.Applied) {
         return outcome;
@@ -266,10 +266,9 @@ void Clavorium::EndSync(bool save)
     Reference = ReferenceLists{};
     // First, so that nothing slow stands between the merge and the disk.
     if (save && SaveAllowed && !DataFileRefused) {
-        const SaveRequest request = CurrentSaveRequest();
         // A failure is reported through the error log, as at close; the
         // working database keeps everything for the next save.
-        SaveLocalAppData(request);
+        SaveNow(false);
     }
     SetNormalLayout(true);
     // One refill, whichever way the run ended: the working database holds the

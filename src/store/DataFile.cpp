@@ -1,6 +1,8 @@
 #include "DataFile.h"
 
 #include "Cp1252.h"
+#include "Moments.h"
+#include "NameFolding.h"
 #include "RegularFile.h"
 
 #include <wx/filename.h>
@@ -99,6 +101,21 @@ public:
         }
     }
 
+    // A record of the change section: UTF-8, so that every folded name fits.
+    void Utf8Record(const wxString& content)
+    {
+        const std::size_t start = Bytes.size();
+        Bytes.append("0000");
+        const wxScopedCharBuffer utf8 = content.utf8_str();
+        if (utf8.length() > MaxRecordLength) {
+            throw DataFileError("a text is too long in the change section");
+        }
+        Bytes.append(utf8.data(), utf8.length());
+        PutCount(start, utf8.length());
+    }
+
+    void Utf8Count(std::size_t n) { Utf8Record(wxString::Format("%zu", n)); }
+
     void EndMarker()
     {
         Count(Markers::EndMarker.length());
@@ -137,6 +154,31 @@ std::string BuildRecordText(const DataFileSnapshot& s)
         b.Number(site.AccessCount);
     }
     b.EndMarker();
+    // Every reader of earlier releases stops at the end marker: what follows
+    // is theirs to drop, not to choke on.
+    b.Utf8Record(Markers::ChangesTag);
+    b.Utf8Record(p.Changed);
+    b.Utf8Count(s.LoginIds.size());
+    for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
+        b.Utf8Record(i < s.LoginIdMoments.size() ? s.LoginIdMoments[i] : wxString());
+    }
+    b.Utf8Count(s.Sites.size());
+    for (const auto& site : s.Sites) {
+        b.Utf8Record(site.Version);
+    }
+    b.Utf8Count(s.SiteDeletions.size());
+    for (const auto& d : s.SiteDeletions) {
+        b.Utf8Record(d.Name);
+        b.Utf8Record(d.Moment);
+        b.Utf8Record(DecimalText(d.AccessCount));
+        b.Utf8Record(d.TimeStamp);
+    }
+    b.Utf8Count(s.LoginIdDeletions.size());
+    for (const auto& d : s.LoginIdDeletions) {
+        b.Utf8Record(d.Name);
+        b.Utf8Record(d.Moment);
+    }
+    b.Utf8Record(Markers::ChangesEnd);
     return std::move(b.Bytes);
 }
 
@@ -259,6 +301,12 @@ std::string SaveTemporaryPattern(const std::string& fileName)
 
 void WriteFileAtomically(const wxString& path, const std::string& bytes)
 {
+    WriteFileAtomically(path, bytes, {});
+}
+
+bool WriteFileAtomically(const wxString& path, const std::string& bytes,
+                         const std::function<bool()>& mayReplace)
+{
     const std::string targetPath =
         FollowLinks(std::string(wxFileName(path).GetFullPath().fn_str().data()));
     struct stat target {};
@@ -273,6 +321,11 @@ void WriteFileAtomically(const wxString& path, const std::string& bytes)
     const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
     TemporaryFile temporary(folderPath + "/" + SaveTemporaryPattern(name));
     temporary.Write(bytes);
+    // The last look comes after the slow part, the write and its sync, so
+    // that as little time as the file system allows passes before the rename.
+    if (mayReplace && !mayReplace()) {
+        return false;
+    }
     temporary.RenameTo(targetPath);
     // Make the rename itself durable.
     const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY);
@@ -280,6 +333,7 @@ void WriteFileAtomically(const wxString& path, const std::string& bytes)
         fsync(folder);
         close(folder);
     }
+    return true;
 }
 
 DataFileText DecipherDataFile(std::string bytes, const BlowfishContext& context)
@@ -560,7 +614,147 @@ void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString
     }
 }
 
+// The change section after the end marker. False, with nothing kept, when it
+// does not parse or does not match the records before it.
+class ChangesReader {
+public:
+    ChangesReader(std::string_view text, std::size_t at) : Text(text), Position(at) {}
+
+    bool Read(ParsedDataFile& file)
+    {
+        wxString tag;
+        if (!Next(tag) || tag != Markers::ChangesTag) {
+            return false;
+        }
+        DataFileHeader& h = file.Header;
+        std::size_t count = 0;
+        if (!NextMoment(h.ParametersChanged) || !NextCount(count) || count != h.LoginIds.size()) {
+            return false;
+        }
+        h.LoginIdMoments.resize(count);
+        for (auto& moment : h.LoginIdMoments) {
+            if (!NextMoment(moment)) {
+                return false;
+            }
+        }
+        if (!NextCount(count) || count != file.Sites.size()) {
+            return false;
+        }
+        SiteVersion version;
+        for (auto& site : file.Sites) {
+            if (!Next(site.Version) || !SiteVersion::Parse(site.Version, version)) {
+                return false;
+            }
+        }
+        if (!NextCount(count)) {
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            Deletion d;
+            wxString accessCount;
+            if (!Next(d.Name) || !NextMoment(d.Moment) || d.Moment.empty() || !Next(accessCount) ||
+                !Next(d.TimeStamp)) {
+                return false;
+            }
+            d.Name = FoldName(d.Name);
+            d.AccessCount = ParseDecimal(accessCount);
+            file.SiteDeletions.push_back(std::move(d));
+        }
+        if (!NextCount(count)) {
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            Deletion d;
+            if (!Next(d.Name) || !NextMoment(d.Moment) || d.Moment.empty()) {
+                return false;
+            }
+            file.LoginIdDeletions.push_back(std::move(d));
+        }
+        wxString end;
+        return Next(end) && end == Markers::ChangesEnd;
+    }
+
+private:
+    bool Next(wxString& content)
+    {
+        if (Position + 4 > Text.size()) {
+            return false;
+        }
+        std::size_t length = 0;
+        for (std::size_t i = Position; i < Position + 4; ++i) {
+            if (Text[i] < '0' || Text[i] > '9') {
+                return false;
+            }
+            length = length * 10 + static_cast<std::size_t>(Text[i] - '0');
+        }
+        if (Position + 4 + length > Text.size()) {
+            return false;
+        }
+        content = wxString::FromUTF8(Text.data() + Position + 4, length);
+        if (length > 0 && content.empty()) {
+            return false;  // not UTF-8
+        }
+        Position += 4 + length;
+        return true;
+    }
+
+    bool NextMoment(wxString& moment)
+    {
+        return Next(moment) && (moment.empty() || Moments::IsMoment(moment));
+    }
+
+    bool NextCount(std::size_t& count)
+    {
+        wxString text;
+        if (!Next(text) || text.empty() || text.length() > 9) {
+            return false;
+        }
+        count = 0;
+        for (const wxUniChar c : text) {
+            if (c < '0' || c > '9') {
+                return false;
+            }
+            count = count * 10 + static_cast<std::size_t>(c.GetValue() - '0');
+        }
+        return true;
+    }
+
+    std::string_view Text;
+    std::size_t Position;
+};
+
+void ReadChanges(const RecordReader& reader, ParsedDataFile& file)
+{
+    if (reader.SawEndMarker && reader.Position < reader.Text.length()) {
+        ChangesReader changes(reader.Text, reader.Position);
+        if (changes.Read(file)) {
+            file.Changes = ChangesState::Read;
+        } else {
+            file.Changes = ChangesState::Unreadable;
+            file.Header.ParametersChanged.clear();
+            file.Header.LoginIdMoments.clear();
+            file.SiteDeletions.clear();
+            file.LoginIdDeletions.clear();
+            for (auto& site : file.Sites) {
+                site.Version.clear();
+            }
+        }
+    }
+    // Sites an earlier release wrote changed last when they were last stamped.
+    for (auto& site : file.Sites) {
+        if (site.Version.empty()) {
+            site.Version = VersionFromTimeStamp(site.TimeStamp);
+        }
+    }
+}
+
 }  // namespace
+
+wxString VersionFromTimeStamp(const wxString& timeStamp)
+{
+    const wxString moment = Moments::FromTimeStamp(timeStamp);
+    return moment.empty() ? wxString() : UnknownDevice + "=" + moment;
+}
 
 ParsedDataFile ParseDataFileText(const DataFileText& text, const wxString& defaultTimeStamp)
 {
@@ -616,6 +810,9 @@ ParsedDataFile ParseDataFileText(const DataFileText& text, const wxString& defau
     } else if (header.LoadedFileVersion == Markers::CurrentFileVersion && !reader.SawEndMarker) {
         result.Verdict = DataFileVerdict::Damaged;
         result.Reason = "the end marker is missing";
+    }
+    if (result.Verdict == DataFileVerdict::Ok) {
+        ReadChanges(reader, result);
     }
     return result;
 }

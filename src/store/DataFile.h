@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,11 @@ std::string SaveTemporaryPattern(const std::string& fileName);
 // path is a symbolic link, the file it leads to is replaced and the link kept.
 // Only a regular file is ever replaced. Throws DataFileError.
 void WriteFileAtomically(const wxString& path, const std::string& bytes);
+// The same; just before the rename, mayReplace is asked whether the file may
+// still be replaced. False: the temporary file is removed, nothing replaced,
+// and false returned.
+bool WriteFileAtomically(const wxString& path, const std::string& bytes,
+                         const std::function<bool()>& mayReplace);
 
 // The deciphered plaintext of a file and its untrimmed length. Records are
 // decoded one by one as they are read.
@@ -73,7 +79,14 @@ struct DataFileHeader {
     std::optional<wxString> PreferredLastUpdate;
     bool HasLoginIds = false;
     std::vector<wxString> LoginIds;  // in file order, duplicates kept
+    std::vector<wxString> LoginIdMoments;  // parallel to LoginIds, from the change section
+    wxString ParametersChanged;            // from the change section
 };
+
+// The section of change moments after the end marker: absent in files of
+// earlier releases, unreadable when damaged (then ignored, and rebuilt at the
+// next save).
+enum class ChangesState { Absent, Read, Unreadable };
 
 // Newer: the file names a layout later than this program writes; it is read no
 // further and must never be written over.
@@ -84,7 +97,16 @@ struct ParsedDataFile {
     wxString Reason;  // why it is not Ok; never quotes content
     DataFileHeader Header;
     std::vector<SiteRecord> Sites;  // in file order, nameless ones included
+    ChangesState Changes = ChangesState::Absent;
+    std::vector<Deletion> SiteDeletions;
+    std::vector<Deletion> LoginIdDeletions;
 };
+
+// The computer of a change made before change moments were kept.
+inline const wxString UnknownDevice = "-";
+// The version of a site that carries only a time stamp: an unknown computer's
+// change at that moment; empty for the stamp of old files.
+wxString VersionFromTimeStamp(const wxString& timeStamp);
 
 ParsedDataFile ParseDataFileText(const DataFileText& text,
                                  const wxString& defaultTimeStamp = Markers::DefaultTimeStamp);

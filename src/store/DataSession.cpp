@@ -1,11 +1,17 @@
 #include "DataSession.h"
 
 #include "Blowfish.h"
+#include "Moments.h"
+#include "NameFolding.h"
 #include "RegularFile.h"
 
+#include <sodium.h>
+#include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/utils.h>
 
+#include <chrono>
 #include <sys/stat.h>
 #include <utility>
 
@@ -25,6 +31,40 @@ const BlowfishContext& ClassicCipher()
         return c;
     }();
     return context;
+}
+
+std::array<unsigned char, 32> HashOf(const std::string& bytes)
+{
+    std::array<unsigned char, 32> hash{};
+    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                       bytes.size(), nullptr, 0);
+    return hash;
+}
+
+// What a site holds that a person changes: equal digests, equal content.
+std::uint64_t ContentDigest(const SiteRecord& site)
+{
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, 8);
+    for (const wxString* field : {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword,
+                                  &site.AdditionalData}) {
+        const wxScopedCharBuffer utf8 = field->utf8_str();
+        const auto length = static_cast<std::uint32_t>(utf8.length());
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&length),
+                                  sizeof length);
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(utf8.data()),
+                                  utf8.length());
+    }
+    std::uint64_t digest = 0;
+    crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(&digest), sizeof digest);
+    return digest;
+}
+
+wxString NowMoment(std::int64_t offsetDays = 0)
+{
+    using namespace std::chrono;
+    const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return Moments::FromMilliseconds(now + offsetDays * 86400000);
 }
 
 }  // namespace
@@ -79,19 +119,28 @@ SessionProblem DataSession::Open()
         case FileBytes::Failure::System:
             return Fail(SessionProblem::Unreadable, wxString::FromUTF8(file.Problem));
     }
-    if (IsSealedFile(file.Bytes)) {
+    return OpenBytes(std::move(file.Bytes));
+}
+
+SessionProblem DataSession::OpenBytes(std::string bytes)
+{
+    Remember(bytes, nullptr);
+    if (IsSealedFile(bytes)) {
         ReadLayout = WriteLayout = DataFileLayout::Sealed;
-        if (ReadSealedHeader(file.Bytes, Header) != SealedHeaderProblem::None) {
+        SealedHeader header;
+        if (ReadSealedHeader(bytes, header) != SealedHeaderProblem::None) {
             return Fail(SessionProblem::SealedUnknown,
                         "the file is damaged or was written by a newer version");
         }
-        SealedBytes = std::move(file.Bytes);
+        Header = header;
+        SealedBytes = std::move(bytes);
         return SessionProblem::None;
     }
     ReadLayout = WriteLayout = DataFileLayout::Classic;
-    Parsed = ParseDataFileText(DecipherDataFile(std::move(file.Bytes), ClassicCipher()));
+    Parsed = ParseDataFileText(DecipherDataFile(std::move(bytes), ClassicCipher()));
     Verdict = CheckLoad(Parsed);
     ContentRead = true;
+    RememberSites(Parsed.Sites, Parsed.Header.LoginIds);
     if (!Verdict.Loadable()) {
         return Fail(SessionProblem::Refused, Parsed.Reason);
     }
@@ -114,21 +163,241 @@ SessionProblem DataSession::Unlock(const wxString& password)
     if (!key) {
         return Fail(SessionProblem::NoMemory, "not enough memory to derive the key");
     }
-    std::optional<std::string> plaintext = OpenSealed(SealedBytes, Header, *key);
+    return OpenWithKey(*key, utf8);
+}
+
+SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const std::string& password)
+{
+    std::optional<std::string> plaintext = OpenSealed(SealedBytes, Header, key);
     if (!plaintext) {
         return Fail(SessionProblem::WrongPassword, "wrong password or damaged file");
     }
-    Key = std::move(key);
-    KeyPassword = SecretBytes(utf8);
+    Key = key;
+    KeyPassword = SecretBytes(password);
     std::string().swap(SealedBytes);
     const std::size_t length = plaintext->size();
     Parsed = ParseDataFileText({std::move(*plaintext), length, std::string()});
     Verdict = CheckLoad(Parsed);
     ContentRead = true;
+    RememberSites(Parsed.Sites, Parsed.Header.LoginIds);
     if (!Verdict.Loadable()) {
         return Fail(SessionProblem::Refused, Parsed.Reason);
     }
     return SessionProblem::None;
+}
+
+SessionProblem DataSession::UnlockLike(const DataSession& mine, const std::vector<wxString>& passwords)
+{
+    if (ReadLayout == DataFileLayout::Classic || ContentRead) {
+        return Verdict.Loadable() ? SessionProblem::None : SessionProblem::Refused;
+    }
+    // Saved by another computer that opened the same file: the same salt and
+    // costs, so the key this session holds opens it without a new derivation.
+    if (mine.Key && mine.Header.Salt == Header.Salt && mine.Header.OpsLimit == Header.OpsLimit &&
+        mine.Header.MemLimitKiB == Header.MemLimitKiB) {
+        const SessionProblem opened = OpenWithKey(*mine.Key, std::string(mine.KeyPassword.View()));
+        if (opened != SessionProblem::WrongPassword) {
+            return opened;
+        }
+    }
+    if (!mine.KeyPassword.Empty()) {
+        const SessionProblem opened = Unlock(wxString::FromUTF8(mine.KeyPassword.View().data(),
+                                                                mine.KeyPassword.Size()));
+        if (opened != SessionProblem::WrongPassword) {
+            return opened;
+        }
+    }
+    for (const auto& password : passwords) {
+        const SessionProblem opened = Unlock(password);
+        if (opened != SessionProblem::WrongPassword) {
+            return opened;
+        }
+    }
+    return SessionProblem::WrongPassword;
+}
+
+void DataSession::Remember(const std::string& bytes, const DataFileSnapshot* written)
+{
+    LastHash = HashOf(bytes);
+    if (written != nullptr) {
+        RememberSites(written->Sites, written->LoginIds);
+    }
+}
+
+void DataSession::RememberSites(const std::vector<SiteRecord>& sites,
+                                const std::vector<wxString>& loginIds)
+{
+    BaseSites.clear();
+    BaseSites.reserve(sites.size());
+    for (const auto& site : sites) {
+        if (!site.WebSite.empty()) {
+            BaseSites[FoldName(site.WebSite)] = {site.Version, ContentDigest(site)};
+        }
+    }
+    BaseLoginIds = std::unordered_set<wxString>(loginIds.begin(), loginIds.end());
+}
+
+void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot& theirs) const
+{
+    std::unordered_set<wxString> present;
+    for (auto& site : theirs.Sites) {
+        const wxString key = FoldName(site.WebSite);
+        present.insert(key);
+        const auto base = BaseSites.find(key);
+        if (base != BaseSites.end() && base->second.Content == ContentDigest(site)) {
+            // Only used there, if touched at all: its stamp moved, not its content.
+            site.Version = base->second.Version;
+        }
+    }
+    for (const auto& site : ours.Sites) {
+        const wxString key = FoldName(site.WebSite);
+        const auto base = BaseSites.find(key);
+        if (base != BaseSites.end() && base->second.Version == site.Version &&
+            present.count(key) == 0) {
+            const wxString moment = Moments::Next(SiteVersion::LatestIn(site.Version));
+            if (!moment.empty()) {
+                theirs.SiteDeletions.push_back({key, moment, site.AccessCount, site.TimeStamp});
+            }
+        }
+    }
+    std::sort(theirs.SiteDeletions.begin(), theirs.SiteDeletions.end(),
+              [](const Deletion& a, const Deletion& b) { return a.Name < b.Name; });
+    const std::unordered_set<wxString> ids(theirs.LoginIds.begin(), theirs.LoginIds.end());
+    for (std::size_t i = 0; i < ours.LoginIds.size(); ++i) {
+        const wxString& id = ours.LoginIds[i];
+        const wxString added = i < ours.LoginIdMoments.size() ? ours.LoginIdMoments[i] : wxString();
+        if (BaseLoginIds.count(id) > 0 && ids.count(id) == 0) {
+            theirs.LoginIdDeletions.push_back(
+                {id, added.empty() ? NowMoment() : Moments::Next(added), 0, wxString()});
+        }
+    }
+    std::sort(theirs.LoginIdDeletions.begin(), theirs.LoginIdDeletions.end(),
+              [](const Deletion& a, const Deletion& b) { return a.Name < b.Name; });
+}
+
+DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
+                                                   const std::vector<wxString>& passwords)
+{
+    ChangeCheck check;
+    FileBytes file = ReadRegularFile(FilePath, MaxDataFileSize);
+    if (file.Kind == FileBytes::Failure::Missing) {
+        return check;  // gone: the save puts ours back
+    }
+    if (!file.Ok()) {
+        check.Status = file.Kind == FileBytes::Failure::System ? ChangeCheck::Result::Failed
+                                                                : ChangeCheck::Result::CannotMerge;
+        check.Reason = file.Kind == FileBytes::Failure::System ? wxString::FromUTF8(file.Problem)
+                                                                : wxString("not a data file");
+        return check;
+    }
+    if (LastHash && *LastHash == HashOf(file.Bytes)) {
+        return check;
+    }
+    DataSession other(FilePath);
+    SessionProblem opened = other.OpenBytes(std::move(file.Bytes));
+    if (opened == SessionProblem::None) {
+        opened = other.UnlockLike(*this, passwords);
+    }
+    if (opened == SessionProblem::WrongPassword) {
+        check.Status = ChangeCheck::Result::NeedsPassword;
+        return check;
+    }
+    // Two sites of one name do not stop a merge: it keeps the later.
+    const bool readable = opened == SessionProblem::None ||
+                          (opened == SessionProblem::Refused && other.HasContent() &&
+                           other.Parsed.Verdict == DataFileVerdict::Ok);
+    if (!readable) {
+        check.Status = opened == SessionProblem::NoMemory ? ChangeCheck::Result::Failed
+                                                           : ChangeCheck::Result::CannotMerge;
+        check.Reason = other.Reason().empty() ? wxString("the file cannot be read") : other.Reason();
+        return check;
+    }
+    DataFileSnapshot theirs = SnapshotOf(other.Parsed);
+    check.SectionIgnored = other.Parsed.Changes == ChangesState::Unreadable;
+    if (other.Parsed.Changes != ChangesState::Read) {
+        ReadAgainstBase(ours, theirs);
+    }
+    check.Merged = MergeSnapshots(ours, theirs);
+    check.Summary = Summarise(ours, check.Merged);
+    check.Status = ChangeCheck::Result::Merged;
+    LastHash = other.LastHash;
+    RememberSites(theirs.Sites, theirs.LoginIds);
+    return check;
+}
+
+SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxString>& passwords)
+{
+    SaveAnswer answer;
+    std::optional<DataFileSnapshot> before;  // ours, before the first merge
+    for (int round = 0; round < 5; ++round) {
+        ChangeCheck check = MergeChanges(snapshot, passwords);
+        switch (check.Status) {
+            case ChangeCheck::Result::Unchanged:
+                break;
+            case ChangeCheck::Result::Merged:
+                if (!before) {
+                    before = snapshot;
+                }
+                snapshot = std::move(check.Merged);
+                break;
+            case ChangeCheck::Result::NeedsPassword:
+                answer.Status = SaveAnswer::Result::NeedsPassword;
+                return answer;
+            case ChangeCheck::Result::CannotMerge:
+                answer.Status = SaveAnswer::Result::CannotMerge;
+                answer.Reason = check.Reason;
+                return answer;
+            case ChangeCheck::Result::Failed:
+                answer.Reason = check.Reason;
+                return answer;
+        }
+        DropDeletionsBefore(snapshot, NowMoment(-DeletionKeptDays));
+        const std::string bytes = Encode(snapshot);
+        const bool written = WriteFileAtomically(FilePath, bytes, [this] {
+            const FileBytes now = ReadRegularFile(FilePath, MaxDataFileSize);
+            if (now.Kind == FileBytes::Failure::Missing) {
+                return true;
+            }
+            return now.Ok() && LastHash && *LastHash == HashOf(now.Bytes);
+        });
+        if (!written) {
+            continue;  // written again meanwhile: merge that too
+        }
+        Remember(bytes, &snapshot);
+        answer.Status = SaveAnswer::Result::Written;
+        if (before) {
+            answer.Summary = Summarise(*before, snapshot);
+            answer.Merged = std::move(snapshot);
+        }
+        return answer;
+    }
+    answer.Reason = "the data file kept changing while it was saved";
+    return answer;
+}
+
+wxString DataSession::WriteConflictCopy(const DataFileSnapshot& snapshot)
+{
+    wxString host;
+    for (const wxUniChar c : wxGetHostName()) {
+        host += wxIsalnum(c) && c < 128 ? c : wxUniChar('_');
+    }
+    const wxString stamp = wxDateTime::UNow().Format("%Y%m%d-%H%M%S", wxDateTime::UTC);
+    const wxFileName file(FilePath);
+    wxString path;
+    for (int n = 0; n < 100; ++n) {
+        path = wxFileName(file.GetPath(), wxString::Format("Clavorium.conflict-%s-%s%s.ini", host,
+                                                           stamp, n == 0 ? wxString() :
+                                                           wxString::Format("-%d", n)))
+                   .GetFullPath();
+        if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
+            break;
+        }
+    }
+    const std::string bytes = Encode(snapshot);
+    WriteFileAtomically(path, bytes, [&path] {
+        return !wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
+    });
+    return path;
 }
 
 void DataSession::ReleaseContent()
@@ -171,5 +440,7 @@ std::string DataSession::Encode(const DataFileSnapshot& snapshot)
 
 void DataSession::Write(const DataFileSnapshot& snapshot)
 {
-    WriteFileAtomically(FilePath, Encode(snapshot));
+    const std::string bytes = Encode(snapshot);
+    WriteFileAtomically(FilePath, bytes);
+    Remember(bytes, &snapshot);
 }

@@ -3,13 +3,34 @@
 #include "DataFile.h"
 #include "Loader.h"
 #include "SealedFile.h"
+#include "SnapshotMerge.h"
 
 #include <wx/string.h>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 class WorkingDatabase;
+
+// What a save did. A file another computer wrote since it was last read is
+// merged in first: Merged then holds what was written.
+struct SaveAnswer {
+    enum class Result {
+        Written,
+        Failed,
+        NeedsPassword,  // the file changed under a password the session does not know
+        CannotMerge,    // the file changed and cannot be read: damaged, or a newer layout
+    };
+    Result Status = Result::Failed;
+    wxString Reason;  // for Failed and CannotMerge; names no secret
+    std::optional<DataFileSnapshot> Merged;
+    MergeSummary Summary;
+};
 
 // The two ways a data file is kept. Classic: Blowfish under the key built into
 // the program, readable by older versions and by anyone who has the program.
@@ -82,12 +103,57 @@ public:
     // that password is unchanged, with a fresh salt once it changes. Throws
     // DataFileError; the message names no secret.
     std::string Encode(const DataFileSnapshot& snapshot);
-    // Encode, then replace the file whole or not at all.
+    // Encode, then replace the file whole or not at all, without looking at
+    // what the file holds now. Throws DataFileError.
     void Write(const DataFileSnapshot& snapshot);
+
+    // Looks at the file again, merges in what another computer wrote there
+    // since it was last read or written, then writes the snapshot, merged,
+    // whole or not at all. A changed sealed file is opened with this
+    // session's key or password, else with one of passwords.
+    SaveAnswer Save(DataFileSnapshot snapshot, const std::vector<wxString>& passwords = {});
+    // Writes the snapshot beside the file, as "Clavorium.conflict-<host>-<UTC
+    // time>.ini", never over anything; returns its path. Throws DataFileError.
+    wxString WriteConflictCopy(const DataFileSnapshot& snapshot);
+
+    // Opens a file another session has open: with that session's key where
+    // the salt and costs agree, else with its password, else with one of
+    // passwords. None, WrongPassword, Refused or NoMemory.
+    SessionProblem UnlockLike(const DataSession& mine, const std::vector<wxString>& passwords = {});
+
+    // Looks at the file again; when another computer wrote it since it was
+    // last read or written, opens it and merges it into ours. The file then
+    // counts as read. Nothing is written.
+    struct ChangeCheck {
+        enum class Result { Unchanged, Merged, NeedsPassword, CannotMerge, Failed };
+        Result Status = Result::Unchanged;
+        wxString Reason;  // names no secret
+        DataFileSnapshot Merged;
+        MergeSummary Summary;
+        bool SectionIgnored = false;  // its change moments did not parse
+    };
+    ChangeCheck MergeChanges(const DataFileSnapshot& ours,
+                             const std::vector<wxString>& passwords = {});
 
 private:
     SessionProblem Fail(SessionProblem problem, const wxString& reason);
-    bool TakePlaintext(std::string plaintext, std::size_t untrimmed);
+    SessionProblem OpenBytes(std::string bytes);
+    SessionProblem OpenWithKey(const SecretBytes& key, const std::string& password);
+    void Remember(const std::string& bytes, const DataFileSnapshot* written);
+    void RememberSites(const std::vector<SiteRecord>& sites, const std::vector<wxString>& loginIds);
+    // A file without change moments, read against what this session read or
+    // wrote last: a site that it held, unchanged here since and missing there,
+    // was deleted there; one whose content is as it was is that same version.
+    void ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot& theirs) const;
+
+    // The file as last read or written, and its sites then.
+    struct BaseSite {
+        wxString Version;
+        std::uint64_t Content = 0;
+    };
+    std::optional<std::array<unsigned char, 32>> LastHash;
+    std::unordered_map<wxString, BaseSite> BaseSites;  // by folded name
+    std::unordered_set<wxString> BaseLoginIds;
 
     wxString FilePath;
     wxString ProblemText;

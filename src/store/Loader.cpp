@@ -1,5 +1,7 @@
 #include "Loader.h"
 
+#include <map>
+
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -71,10 +73,12 @@ std::vector<wxString> InsertLoginIds(WorkingDatabase& db, const DataFileHeader& 
 {
     std::vector<wxString> known;
     std::unordered_set<wxString> seen;
-    for (const auto& id : header.LoginIds) {
+    for (std::size_t i = 0; i < header.LoginIds.size(); ++i) {
+        const wxString& id = header.LoginIds[i];
         if (seen.insert(id).second) {
             known.push_back(id);
-            db.AddLoginId(id);
+            db.InsertLoginId(id, i < header.LoginIdMoments.size() ? header.LoginIdMoments[i]
+                                                                  : wxString());
         }
     }
     std::sort(known.begin(), known.end());
@@ -85,6 +89,14 @@ void InsertSites(WorkingDatabase& db, const std::vector<SiteRecord>& sites)
 {
     Transaction transaction(db);
     db.InsertSites(sites);
+    transaction.Commit();
+}
+
+void InsertRecords(WorkingDatabase& db, const ParsedDataFile& file)
+{
+    Transaction transaction(db);
+    db.InsertSites(file.Sites);
+    db.InsertDeletions(file.SiteDeletions, file.LoginIdDeletions);
     transaction.Commit();
 }
 
@@ -140,5 +152,57 @@ ParametersText ParametersFromHeader(const DataFileHeader& h, const ParametersTex
         p.SecondsShutoffLag = number(*h.SecondsShutoffLag);
     }
     p.PreferredLastUpdate = today.Mid(5, 2);
+    p.Changed = h.ParametersChanged;
     return p;
+}
+
+ParametersText DefaultParameters()
+{
+    ParametersText p;
+    p.SecondsToShutApplication = "120";
+    p.SecondsToErasePassword = "15";
+    p.PrinterPaperId = "3";
+    p.DisplayPasswordMessage = Markers::ShowMessage;
+    p.FontSize = "11";
+    p.AutoConnect = Markers::AutoConnectOff;
+    p.SecondsShutoffLag = "10";
+    return p;
+}
+
+ParametersText KeptParameters(const DataFileHeader& header)
+{
+    ParametersText p = ParametersFromHeader(header, DefaultParameters(), header.AppVersion, "");
+    p.PreferredLastUpdate = header.PreferredLastUpdate.value_or(wxString());
+    return p;
+}
+
+DataFileSnapshot SnapshotOf(const ParsedDataFile& file)
+{
+    DataFileSnapshot s;
+    s.Parameters = KeptParameters(file.Header);
+    std::map<wxString, wxString> ids;
+    const auto& header = file.Header;
+    for (std::size_t i = 0; i < header.LoginIds.size(); ++i) {
+        const wxString moment =
+            i < header.LoginIdMoments.size() ? header.LoginIdMoments[i] : wxString();
+        auto [at, inserted] = ids.emplace(header.LoginIds[i], moment);
+        if (!inserted && at->second < moment) {
+            at->second = moment;
+        }
+    }
+    for (const auto& [id, moment] : ids) {
+        s.LoginIds.push_back(id);
+        s.LoginIdMoments.push_back(moment);
+    }
+    s.Sites.reserve(file.Sites.size());
+    for (const auto& site : file.Sites) {
+        if (!site.WebSite.empty()) {
+            s.Sites.push_back(site);
+        }
+    }
+    std::stable_sort(s.Sites.begin(), s.Sites.end(),
+                     [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+    s.SiteDeletions = file.SiteDeletions;
+    s.LoginIdDeletions = file.LoginIdDeletions;
+    return s;
 }

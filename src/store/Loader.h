@@ -29,9 +29,11 @@ const char* LoadRefusalMessage(LoadRefusal refusal);
 // sorted. Throws wxSQLite3Exception.
 std::vector<wxString> InsertLoginIds(WorkingDatabase& db, const DataFileHeader& header);
 
-// Inserts every named site with all seven columns. Throws wxSQLite3Exception
+// Inserts every named site with all its columns. Throws wxSQLite3Exception
 // (two sites of the same name, for one).
 void InsertSites(WorkingDatabase& db, const std::vector<SiteRecord>& sites);
+// The sites and the deletions of a file, in one transaction.
+void InsertRecords(WorkingDatabase& db, const ParsedDataFile& file);
 
 // The rows WorkingDatabase::SitesForList gives once these sites are inserted:
 // (name, access count) by access count descending, then name ascending.
@@ -41,3 +43,12 @@ std::vector<std::pair<wxString, long>> ListRows(const std::vector<SiteRecord>& s
 // the values given in defaults.
 ParametersText ParametersFromHeader(const DataFileHeader& header, const ParametersText& defaults,
                                     const wxString& appVersion, const wxString& today);
+
+// The settings the first start gives; those an old file lacks take them.
+ParametersText DefaultParameters();
+// A file's own settings, kept as they are: neither the version that wrote it
+// nor the month of its last update changes.
+ParametersText KeptParameters(const DataFileHeader& header);
+// The records of a file as the working database would hold them: each login
+// id once, named sites in name order, the deletions.
+DataFileSnapshot SnapshotOf(const ParsedDataFile& file);

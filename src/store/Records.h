@@ -13,6 +13,9 @@ struct SiteRecord {
     wxString TimeStamp;
     wxString AdditionalData;
     long AccessCount = 0;
+    // Its change history (SiteVersion's text): moves when the content changes,
+    // never when the site is used.
+    wxString Version;
 };
 
 // The Parameters row as the database stores it: every column is text.
@@ -28,13 +31,34 @@ struct ParametersText {
     wxString AutoConnect;
     wxString SecondsShutoffLag;
     wxString PreferredLastUpdate;
+    // The moment the password or a setting last changed; empty when unknown.
+    wxString Changed;
+};
+
+// What is left of a removed site or login id, so that a merge with a copy that
+// still holds it removes it there too. Sites are named by their folded name.
+struct Deletion {
+    wxString Name;
+    wxString Moment;
+    long AccessCount = 0;  // a site's, kept so that merges in any order agree
+    wxString TimeStamp;
+    bool operator==(const Deletion& o) const
+    {
+        return Name == o.Name && Moment == o.Moment && AccessCount == o.AccessCount &&
+               TimeStamp == o.TimeStamp;
+    }
 };
 
 // Everything a data file holds, in the order it is written.
 struct DataFileSnapshot {
     ParametersText Parameters;
     std::vector<wxString> LoginIds;  // ascending
-    std::vector<SiteRecord> Sites;   // ascending by WebSite
+    // The moment each login id was added, parallel to LoginIds; an entry
+    // missing or empty is unknown.
+    std::vector<wxString> LoginIdMoments;
+    std::vector<SiteRecord> Sites;  // ascending by WebSite
+    std::vector<Deletion> SiteDeletions;     // ascending by Name
+    std::vector<Deletion> LoginIdDeletions;  // ascending by Name
 };
 
 namespace Markers {
@@ -46,6 +70,9 @@ inline const wxString ShowMessage = "OuiAfficher";
 inline const wxString HideMessage = "NonAfficher";
 inline const wxString AutoConnectOn = "OUI";
 inline const wxString AutoConnectOff = "NON";
+// The section of change moments after the end marker, and its last record.
+inline const wxString ChangesTag = "CHANGES1";
+inline const wxString ChangesEnd = "END_CHANGES";
 }  // namespace Markers
 
 // Decimal text as the database's integer access reads it: leading blanks and a

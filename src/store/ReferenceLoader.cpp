@@ -15,6 +15,7 @@ void ReferenceLists::Clear()
     RefPasswords.clear();
     RefAdditionalData.clear();
     RefAccessCounts.clear();
+    RefVersions.clear();
 }
 
 ReferenceFile ParseReferenceFile(const DataFileText& text)
@@ -53,7 +54,7 @@ ReferenceFile ReferenceFromParsed(ParsedDataFile parsed)
     });
     ReferenceLists& lists = result.Lists;
     for (auto* list : {&lists.RefNames, &lists.RefTimeStamps, &lists.RefUrls, &lists.RefUserIds,
-                       &lists.RefPasswords, &lists.RefAdditionalData}) {
+                       &lists.RefPasswords, &lists.RefAdditionalData, &lists.RefVersions}) {
         list->reserve(order.size());
     }
     lists.RefAccessCounts.reserve(order.size());
@@ -66,6 +67,7 @@ ReferenceFile ReferenceFromParsed(ParsedDataFile parsed)
         lists.RefPasswords.push_back(std::move(site.UserPassword));
         lists.RefAdditionalData.push_back(std::move(site.AdditionalData));
         lists.RefAccessCounts.push_back(site.AccessCount);
+        lists.RefVersions.push_back(std::move(site.Version));
     }
     return result;
 }

@@ -16,6 +16,7 @@ struct ReferenceLists {
     std::vector<wxString> RefPasswords;
     std::vector<wxString> RefAdditionalData;
     std::vector<long> RefAccessCounts;
+    std::vector<wxString> RefVersions;  // change histories; empty entries where unknown
 
     std::size_t Size() const { return RefNames.size(); }
     void Clear();

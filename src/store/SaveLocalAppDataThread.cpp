@@ -17,10 +17,12 @@ wxThread::ExitCode SaveLocalAppDataThread::Entry()
     try {
         Result = Write(Request);
     } catch (const std::bad_alloc&) {
-        Result = {SaveOutcome::Result::Failed, "not enough memory"};
+        Result.Status = SaveOutcome::Result::Failed;
+        Result.Reason = "not enough memory";
     } catch (...) {
         // An exception's own text may quote a value: keep it out of the report.
-        Result = {SaveOutcome::Result::Failed, "an unexpected error"};
+        Result.Status = SaveOutcome::Result::Failed;
+        Result.Reason = "an unexpected error";
     }
     return nullptr;
 }
@@ -43,8 +45,28 @@ SaveOutcome WriteDataFile(const SaveRequest& request)
             outcome.Status = SaveOutcome::Result::NotAllowed;
             return outcome;
         }
-        request.Session->Write(snapshot);
-        outcome.Status = SaveOutcome::Result::Written;
+        SaveAnswer answer = request.Session->Save(snapshot, request.Passwords);
+        switch (answer.Status) {
+            case SaveAnswer::Result::Written:
+                outcome.Status = SaveOutcome::Result::Written;
+                outcome.Merged = std::move(answer.Merged);
+                outcome.Summary = answer.Summary;
+                return outcome;
+            case SaveAnswer::Result::Failed:
+                outcome.Reason = answer.Reason;
+                return outcome;
+            case SaveAnswer::Result::NeedsPassword:
+            case SaveAnswer::Result::CannotMerge:
+                outcome.Status = answer.Status == SaveAnswer::Result::NeedsPassword
+                                     ? SaveOutcome::Result::NeedsPassword
+                                     : SaveOutcome::Result::CannotMerge;
+                outcome.Reason = answer.Reason;
+                break;
+        }
+        if (request.Unattended) {
+            outcome.ConflictCopy = request.Session->WriteConflictCopy(snapshot);
+            outcome.Status = SaveOutcome::Result::WrittenBeside;
+        }
     } catch (const DataFileError& e) {
         outcome.Reason = wxString::FromUTF8(e.what());
     } catch (const wxSQLite3Exception& e) {

@@ -5,18 +5,30 @@
 
 #include <wx/thread.h>
 
+#include <optional>
+#include <vector>
+
 // What a save needs from its owner. The worker reads it while the owner waits.
 struct SaveRequest {
     bool SaveAllowed = false;
     WorkingDatabase* Database = nullptr;
     DataSession* Session = nullptr;  // the file, its layout and its key
+    // Passwords to try on a file another computer sealed under its own.
+    std::vector<wxString> Passwords;
+    // Nobody to ask: a changed file that cannot be opened or merged is left
+    // as it is, and this run's data written beside it as a conflict copy.
+    bool Unattended = false;
 };
 
 // A save counts as failed until the new file has taken the old one's place.
 struct SaveOutcome {
-    enum class Result { Written, NotAllowed, Failed };
+    enum class Result { Written, NotAllowed, Failed, NeedsPassword, CannotMerge, WrittenBeside };
     Result Status = Result::Failed;
-    wxString Reason;  // for Failed; names no secret
+    wxString Reason;  // for Failed and CannotMerge; names no secret
+    // What was written when another computer's changes were merged in first.
+    std::optional<DataFileSnapshot> Merged;
+    MergeSummary Summary;
+    wxString ConflictCopy;  // for WrittenBeside: where
     bool Written() const { return Status == Result::Written; }
     bool Failed() const { return Status == Result::Failed; }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Moments.h"
 #include "NameFolding.h"
 #include "Records.h"
 
@@ -22,6 +23,18 @@ inline bool IsLater(const wxString& stamp, const wxString& than)
     return stamp.compare(than) > 0;
 }
 
+// Whether an incoming copy of a site changed later than the kept one: by their
+// change moments where both carry one, so that merely using a site never
+// beats changing it; by their time stamps otherwise.
+inline bool IsLaterChange(const wxString& incomingMoment, const wxString& incomingStamp,
+                          const wxString& keptMoment, const wxString& keptStamp)
+{
+    if (!incomingMoment.empty() && !keptMoment.empty()) {
+        return incomingMoment.compare(keptMoment) > 0;
+    }
+    return IsLater(incomingStamp, keptStamp);
+}
+
 enum class Action { Add, Replace, Keep };
 
 // What becomes of an incoming site given the kept site of the same name, if
@@ -32,7 +45,10 @@ inline Action Decide(const SiteRecord* kept, const SiteRecord& incoming)
     if (kept == nullptr) {
         return Action::Add;
     }
-    return IsLater(incoming.TimeStamp, kept->TimeStamp) ? Action::Replace : Action::Keep;
+    return IsLaterChange(SiteVersion::LatestIn(incoming.Version), incoming.TimeStamp,
+                         SiteVersion::LatestIn(kept->Version), kept->TimeStamp)
+               ? Action::Replace
+               : Action::Keep;
 }
 
 // Whether an incoming site would change nothing the user sees in the kept one.

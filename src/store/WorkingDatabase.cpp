@@ -1,5 +1,8 @@
 #include "WorkingDatabase.h"
 
+#include "DataFile.h"
+#include "NameFolding.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,12 +15,19 @@ const char* const kCreateStatements[] = {
     "ApplicationPassword TEXT, SecondsToShutApplication TEXT,                               "
     "SecondsToErasePassword TEXT, PrinterPaperId TEXT,                               "
     "DisplayPasswordMessage TEXT, FontSize TEXT, AutoConnect TEXT,                               "
-    "SecondsShutoffLag TEXT, PreferredLastUpdate TEXT DEFAULT '0000-00-00 00:00')",
-    "CREATE TABLE LoginIds (LoginId TEXT PRIMARY KEY)",
+    "SecondsShutoffLag TEXT, PreferredLastUpdate TEXT DEFAULT '0000-00-00 00:00', "
+    "Changed TEXT DEFAULT '')",
+    "CREATE TABLE LoginIds (LoginId TEXT PRIMARY KEY, Added TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE Sites (WebSite TEXT PRIMARY KEY, SiteUrl TEXT, UserId TEXT,                      "
     "         "
-    "UserPassword TEXT, TimeStamp TEXT, AdditionalData TEXT, AccessCount INT DEFAULT '0')",
+    "UserPassword TEXT, TimeStamp TEXT, AdditionalData TEXT, AccessCount INT DEFAULT '0', "
+    "Version TEXT NOT NULL DEFAULT '')",
+    // Kind 0: a site, by its folded name; kind 1: a login id.
+    "CREATE TABLE Deletions (Kind INT, Name TEXT, Moment TEXT, AccessCount INT, TimeStamp TEXT, "
+    "PRIMARY KEY (Kind, Name))",
 };
+
+enum DeletionKind { SiteDeletion = 0, LoginIdDeletion = 1 };
 
 // Binds each value, as text, to the parameters ?1, ?2, ... in order.
 wxSQLite3Statement Prepare(wxSQLite3Database& db, const char* sql,
@@ -52,6 +62,7 @@ SiteRecord SiteFrom(wxSQLite3ResultSet& rows)
     site.TimeStamp = rows.GetAsString(4);
     site.AdditionalData = rows.GetAsString(5);
     site.AccessCount = ParseDecimal(rows.GetAsString(6));
+    site.Version = rows.GetAsString(7);
     return site;
 }
 
@@ -211,11 +222,12 @@ void WorkingDatabase::InsertParameters(const ParametersText& p)
     Update(Db,
            "INSERT INTO Parameters (FileVersion, AppVersion, ApplicationPassword, "
            "SecondsToShutApplication, SecondsToErasePassword, PrinterPaperId, "
-           "DisplayPasswordMessage, FontSize, AutoConnect, SecondsShutoffLag, PreferredLastUpdate) "
-           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+           "DisplayPasswordMessage, FontSize, AutoConnect, SecondsShutoffLag, PreferredLastUpdate, "
+           "Changed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
            {p.FileVersion, p.AppVersion, p.ApplicationPassword, p.SecondsToShutApplication,
             p.SecondsToErasePassword, p.PrinterPaperId, p.DisplayPasswordMessage, p.FontSize,
-            p.AutoConnect, p.SecondsShutoffLag, p.PreferredLastUpdate});
+            p.AutoConnect, p.SecondsShutoffLag, p.PreferredLastUpdate, p.Changed});
+    Clock.Observe(p.Changed);
 }
 
 std::optional<ParametersText> WorkingDatabase::ReadParameters()
@@ -236,12 +248,14 @@ std::optional<ParametersText> WorkingDatabase::ReadParameters()
     p.AutoConnect = rows.GetAsString("AutoConnect");
     p.SecondsShutoffLag = rows.GetAsString("SecondsShutoffLag");
     p.PreferredLastUpdate = rows.GetAsString("PreferredLastUpdate");
+    p.Changed = rows.GetAsString("Changed");
     return p;
 }
 
 void WorkingDatabase::SetApplicationPassword(const wxString& password)
 {
-    Update(Db, "UPDATE Parameters SET ApplicationPassword = ?1", {password});
+    Update(Db, "UPDATE Parameters SET ApplicationPassword = ?1, Changed = ?2",
+           {password, Clock.NextMoment()});
 }
 
 void WorkingDatabase::SetParameter(Parameter column, const wxString& value)
@@ -250,19 +264,19 @@ void WorkingDatabase::SetParameter(Parameter column, const wxString& value)
     const char* sql = nullptr;
     switch (column) {
         case Parameter::DisplayPasswordMessage:
-            sql = "UPDATE Parameters SET DisplayPasswordMessage = ?1";
+            sql = "UPDATE Parameters SET DisplayPasswordMessage = ?1, Changed = ?2";
             break;
         case Parameter::FontSize:
-            sql = "UPDATE Parameters SET FontSize = ?1";
+            sql = "UPDATE Parameters SET FontSize = ?1, Changed = ?2";
             break;
         case Parameter::AutoConnect:
-            sql = "UPDATE Parameters SET AutoConnect = ?1";
+            sql = "UPDATE Parameters SET AutoConnect = ?1, Changed = ?2";
             break;
         case Parameter::PrinterPaperId:
-            sql = "UPDATE Parameters SET PrinterPaperId = ?1";
+            sql = "UPDATE Parameters SET PrinterPaperId = ?1, Changed = ?2";
             break;
     }
-    Update(Db, sql, {value});
+    Update(Db, sql, {value, Clock.NextMoment()});
 }
 
 void WorkingDatabase::SetDelays(long secondsToShut, long secondsToErase, long secondsShutoffLag,
@@ -270,9 +284,9 @@ void WorkingDatabase::SetDelays(long secondsToShut, long secondsToErase, long se
 {
     Update(Db,
            "UPDATE Parameters SET SecondsToShutApplication = ?1, SecondsToErasePassword = ?2, "
-           "SecondsShutoffLag = ?3, DisplayPasswordMessage = ?4",
+           "SecondsShutoffLag = ?3, DisplayPasswordMessage = ?4, Changed = ?5",
            {Text(secondsToShut), Text(secondsToErase), Text(secondsShutoffLag),
-            displayPasswordMessage});
+            displayPasswordMessage, Clock.NextMoment()});
 }
 
 std::vector<wxString> WorkingDatabase::LoginIds()
@@ -287,22 +301,42 @@ std::vector<wxString> WorkingDatabase::LoginIds()
 
 void WorkingDatabase::AddLoginId(const wxString& id)
 {
-    Update(Db, "INSERT INTO LoginIds (LoginId) VALUES (?1)", {id});
+    InsertLoginId(id, Clock.NextMoment());
+}
+
+void WorkingDatabase::InsertLoginId(const wxString& id, const wxString& added)
+{
+    Update(Db, "INSERT INTO LoginIds (LoginId, Added) VALUES (?1, ?2)", {id, added});
+    Clock.Observe(added);
 }
 
 void WorkingDatabase::RenameLoginId(const wxString& from, const wxString& to)
 {
-    Update(Db, "UPDATE LoginIds SET LoginId = ?1 WHERE LoginId = ?2", {to, from});
+    const wxString moment = Clock.NextMoment();
+    Update(Db, "UPDATE LoginIds SET LoginId = ?1, Added = ?2 WHERE LoginId = ?3", {to, moment, from});
+    if (from != to) {
+        RecordDeletion({from, moment, 0, wxString()}, LoginIdDeletion);
+    }
 }
 
 void WorkingDatabase::DeleteLoginId(const wxString& id)
 {
-    Update(Db, "DELETE FROM LoginIds WHERE LoginId = ?1", {id});
+    if (Update(Db, "DELETE FROM LoginIds WHERE LoginId = ?1", {id}) > 0) {
+        RecordDeletion({id, Clock.NextMoment(), 0, wxString()}, LoginIdDeletion);
+    }
 }
 
-void WorkingDatabase::DeleteAllLoginIds()
+void WorkingDatabase::RecordDeletion(const Deletion& d, int kind)
 {
-    Db.ExecuteUpdate("DELETE FROM LoginIds");
+    // The later deletion of a name is the one kept.
+    Update(Db,
+           "INSERT INTO Deletions (Kind, Name, Moment, AccessCount, TimeStamp) "
+           "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (Kind, Name) DO UPDATE SET "
+           "Moment = max(Moment, excluded.Moment), "
+           "AccessCount = max(AccessCount, excluded.AccessCount), "
+           "TimeStamp = max(TimeStamp, excluded.TimeStamp)",
+           {Text(kind), d.Name, d.Moment, Text(d.AccessCount), d.TimeStamp});
+    Clock.Observe(d.Moment);
 }
 
 std::vector<SiteRecord> WorkingDatabase::SitesForSaving()
@@ -322,6 +356,7 @@ std::vector<SiteRecord> WorkingDatabase::SitesForSaving()
         site.TimeStamp = ColumnText(rows.get(), 4);
         site.AdditionalData = ColumnText(rows.get(), 5);
         site.AccessCount = static_cast<long>(sqlite3_column_int64(rows.get(), 6));
+        site.Version = ColumnText(rows.get(), 7);
     }
     if (step != SQLITE_DONE) {
         Fail(db);
@@ -348,6 +383,16 @@ std::vector<std::pair<wxString, wxString>> WorkingDatabase::SitesForComparison()
         sites.emplace_back(rows.GetAsString(0), rows.GetAsString(1));
     }
     return sites;
+}
+
+std::vector<wxString> WorkingDatabase::SiteMoments()
+{
+    std::vector<wxString> moments;
+    auto rows = Db.ExecuteQuery("SELECT Version FROM Sites ORDER BY WebSite");
+    while (rows.NextRow()) {
+        moments.push_back(SiteVersion::LatestIn(rows.GetAsString(0)));
+    }
+    return moments;
 }
 
 std::vector<SiteRecord> WorkingDatabase::SitesForPrinting()
@@ -402,62 +447,113 @@ void WorkingDatabase::InsertSite(const SiteRecord& s)
 
 void WorkingDatabase::InsertSites(const std::vector<SiteRecord>& sites)
 {
+    InsertSiteRows(sites, false);
+}
+
+void WorkingDatabase::InsertNewSites(const std::vector<SiteRecord>& sites)
+{
+    InsertSiteRows(sites, true);
+}
+
+void WorkingDatabase::InsertSiteRows(const std::vector<SiteRecord>& sites, bool changedNow)
+{
     sqlite3* db = Db.Handle();
     // One statement for the whole batch: preparing it per row costs more than the insert.
     const Statement statement = PrepareDirect(
         db,
         "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
-        "AccessCount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    std::string values[6];
+        "Version, AccessCount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    std::string values[7];
+    // Sites that come from elsewhere (an import) are changed now, all at one moment.
+    wxString stamped;
     for (const auto& s : sites) {
         if (s.WebSite.empty()) {
             continue;  // a site without a name is never kept
         }
+        const wxString* version = &s.Version;
+        if (changedNow) {
+            if (stamped.empty()) {
+                stamped = NewVersion(wxString());
+            }
+            version = &stamped;
+        } else {
+            Clock.Observe(SiteVersion::LatestIn(s.Version));
+        }
         sqlite3_reset(statement.get());
         int index = 0;
         for (const wxString* value : {&s.WebSite, &s.SiteUrl, &s.UserId, &s.UserPassword,
-                                      &s.TimeStamp, &s.AdditionalData}) {
+                                      &s.TimeStamp, &s.AdditionalData, version}) {
             std::string& bytes = values[index];
             ToUtf8(*value, bytes);
             // The bytes stay put until the step below: SQLite need not copy them.
             sqlite3_bind_text(statement.get(), ++index, bytes.data(),
                               static_cast<int>(bytes.size()), SQLITE_STATIC);
         }
-        sqlite3_bind_int64(statement.get(), 7, s.AccessCount);
+        sqlite3_bind_int64(statement.get(), 8, s.AccessCount);
         if (sqlite3_step(statement.get()) != SQLITE_DONE) {
             Fail(db);
         }
     }
 }
 
+wxString WorkingDatabase::NewVersion(const wxString& previous)
+{
+    SiteVersion version;
+    SiteVersion::Parse(previous, version);
+    version.Stamp(Clock.Device(), Clock.NextMoment());
+    return version.Text();
+}
+
+wxString WorkingDatabase::StoredVersion(const wxString& name)
+{
+    auto rows = Prepare(Db, "SELECT Version FROM Sites WHERE WebSite = ?1", {name}).ExecuteQuery();
+    return rows.NextRow() ? rows.GetAsString(0) : wxString();
+}
+
 void WorkingDatabase::InsertNewSite(const SiteRecord& s)
 {
     Update(Db,
-           "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData) "
-           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-           {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData});
+           "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
+           "Version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+           {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData,
+            NewVersion(wxString())});
 }
 
 void WorkingDatabase::OverwriteSite(const SiteRecord& s)
 {
     Update(Db,
            "UPDATE Sites SET SiteUrl = ?1, UserId = ?2, UserPassword = ?3, TimeStamp = ?4, "
-           "AdditionalData = ?5 WHERE WebSite = ?6",
-           {s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData, s.WebSite});
+           "AdditionalData = ?5, Version = ?6 WHERE WebSite = ?7",
+           {s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData,
+            NewVersion(StoredVersion(s.WebSite)), s.WebSite});
 }
 
 void WorkingDatabase::ModifyAndRenameSite(const wxString& oldName, const SiteRecord& s)
 {
-    Update(
-        Db,
-        "UPDATE Sites SET WebSite = ?1, SiteUrl = ?2, UserId = ?3, UserPassword = ?4, "
-        "TimeStamp = ?5, AdditionalData = ?6 WHERE WebSite = ?7",
-        {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData, oldName});
+    const std::optional<SiteRecord> old = ReadSite(oldName);
+    const wxString version = NewVersion(old ? old->Version : wxString());
+    Update(Db,
+           "UPDATE Sites SET WebSite = ?1, SiteUrl = ?2, UserId = ?3, UserPassword = ?4, "
+           "TimeStamp = ?5, AdditionalData = ?6, Version = ?7 WHERE WebSite = ?8",
+           {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData,
+            version, oldName});
+    // A rename removes the old name: a copy that still holds it must drop it.
+    if (old && FoldName(oldName) != FoldName(s.WebSite)) {
+        RecordDeletion({FoldName(oldName), SiteVersion::LatestIn(version), old->AccessCount,
+                        old->TimeStamp},
+                       SiteDeletion);
+    }
 }
 
 void WorkingDatabase::RemoveSite(const wxString& name)
 {
+    const std::optional<SiteRecord> old = ReadSite(name);
+    if (!old) {
+        return;
+    }
     Update(Db, "DELETE FROM Sites WHERE WebSite = ?1", {name});
+    RecordDeletion({FoldName(name), Clock.NextMoment(), old->AccessCount, old->TimeStamp},
+                   SiteDeletion);
 }
 
 void WorkingDatabase::DropNamelessSites()
@@ -470,15 +566,63 @@ long WorkingDatabase::SiteCount()
     return Db.ExecuteScalar("SELECT COUNT(*) FROM Sites");
 }
 
+std::vector<Deletion> WorkingDatabase::Deletions(int kind)
+{
+    std::vector<Deletion> deletions;
+    auto rows = Prepare(Db,
+                        "SELECT Name, Moment, AccessCount, TimeStamp FROM Deletions WHERE Kind = ?1 "
+                        "ORDER BY Name",
+                        {Text(kind)})
+                    .ExecuteQuery();
+    while (rows.NextRow()) {
+        deletions.push_back({rows.GetAsString(0), rows.GetAsString(1),
+                             ParseDecimal(rows.GetAsString(2)), rows.GetAsString(3)});
+    }
+    return deletions;
+}
+
 DataFileSnapshot WorkingDatabase::Snapshot()
 {
     DataFileSnapshot s;
     if (auto p = ReadParameters()) {
         s.Parameters = std::move(*p);
     }
-    s.LoginIds = LoginIds();
+    auto rows = Db.ExecuteQuery("SELECT LoginId, Added FROM LoginIds ORDER BY LoginId");
+    while (rows.NextRow()) {
+        s.LoginIds.push_back(rows.GetAsString(0));
+        s.LoginIdMoments.push_back(rows.GetAsString(1));
+    }
     s.Sites = SitesForSaving();
+    s.SiteDeletions = Deletions(SiteDeletion);
+    s.LoginIdDeletions = Deletions(LoginIdDeletion);
     return s;
+}
+
+void WorkingDatabase::InsertDeletions(const std::vector<Deletion>& sites,
+                                      const std::vector<Deletion>& loginIds)
+{
+    for (const auto& d : sites) {
+        RecordDeletion(d, SiteDeletion);
+    }
+    for (const auto& d : loginIds) {
+        RecordDeletion(d, LoginIdDeletion);
+    }
+}
+
+void WorkingDatabase::Replace(const DataFileSnapshot& s)
+{
+    Transaction transaction(*this);
+    Db.ExecuteUpdate("DELETE FROM Parameters");
+    Db.ExecuteUpdate("DELETE FROM LoginIds");
+    Db.ExecuteUpdate("DELETE FROM Sites");
+    Db.ExecuteUpdate("DELETE FROM Deletions");
+    InsertParameters(s.Parameters);
+    for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
+        InsertLoginId(s.LoginIds[i], i < s.LoginIdMoments.size() ? s.LoginIdMoments[i] : wxString());
+    }
+    InsertSites(s.Sites);
+    InsertDeletions(s.SiteDeletions, s.LoginIdDeletions);
+    transaction.Commit();
 }
 
 void WorkingDatabase::Begin()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Moments.h"
 #include "Records.h"
 
 #include <wx/wxsqlite3.h>
@@ -36,15 +37,18 @@ public:
 
     // LoginIds
     std::vector<wxString> LoginIds();
+    // A login id the user adds now.
     void AddLoginId(const wxString& id);
+    // A login id read from a file, with the moment it was added there.
+    void InsertLoginId(const wxString& id, const wxString& added);
     void RenameLoginId(const wxString& from, const wxString& to);
     void DeleteLoginId(const wxString& id);
-    void DeleteAllLoginIds();
 
     // Sites
     std::vector<SiteRecord> SitesForSaving();
     std::vector<std::pair<wxString, long>> SitesForList();  // by AccessCount desc, name asc
     std::vector<std::pair<wxString, wxString>> SitesForComparison();  // name, time stamp
+    std::vector<wxString> SiteMoments();  // each site's change moment, in name order
     std::vector<SiteRecord> SitesForPrinting();
     std::optional<SiteRecord> ReadSite(const wxString& name);
     struct Selection {
@@ -56,9 +60,14 @@ public:
     std::optional<Selection> ReadSiteForSelection(const wxString& name);
     std::optional<wxString> ReadPassword(const wxString& name);
     void CountUse(const wxString& name, long accessCount, const wxString& timeStamp);
-    void InsertSite(const SiteRecord& site);                 // all seven columns
-    void InsertSites(const std::vector<SiteRecord>& sites);  // nameless ones skipped
-    void InsertNewSite(const SiteRecord& site);              // AccessCount takes its default
+    // All columns, as read from a file. Nameless ones skipped.
+    void InsertSite(const SiteRecord& site);
+    void InsertSites(const std::vector<SiteRecord>& sites);
+    // Sites brought in now (an import): all columns, a new version.
+    void InsertNewSites(const std::vector<SiteRecord>& sites);
+    // The changes the user makes: each moves the site's version. A removal,
+    // and a rename, leave a deletion of the old name.
+    void InsertNewSite(const SiteRecord& site);  // AccessCount takes its default
     void OverwriteSite(const SiteRecord& site);
     void ModifyAndRenameSite(const wxString& oldName, const SiteRecord& site);
     void RemoveSite(const wxString& name);
@@ -67,6 +76,14 @@ public:
 
     // Everything the data file holds, ordered as it is written.
     DataFileSnapshot Snapshot();
+    // Everything replaced by a snapshot (a merge's), in one transaction.
+    void Replace(const DataFileSnapshot& snapshot);
+    // Deletions read from a file; the later of two for one name is kept.
+    void InsertDeletions(const std::vector<Deletion>& sites, const std::vector<Deletion>& loginIds);
+
+    // The clock that dates changes; it has seen every moment the data holds.
+    ChangeClock& Changes() { return Clock; }
+    void UseClock(ChangeClock clock) { Clock = std::move(clock); }
 
     void Begin();
     void Commit();
@@ -81,7 +98,14 @@ private:
     public:
         sqlite3* Handle() { return static_cast<sqlite3*>(GetDatabaseHandle()); }
     };
+    void InsertSiteRows(const std::vector<SiteRecord>& sites, bool changedNow);
+    wxString NewVersion(const wxString& previous);
+    wxString StoredVersion(const wxString& name);
+    void RecordDeletion(const Deletion& deletion, int kind);
+    std::vector<Deletion> Deletions(int kind);
+
     HandleConnection Db;
+    ChangeClock Clock;
 };
 
 // Begins a transaction; rolls it back unless Commit was called.

@@ -38,6 +38,7 @@ struct Current {
     const wxString* Name;
     const wxString* TimeStamp;
     bool InReference;
+    wxString Moment;  // the change moment, empty where unknown
 };
 
 // The sites by name ignoring case, in one flat table: no key is copied.
@@ -98,7 +99,8 @@ private:
 }  // namespace
 
 MergePlan PlanMerge(const std::vector<wxString>& siteNames,
-                    const std::vector<wxString>& siteTimeStamps, const ReferenceLists& reference)
+                    const std::vector<wxString>& siteTimeStamps, const ReferenceLists& reference,
+                    const std::vector<wxString>& siteMoments)
 {
     MergePlan plan;
     const std::size_t localCount = std::min(siteNames.size(), siteTimeStamps.size());
@@ -106,7 +108,8 @@ MergePlan PlanMerge(const std::vector<wxString>& siteNames,
 
     SitesByKey current(localCount + refCount);
     for (std::size_t i = 0; i < localCount; ++i) {
-        current.Add({&siteNames[i], &siteTimeStamps[i], false});
+        current.Add({&siteNames[i], &siteTimeStamps[i], false,
+                     i < siteMoments.size() ? siteMoments[i] : wxString()});
     }
     for (const auto& name : reference.RefNames) {
         if (Current* found = current.Find(name)) {
@@ -122,12 +125,16 @@ MergePlan PlanMerge(const std::vector<wxString>& siteNames,
     for (std::size_t n = 0; n < refCount; ++n) {
         const wxString& name = reference.RefNames[n];
         const wxString& stamp = reference.RefTimeStamps[n];
-        const auto [site, added] = current.Add({&name, &stamp, true});
+        const wxString moment = n < reference.RefVersions.size()
+                                    ? SiteVersion::LatestIn(reference.RefVersions[n])
+                                    : wxString();
+        const auto [site, added] = current.Add({&name, &stamp, true, moment});
         if (added) {
             plan.Steps.push_back({MergeStep::Kind::Add, n, name});
             plan.AddedSites.push_back(name);
-        } else if (SiteMerge::IsLater(stamp, *site->TimeStamp)) {
+        } else if (SiteMerge::IsLaterChange(moment, stamp, site->Moment, *site->TimeStamp)) {
             site->TimeStamp = &stamp;
+            site->Moment = moment;
             plan.Steps.push_back({MergeStep::Kind::Modify, n, *site->Name});
             plan.ModifiedSites.push_back(name);
         }
@@ -144,10 +151,13 @@ ApplyOutcome ApplyMerge(WorkingDatabase& db, const ReferenceLists& reference, co
         wxSQLite3Database& connection = db.Connection();
         wxSQLite3Statement insert = connection.PrepareStatement(
             "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, "
-            "AdditionalData, AccessCount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+            "AdditionalData, AccessCount, Version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         wxSQLite3Statement update = connection.PrepareStatement(
             "UPDATE Sites SET SiteUrl = ?1, UserId = ?2, UserPassword = ?3, TimeStamp = ?4, "
-            "AdditionalData = ?5 WHERE WebSite = ?6");
+            "AdditionalData = ?5, Version = ?6 WHERE WebSite = ?7");
+        const auto versionOf = [&reference](std::size_t n) {
+            return n < reference.RefVersions.size() ? reference.RefVersions[n] : wxString();
+        };
         for (const MergeStep& s : plan.Steps) {
             step = &s;
             const std::size_t n = s.Reference;
@@ -160,6 +170,7 @@ ApplyOutcome ApplyMerge(WorkingDatabase& db, const ReferenceLists& reference, co
                 insert.Bind(5, reference.RefTimeStamps[n]);
                 insert.Bind(6, reference.RefAdditionalData[n]);
                 insert.Bind(7, wxString::Format("%ld", reference.RefAccessCounts[n]));
+                insert.Bind(8, versionOf(n));
                 insert.ExecuteUpdate();
             } else {
                 update.Reset();
@@ -168,7 +179,15 @@ ApplyOutcome ApplyMerge(WorkingDatabase& db, const ReferenceLists& reference, co
                 update.Bind(3, reference.RefPasswords[n]);
                 update.Bind(4, reference.RefTimeStamps[n]);
                 update.Bind(5, reference.RefAdditionalData[n]);
-                update.Bind(6, s.LocalName);
+                SiteVersion version;
+                SiteVersion incoming;
+                if (const auto local = db.ReadSite(s.LocalName)) {
+                    SiteVersion::Parse(local->Version, version);
+                }
+                SiteVersion::Parse(versionOf(n), incoming);
+                version.Join(incoming);
+                update.Bind(6, version.Text());
+                update.Bind(7, s.LocalName);
                 update.ExecuteUpdate();
             }
         }

@@ -30,8 +30,11 @@ struct MergePlan {
 // keeps its name. A reference name that matches one met earlier in the
 // reference compares with that site as the run left it. Time proportional to
 // the number of sites.
+// siteMoments, when given, holds the change moment of each local site; sites
+// compare by change moments wherever both carry one.
 MergePlan PlanMerge(const std::vector<wxString>& siteNames,
-                    const std::vector<wxString>& siteTimeStamps, const ReferenceLists& reference);
+                    const std::vector<wxString>& siteTimeStamps, const ReferenceLists& reference,
+                    const std::vector<wxString>& siteMoments = {});
 
 struct ApplyOutcome {
     bool Applied = true;
@@ -39,7 +42,7 @@ struct ApplyOutcome {
 };
 
 // Runs every step of plan as one unit: a failing statement undoes all of them.
-// An added site takes the reference's access count; a modified one keeps its
-// own and its name.
+// An added site takes the reference's access count and history; a modified one
+// keeps its own count and name, and has seen both histories.
 ApplyOutcome ApplyMerge(WorkingDatabase& db, const ReferenceLists& reference,
                         const MergePlan& plan);

@@ -1,0 +1,296 @@
+// The data folder shared with other computers: saves that merge what another
+// computer wrote first, the folder watched while unlocked, conflict copies.
+#include "Clavorium.h"
+
+#include "AppPassword.h"
+#include "ConflictCopies.h"
+#include "ModalWindows.h"
+#include "UiHelpers.h"
+#include "WipeString.h"
+
+#include <wx/filename.h>
+#include <wx/fswatcher.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace {
+
+wxString NoticeText(const MergeSummary& summary)
+{
+    wxString text;
+    if (summary.Added + summary.Changed + summary.Removed > 0) {
+        text = wxString::Format(_("Changes from another computer: %zu sites added, %zu changed, "
+                                  "%zu removed."),
+                                summary.Added, summary.Changed, summary.Removed);
+    }
+    if (summary.PasswordTaken) {
+        text << (text.empty() ? "" : "\n")
+             << _("The application password was changed on another computer: from now on "
+                  "Clavorium opens with that password.");
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const wxString& title)
+{
+    DataSession probe(path);
+    if (probe.Open() != SessionProblem::None) {
+        return std::nullopt;
+    }
+    wxString accepted;
+    AppPasswordDTX dtx;
+    dtx.Font = GetFont();
+    dtx.Mode = AppPasswordDTX::ReferenceMode;
+    dtx.Title = title;
+    dtx.Verify = [&](const wxString& typed) {
+        if (probe.UnlockLike(Session, {typed}) == SessionProblem::WrongPassword) {
+            return false;
+        }
+        accepted = typed;
+        return true;
+    };
+    AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
+                       wxSize(400, 300));
+    dialog.SetDTX(dtx);
+    if (dialog.ShowModal() != wxID_OK || accepted.empty()) {
+        return std::nullopt;
+    }
+    return accepted;
+}
+
+SaveOutcome Clavorium::SaveNow(bool unattended)
+{
+    SaveRequest request = CurrentSaveRequest();
+    request.Unattended = unattended;
+    request.Passwords = OtherPasswords;
+    while (true) {
+        SaveOutcome outcome = SaveLocalAppData(request);
+        switch (outcome.Status) {
+            case SaveOutcome::Result::NeedsPassword:
+                if (const auto typed = AskOtherPassword(
+                        Session.Path(), _("Password of Clavorium.ini as another computer saved it"))) {
+                    OtherPasswords.push_back(*typed);
+                    request.Passwords.push_back(*typed);
+                } else {
+                    request.Unattended = true;  // nothing is written over: it goes beside
+                }
+                continue;
+            case SaveOutcome::Result::CannotMerge:
+                request.Unattended = true;
+                continue;
+            case SaveOutcome::Result::WrittenBeside:
+                SavedBeside = true;
+                if (!unattended) {
+                    ShowMessage(this,
+                                wxString::Format(_("Clavorium.ini was changed elsewhere and could "
+                                                   "not be merged. The data of this run was saved "
+                                                   "beside it, as %s; it is merged at the next "
+                                                   "start."),
+                                                 wxFileName(outcome.ConflictCopy).GetFullName()));
+                }
+                return outcome;
+            case SaveOutcome::Result::Written:
+                if (outcome.Merged) {
+                    TakeMerged(*outcome.Merged, outcome.Summary);
+                }
+                return outcome;
+            default:
+                return outcome;
+        }
+    }
+}
+
+void Clavorium::TakeMerged(const DataFileSnapshot& merged, const MergeSummary& summary)
+{
+    WorkingDb.Replace(merged);
+    const long fontSize = FontSize;
+    TakeParameters(merged.Parameters);
+    if (FontSize != fontSize) {
+        WindowFont.SetPointSize(static_cast<int>(FontSize));
+        ApplyFontRecursively(this, WindowFont);
+    }
+    KnownLoginIds = merged.LoginIds;
+    if (summary.Any()) {
+        RefillSiteList();
+        UpdateTitle();
+        ShowChangesNotice(NoticeText(summary));
+    }
+}
+
+void Clavorium::ShowChangesNotice(const wxString& text)
+{
+    if (text.empty()) {
+        return;
+    }
+    if (ChangesNotice == nullptr) {
+        ChangesNotice = new wxStaticText(this, wxID_ANY, wxString());
+        ChangesNotice->SetForegroundColour(wxColour("#004080"));
+        TopSizer->Insert(0, ChangesNotice, 0, wxALL | wxEXPAND, 5);
+    }
+    ChangesNotice->SetLabel(text);
+    ChangesNotice->Wrap(GetClientSize().x > 40 ? GetClientSize().x - 10 : 200);
+    // Screen readers read the notice as the window's own text.
+    ChangesNotice->SetName(text);
+    ChangesNotice->Show();
+    Layout();
+    Fit();
+    MoveToAnchor();
+}
+
+wxString Clavorium::GetChangesNotice() const
+{
+    return ChangesNotice != nullptr && ChangesNotice->IsShown() ? ChangesNotice->GetLabel()
+                                                                 : wxString();
+}
+
+void Clavorium::StartWatchingDataFolder()
+{
+    if (ReadOnlyRun || DataFileRefused || FolderWatcher) {
+        return;
+    }
+    FolderWatcher = std::make_unique<wxFileSystemWatcher>();
+    FolderWatcher->SetOwner(this);
+    Bind(wxEVT_FSWATCHER, &Clavorium::OnDataFolderChanged, this);
+    FolderWatcher->Add(wxFileName::DirName(wxFileName(Session.Path()).GetPath()),
+                       wxFSW_EVENT_CREATE | wxFSW_EVENT_MODIFY | wxFSW_EVENT_RENAME);
+    MergeTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &Clavorium::OnMergeTimer, this, MergeTimer.GetId());
+}
+
+void Clavorium::OnDataFolderChanged(wxFileSystemWatcherEvent& event)
+{
+    const wxString name = (event.GetChangeType() == wxFSW_EVENT_RENAME ? event.GetNewPath()
+                                                                        : event.GetPath())
+                              .GetFullName();
+    if (name != wxFileName(Session.Path()).GetFullName() && !IsConflictCopyName(name)) {
+        return;
+    }
+    // A sync tool writes in several steps: merge once they have settled.
+    MergeTimer.StartOnce(300);
+}
+
+void Clavorium::OnMergeTimer(wxTimerEvent&)
+{
+    MergeFromFolder();
+}
+
+void Clavorium::MergeFromFolder()
+{
+    if (!SaveAllowed || DataFileRefused || ReadOnlyRun || SavedBeside) {
+        return;
+    }
+    // A dialog may be working on the database: merge when it has closed.
+    if (ModalWindowOpen() || MergeRunning) {
+        MergeTimer.StartOnce(500);
+        return;
+    }
+    MergeRunning = true;
+    try {
+        MergeDataFile();
+        MergeConflictCopies();
+    } catch (const wxSQLite3Exception&) {
+        ShowChangesNotice(_("The changes from another computer could not be taken in."));
+    }
+    MergeRunning = false;
+}
+
+void Clavorium::MergeDataFile()
+{
+    const DataFileSnapshot ours = WorkingDb.Snapshot();
+    DataSession::ChangeCheck check = Session.MergeChanges(ours, OtherPasswords);
+    if (check.Status == DataSession::ChangeCheck::Result::NeedsPassword) {
+        const bool running = ShutdownTimer.IsRunning();
+        ShutdownTimer.Stop();
+        if (const auto typed = AskOtherPassword(
+                Session.Path(), _("Password of Clavorium.ini as another computer saved it"))) {
+            OtherPasswords.push_back(*typed);
+            check = Session.MergeChanges(ours, OtherPasswords);
+        }
+        if (running) {
+            RestartShutdownCountdown();
+        }
+    }
+    switch (check.Status) {
+        case DataSession::ChangeCheck::Result::Merged:
+            TakeMerged(check.Merged, check.Summary);
+            if (check.SectionIgnored) {
+                ShowChangesNotice(GetChangesNotice() + "\n" +
+                                  _("The change moments of Clavorium.ini could not be read; its "
+                                    "sites were taken as an earlier version wrote them."));
+            }
+            break;
+        case DataSession::ChangeCheck::Result::NeedsPassword:
+            ShowChangesNotice(_("Clavorium.ini was saved on another computer under a password "
+                                "this one does not know; its changes come in at the next save."));
+            break;
+        case DataSession::ChangeCheck::Result::CannotMerge:
+        case DataSession::ChangeCheck::Result::Failed:
+            ShowChangesNotice(_("Clavorium.ini was changed elsewhere and cannot be read; it is "
+                                "left as it is until the next save."));
+            break;
+        case DataSession::ChangeCheck::Result::Unchanged:
+            break;
+    }
+}
+
+void Clavorium::MergeConflictCopies()
+{
+    std::vector<wxString> merged;
+    MergeSummary total;
+    DataFileSnapshot ours = WorkingDb.Snapshot();
+    for (const wxString& path : FindConflictCopies(Session.Path())) {
+        if (SkippedCopies.count(path) > 0) {
+            continue;
+        }
+        DataSession copy(path);
+        SessionProblem opened = copy.Open();
+        if (opened == SessionProblem::None) {
+            opened = copy.UnlockLike(Session, OtherPasswords);
+        }
+        if (opened == SessionProblem::WrongPassword) {
+            const auto typed = AskOtherPassword(
+                path, wxString::Format(_("Password of the conflict copy %s"),
+                                       wxFileName(path).GetFullName()));
+            if (typed) {
+                OtherPasswords.push_back(*typed);
+                opened = copy.UnlockLike(Session, OtherPasswords);
+            } else {
+                SkippedCopies.insert(path);
+                ShowChangesNotice(wxString::Format(_("The conflict copy %s was left in place: "
+                                                     "its password was not given."),
+                                                   wxFileName(path).GetFullName()));
+                continue;
+            }
+        }
+        const bool readable = opened == SessionProblem::None ||
+                              (opened == SessionProblem::Refused && copy.HasContent() &&
+                               copy.File().Verdict == DataFileVerdict::Ok);
+        if (!readable) {
+            SkippedCopies.insert(path);
+            ShowChangesNotice(wxString::Format(_("The conflict copy %s cannot be read; it was "
+                                                 "left in place."),
+                                               wxFileName(path).GetFullName()));
+            continue;
+        }
+        const DataFileSnapshot result = MergeSnapshots(ours, SnapshotOf(copy.File()));
+        const MergeSummary summary = Summarise(ours, result);
+        total.Added += summary.Added;
+        total.Changed += summary.Changed;
+        total.Removed += summary.Removed;
+        total.PasswordTaken = total.PasswordTaken || summary.PasswordTaken;
+        ours = result;
+        merged.push_back(path);
+    }
+    if (merged.empty()) {
+        return;
+    }
+    TakeMerged(ours, total);
+    // A copy goes only once what it held is in the saved file.
+    if (SaveNow(false).Written()) {
+        for (const wxString& path : merged) {
+            wxRemoveFile(path);
+        }
+    }
+}

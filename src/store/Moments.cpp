@@ -1,0 +1,275 @@
+#include "Moments.h"
+
+#include <sodium.h>
+#include <wx/datetime.h>
+#include <wx/ffile.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace Moments {
+
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+}
+
+bool Digits(const wxString& text, std::size_t at, std::size_t count, unsigned& value)
+{
+    value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const wxUniChar c = text[i];
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<unsigned>(c.GetValue() - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+wxString FromMilliseconds(std::int64_t milliseconds)
+{
+    std::int64_t days = milliseconds / 86400000;
+    std::int64_t rest = milliseconds % 86400000;
+    if (rest < 0) {
+        rest += 86400000;
+        --days;
+    }
+    std::int64_t y = 0;
+    unsigned m = 0;
+    unsigned d = 0;
+    CivilFromDays(days, y, m, d);
+    if (y < 1 || y > 9999) {
+        return wxString();
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(y), m,
+                  d, static_cast<int>(rest / 3600000), static_cast<int>(rest / 60000 % 60),
+                  static_cast<int>(rest / 1000 % 60), static_cast<int>(rest % 1000));
+    return wxString::FromAscii(text);
+}
+
+bool ToMilliseconds(const wxString& moment, std::int64_t& milliseconds)
+{
+    if (moment.length() != Width || moment[4] != '-' || moment[7] != '-' || moment[10] != 'T' ||
+        moment[13] != ':' || moment[16] != ':' || moment[19] != '.' || moment[23] != 'Z') {
+        return false;
+    }
+    unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    if (!Digits(moment, 0, 4, y) || !Digits(moment, 5, 2, mo) || !Digits(moment, 8, 2, d) ||
+        !Digits(moment, 11, 2, h) || !Digits(moment, 14, 2, mi) || !Digits(moment, 17, 2, s) ||
+        !Digits(moment, 20, 3, ms)) {
+        return false;
+    }
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) {
+        return false;
+    }
+    milliseconds = (DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s) * 1000 + ms;
+    return true;
+}
+
+bool IsMoment(const wxString& text)
+{
+    std::int64_t ignored = 0;
+    return ToMilliseconds(text, ignored) && FromMilliseconds(ignored) == text;
+}
+
+wxString FromTimeStamp(const wxString& timeStamp)
+{
+    if (timeStamp.length() != 19 || timeStamp[10] != 'T') {
+        return wxString();
+    }
+    wxDateTime local;
+    wxString::const_iterator end;
+    if (!local.ParseFormat(timeStamp, "%Y-%m-%dT%H:%M:%S", &end) || end != timeStamp.end() ||
+        local.GetYear() < 1970) {
+        return wxString();
+    }
+    return FromMilliseconds(local.GetValue().GetValue());
+}
+
+wxString Next(const wxString& moment)
+{
+    std::int64_t ms = 0;
+    if (!ToMilliseconds(moment, ms)) {
+        return wxString();
+    }
+    return FromMilliseconds(ms + 1);
+}
+
+const wxString& ThisDevice()
+{
+    static const wxString device = [] {
+        // The machine id names the computer across runs and users; only a
+        // digest of it is ever written.
+        wxString id;
+        for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+            wxFFile file(path, "r");
+            if (file.IsOpened() && file.ReadAll(&id) && !id.Trim().empty()) {
+                break;
+            }
+            id.clear();
+        }
+        if (id.empty()) {
+            id = wxGetFullHostName();
+        }
+        const wxScopedCharBuffer bytes = ("Clavorium device " + id).utf8_str();
+        unsigned char digest[4];
+        crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(bytes.data()),
+                           bytes.length(), nullptr, 0);
+        char hex[sizeof digest * 2 + 1];
+        sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+        return wxString::FromAscii(hex);
+    }();
+    return device;
+}
+
+}  // namespace Moments
+
+bool SiteVersion::Parse(const wxString& text, SiteVersion& version)
+{
+    version.Entries.clear();
+    if (text.empty()) {
+        return true;
+    }
+    std::size_t at = 0;
+    wxString previous;
+    while (at <= text.length()) {
+        std::size_t space = text.find(' ', at);
+        if (space == wxString::npos) {
+            space = text.length();
+        }
+        const wxString entry = text.substr(at, space - at);
+        const std::size_t equals = entry.find('=');
+        if (equals == wxString::npos || equals == 0) {
+            return false;
+        }
+        const wxString device = entry.substr(0, equals);
+        const wxString moment = entry.substr(equals + 1);
+        if (device.find_first_of(" =") != wxString::npos || !Moments::IsMoment(moment) ||
+            (!previous.empty() && device.compare(previous) <= 0)) {
+            return false;
+        }
+        version.Entries.emplace(device, moment);
+        previous = device;
+        at = space + 1;
+    }
+    return true;
+}
+
+wxString SiteVersion::Text() const
+{
+    wxString text;
+    for (const auto& [device, moment] : Entries) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text << device << '=' << moment;
+    }
+    return text;
+}
+
+wxString SiteVersion::Moment() const
+{
+    wxString latest;
+    for (const auto& entry : Entries) {
+        if (entry.second.compare(latest) > 0) {
+            latest = entry.second;
+        }
+    }
+    return latest;
+}
+
+wxString SiteVersion::LatestIn(const wxString& text)
+{
+    wxString latest;
+    for (std::size_t at = text.find('='); at != wxString::npos; at = text.find('=', at + 1)) {
+        const wxString moment = text.substr(at + 1, Moments::Width);
+        if (moment.compare(latest) > 0) {
+            latest = moment;
+        }
+    }
+    return latest;
+}
+
+void SiteVersion::Stamp(const wxString& device, const wxString& moment)
+{
+    Entries[device] = moment;
+}
+
+bool SiteVersion::HasSeen(const SiteVersion& other) const
+{
+    for (const auto& [device, moment] : other.Entries) {
+        const auto mine = Entries.find(device);
+        if (mine == Entries.end() || mine->second.compare(moment) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SiteVersion::Join(const SiteVersion& other)
+{
+    for (const auto& [device, moment] : other.Entries) {
+        wxString& mine = Entries[device];
+        if (mine.compare(moment) < 0) {
+            mine = moment;
+        }
+    }
+}
+
+ChangeClock::ChangeClock(Now now, wxString device)
+    : Clock(std::move(now)), DeviceName(std::move(device))
+{
+    if (!Clock) {
+        Clock = [] {
+            using namespace std::chrono;
+            return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+        };
+    }
+}
+
+void ChangeClock::Observe(const wxString& moment)
+{
+    if (moment.compare(LatestMoment) > 0) {
+        LatestMoment = moment;
+    }
+}
+
+wxString ChangeClock::NextMoment()
+{
+    wxString moment = Moments::FromMilliseconds(Clock());
+    if (!LatestMoment.empty()) {
+        const wxString after = Moments::Next(LatestMoment);
+        if (after.compare(moment) > 0) {
+            moment = after;
+        }
+    }
+    LatestMoment = moment;
+    return moment;
+}
