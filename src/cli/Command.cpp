@@ -3,6 +3,7 @@
 #include "CheckCommand.h"
 #include "ExportCommand.h"
 #include "ImportCommand.h"
+#include "MergeCommand.h"
 #include "PasswordReader.h"
 #include "ProtectCommand.h"
 
@@ -36,7 +37,6 @@ void Command::Ask(const wxString& question)
     std::fputs(question.utf8_str(), stderr);
     std::fflush(stderr);
 }
-
 
 void DataFileCommand::ReportRefusal()
 {
@@ -153,7 +153,71 @@ SaveOutcome DataFileCommand::Save(const std::function<void(WorkingDatabase&)>& c
     request.SaveAllowed = true;
     request.Database = &db;
     request.Session = &Session;
-    return WriteDataFile(request);
+    SaveOutcome outcome = WriteDataFile(request);
+    while (outcome.Status == SaveOutcome::Result::NeedsPassword) {
+        Ask(wxString::Format("%s was saved meanwhile under another password; its ", Path));
+        const PasswordInput input = ReadPassword();
+        if (input.Outcome != PasswordInput::Status::Read || input.Password.empty()) {
+            outcome.Status = SaveOutcome::Result::Failed;
+            outcome.Reason = "it was saved meanwhile under a password not given";
+            break;
+        }
+        request.Passwords.push_back(input.Password);
+        outcome = WriteDataFile(request);
+        if (outcome.Status == SaveOutcome::Result::NeedsPassword) {
+            Fail("Password error");
+        }
+    }
+    if (outcome.Status == SaveOutcome::Result::CannotMerge) {
+        outcome.Status = SaveOutcome::Result::Failed;
+        outcome.Reason = "it was changed meanwhile and cannot be read: " + outcome.Reason;
+    }
+    if (outcome.Written() && outcome.Merged) {
+        Note(wxString::Format(
+            "Merged changes saved there meanwhile: %zu sites added, %zu "
+            "changed, %zu removed.",
+            outcome.Summary.Added, outcome.Summary.Changed, outcome.Summary.Removed));
+    }
+    return outcome;
+}
+
+SaveOutcome DataFileCommand::SaveSnapshot(const DataFileSnapshot& snapshot)
+{
+    return Save([&snapshot](WorkingDatabase& db) { db.ReplaceWithin(snapshot); });
+}
+
+int DataFileCommand::OpenOther(DataSession& other, const wxString& path)
+{
+    other = DataSession(path);
+    SessionProblem problem = other.Open();
+    if (problem == SessionProblem::None) {
+        problem = other.UnlockLike(Session);
+    }
+    if (problem == SessionProblem::WrongPassword) {
+        Ask(wxString::Format("%s has a password of its own. ", path));
+        const PasswordInput input = ReadPassword();
+        problem = input.Outcome == PasswordInput::Status::Read ? other.Unlock(input.Password)
+                                                               : SessionProblem::WrongPassword;
+    }
+    switch (problem) {
+        case SessionProblem::None:
+            return Exit::Success;
+        case SessionProblem::WrongPassword:
+            Fail(wxString::Format("%s: Password error", path));
+            return Exit::PasswordError;
+        case SessionProblem::Missing:
+            Fail(wxString::Format("%s: no such file", path));
+            return Exit::FileProblem;
+        case SessionProblem::Refused:
+            if (other.HasContent() && other.File().Verdict == DataFileVerdict::Ok) {
+                return Exit::Success;  // two sites of one name: the merge keeps the later
+            }
+            Fail(wxString::Format("%s: %s", path, LoadRefusalMessage(other.Check().Refusal)));
+            return Exit::FileProblem;
+        default:
+            Fail(wxString::Format("%s: %s", path, other.Reason()));
+            return Exit::FileProblem;
+    }
 }
 
 std::vector<std::unique_ptr<Command>> AllCommands()
@@ -167,5 +231,7 @@ std::vector<std::unique_ptr<Command>> AllCommands()
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ImportCommand>());
     commands.push_back(std::make_unique<ProtectCommand>());
+    commands.push_back(std::make_unique<MergeCommand>());
+    commands.push_back(std::make_unique<MergeDriverCommand>());
     return commands;
 }

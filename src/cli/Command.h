@@ -64,7 +64,15 @@ protected:
     int OpenAndUnlock(const wxString& path);
     // Writes the file's records, changed by change, in the layout the session
     // saves, the way the program saves: temporary file, sync, rename.
+    // The file may have been written meanwhile by another computer through a
+    // synchronised folder: that is merged in first, its password asked if it
+    // is not this one.
     SaveOutcome Save(const std::function<void(WorkingDatabase&)>& change = {});
+    // Writes records prepared whole, as Save does.
+    SaveOutcome SaveSnapshot(const DataFileSnapshot& snapshot);
+    // Opens another data file with this one's password, else asks for its own.
+    // Returns Exit::Success or the exit code to end with.
+    int OpenOther(DataSession& other, const wxString& path);
 
     ParsedDataFile& File() { return Session.File(); }
     const LoadCheck& Verdict() const { return Session.Check(); }

@@ -220,8 +220,13 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     HideWhatACopyLacks();
     FocusWithoutSelecting(SiteList);
     StartupDone = true;
+    if (Session.File().Changes == ChangesState::Unreadable) {
+        ShowChangesNotice(
+            _("The change moments of Clavorium.ini could not be read; its sites "
+              "were taken as an earlier version wrote them."));
+    }
     // Copies other computers left while this one was away, then whatever comes.
-    MergeFromFolder();
+    MergeFromFolder(true);
     StartWatchingDataFolder();
     StartUpdateCheck();
 }

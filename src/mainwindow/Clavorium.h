@@ -141,8 +141,9 @@ public:
     wxBitmap GetBitmapResource(const wxString& name);
     // What came in from another computer, as the window shows it; empty when nothing did.
     wxString GetChangesNotice() const;
-    // Merges what another computer left in the data folder, as the folder watcher does.
-    void MergeFromFolder();
+    // Merges what another computer left in the data folder, as the folder
+    // watcher does; mayAsk: the password of a conflict copy may be asked.
+    void MergeFromFolder(bool mayAsk = false);
 
     // The page setup and print dialogs of the print command; the platform's
     // unless replaced.
@@ -190,6 +191,7 @@ private:
     SaveOutcome SaveNow(bool unattended);
 
     // Other computers
+    std::vector<wxString> PasswordsToTry() const;
     std::optional<wxString> AskOtherPassword(const wxString& path, const wxString& title);
     void TakeMerged(const DataFileSnapshot& merged, const MergeSummary& summary);
     void ShowChangesNotice(const wxString& text);
@@ -197,7 +199,7 @@ private:
     void OnDataFolderChanged(wxFileSystemWatcherEvent& event);
     void OnMergeTimer(wxTimerEvent& event);
     void MergeDataFile();
-    void MergeConflictCopies();
+    void MergeConflictCopies(bool mayAsk);
     // Hides the data and asks for the password before showing it again.
     void LockUntilPassword();
     SaveRequest CurrentSaveRequest();
@@ -352,7 +354,7 @@ private:
     std::unique_ptr<wxFileSystemWatcher> FolderWatcher;
     wxTimer MergeTimer;
     bool MergeRunning = false;
-    bool SavedBeside = false;      // this run's data is in a conflict copy: nothing more to save
+    bool SavedBeside = false;  // this run's data is in a conflict copy: nothing more to save
     bool ClosingUnattended = false;
     std::vector<wxString> OtherPasswords;  // of files other computers sealed; wiped at the end
     std::set<wxString> SkippedCopies;

@@ -60,17 +60,26 @@ std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const 
     return accepted;
 }
 
+std::vector<wxString> Clavorium::PasswordsToTry() const
+{
+    // The password of this run first: it may have been changed since the file was opened.
+    std::vector<wxString> passwords{ApplicationPassword};
+    passwords.insert(passwords.end(), OtherPasswords.begin(), OtherPasswords.end());
+    return passwords;
+}
+
 SaveOutcome Clavorium::SaveNow(bool unattended)
 {
     SaveRequest request = CurrentSaveRequest();
     request.Unattended = unattended;
-    request.Passwords = OtherPasswords;
+    request.Passwords = PasswordsToTry();
     while (true) {
         SaveOutcome outcome = SaveLocalAppData(request);
         switch (outcome.Status) {
             case SaveOutcome::Result::NeedsPassword:
                 if (const auto typed = AskOtherPassword(
-                        Session.Path(), _("Password of Clavorium.ini as another computer saved it"))) {
+                        Session.Path(),
+                        _("Password of Clavorium.ini as another computer saved it"))) {
                     OtherPasswords.push_back(*typed);
                     request.Passwords.push_back(*typed);
                 } else {
@@ -142,7 +151,7 @@ void Clavorium::ShowChangesNotice(const wxString& text)
 wxString Clavorium::GetChangesNotice() const
 {
     return ChangesNotice != nullptr && ChangesNotice->IsShown() ? ChangesNotice->GetLabel()
-                                                                 : wxString();
+                                                                : wxString();
 }
 
 void Clavorium::StartWatchingDataFolder()
@@ -161,9 +170,9 @@ void Clavorium::StartWatchingDataFolder()
 
 void Clavorium::OnDataFolderChanged(wxFileSystemWatcherEvent& event)
 {
-    const wxString name = (event.GetChangeType() == wxFSW_EVENT_RENAME ? event.GetNewPath()
-                                                                        : event.GetPath())
-                              .GetFullName();
+    const wxString name =
+        (event.GetChangeType() == wxFSW_EVENT_RENAME ? event.GetNewPath() : event.GetPath())
+            .GetFullName();
     if (name != wxFileName(Session.Path()).GetFullName() && !IsConflictCopyName(name)) {
         return;
     }
@@ -173,10 +182,10 @@ void Clavorium::OnDataFolderChanged(wxFileSystemWatcherEvent& event)
 
 void Clavorium::OnMergeTimer(wxTimerEvent&)
 {
-    MergeFromFolder();
+    MergeFromFolder(false);
 }
 
-void Clavorium::MergeFromFolder()
+void Clavorium::MergeFromFolder(bool mayAsk)
 {
     if (!SaveAllowed || DataFileRefused || ReadOnlyRun || SavedBeside) {
         return;
@@ -189,7 +198,7 @@ void Clavorium::MergeFromFolder()
     MergeRunning = true;
     try {
         MergeDataFile();
-        MergeConflictCopies();
+        MergeConflictCopies(mayAsk);
     } catch (const wxSQLite3Exception&) {
         ShowChangesNotice(_("The changes from another computer could not be taken in."));
     }
@@ -198,20 +207,10 @@ void Clavorium::MergeFromFolder()
 
 void Clavorium::MergeDataFile()
 {
+    // Nothing is asked here: nobody may be there, and a question would hold
+    // the red box, and the data on screen, until somebody came.
     const DataFileSnapshot ours = WorkingDb.Snapshot();
-    DataSession::ChangeCheck check = Session.MergeChanges(ours, OtherPasswords);
-    if (check.Status == DataSession::ChangeCheck::Result::NeedsPassword) {
-        const bool running = ShutdownTimer.IsRunning();
-        ShutdownTimer.Stop();
-        if (const auto typed = AskOtherPassword(
-                Session.Path(), _("Password of Clavorium.ini as another computer saved it"))) {
-            OtherPasswords.push_back(*typed);
-            check = Session.MergeChanges(ours, OtherPasswords);
-        }
-        if (running) {
-            RestartShutdownCountdown();
-        }
-    }
+    const DataSession::ChangeCheck check = Session.MergeChanges(ours, PasswordsToTry());
     switch (check.Status) {
         case DataSession::ChangeCheck::Result::Merged:
             TakeMerged(check.Merged, check.Summary);
@@ -222,20 +221,22 @@ void Clavorium::MergeDataFile()
             }
             break;
         case DataSession::ChangeCheck::Result::NeedsPassword:
-            ShowChangesNotice(_("Clavorium.ini was saved on another computer under a password "
-                                "this one does not know; its changes come in at the next save."));
+            ShowChangesNotice(
+                _("Clavorium.ini was saved on another computer under another "
+                  "password; it is asked for when Clavorium closes."));
             break;
         case DataSession::ChangeCheck::Result::CannotMerge:
         case DataSession::ChangeCheck::Result::Failed:
-            ShowChangesNotice(_("Clavorium.ini was changed elsewhere and cannot be read; it is "
-                                "left as it is until the next save."));
+            ShowChangesNotice(
+                _("Clavorium.ini was changed elsewhere and cannot be read; it is "
+                  "left as it is until the next save."));
             break;
         case DataSession::ChangeCheck::Result::Unchanged:
             break;
     }
 }
 
-void Clavorium::MergeConflictCopies()
+void Clavorium::MergeConflictCopies(bool mayAsk)
 {
     std::vector<wxString> merged;
     MergeSummary total;
@@ -247,15 +248,23 @@ void Clavorium::MergeConflictCopies()
         DataSession copy(path);
         SessionProblem opened = copy.Open();
         if (opened == SessionProblem::None) {
-            opened = copy.UnlockLike(Session, OtherPasswords);
+            opened = copy.UnlockLike(Session, PasswordsToTry());
+        }
+        if (opened == SessionProblem::WrongPassword && !mayAsk) {
+            // Asked at the next start, when somebody is there.
+            SkippedCopies.insert(path);
+            ShowChangesNotice(wxString::Format(_("The conflict copy %s has another password; "
+                                                 "it is merged at the next start."),
+                                               wxFileName(path).GetFullName()));
+            continue;
         }
         if (opened == SessionProblem::WrongPassword) {
-            const auto typed = AskOtherPassword(
-                path, wxString::Format(_("Password of the conflict copy %s"),
-                                       wxFileName(path).GetFullName()));
+            const auto typed =
+                AskOtherPassword(path, wxString::Format(_("Password of the conflict copy %s"),
+                                                        wxFileName(path).GetFullName()));
             if (typed) {
                 OtherPasswords.push_back(*typed);
-                opened = copy.UnlockLike(Session, OtherPasswords);
+                opened = copy.UnlockLike(Session, PasswordsToTry());
             } else {
                 SkippedCopies.insert(path);
                 ShowChangesNotice(wxString::Format(_("The conflict copy %s was left in place: "
@@ -288,7 +297,7 @@ void Clavorium::MergeConflictCopies()
     }
     TakeMerged(ours, total);
     // A copy goes only once what it held is in the saved file.
-    if (SaveNow(false).Written()) {
+    if (SaveNow(!mayAsk).Written()) {
         for (const wxString& path : merged) {
             wxRemoveFile(path);
         }

@@ -78,7 +78,7 @@ struct DataFileHeader {
     std::optional<long> SecondsShutoffLag;
     std::optional<wxString> PreferredLastUpdate;
     bool HasLoginIds = false;
-    std::vector<wxString> LoginIds;  // in file order, duplicates kept
+    std::vector<wxString> LoginIds;        // in file order, duplicates kept
     std::vector<wxString> LoginIdMoments;  // parallel to LoginIds, from the change section
     wxString ParametersChanged;            // from the change section
 };

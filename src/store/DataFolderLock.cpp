@@ -42,10 +42,16 @@ DataFolderLock::DataFolderLock(const wxString& folder, const char* holder)
     } while (result != 0 && errno == EINTR);
     if (result == 0) {
         Outcome = State::Held;
-        // Only a second start's message reads it: failing to write it changes nothing else.
+        // Only a second start's message reads it: failing to write it changes
+        // nothing else. Written only when it changes: a sync tool that saw the
+        // file change at every start on two computers would keep conflict copies of it.
         const std::string name = std::string(holder) + "\n";
-        if (ftruncate(Descriptor, 0) == 0) {
-            (void)!pwrite(Descriptor, name.data(), name.size(), 0);
+        std::string current(name.size() + 1, '\0');
+        const auto n = pread(Descriptor, current.data(), current.size(), 0);
+        if (n != static_cast<ssize_t>(name.size()) || current.compare(0, name.size(), name) != 0) {
+            if (ftruncate(Descriptor, 0) == 0) {
+                (void)!pwrite(Descriptor, name.data(), name.size(), 0);
+            }
         }
         return;
     }

@@ -36,8 +36,9 @@ const BlowfishContext& ClassicCipher()
 std::array<unsigned char, 32> HashOf(const std::string& bytes)
 {
     std::array<unsigned char, 32> hash{};
-    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                       bytes.size(), nullptr, 0);
+    crypto_generichash(hash.data(), hash.size(),
+                       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr,
+                       0);
     return hash;
 }
 
@@ -46,8 +47,8 @@ std::uint64_t ContentDigest(const SiteRecord& site)
 {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, 8);
-    for (const wxString* field : {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword,
-                                  &site.AdditionalData}) {
+    for (const wxString* field :
+         {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword, &site.AdditionalData}) {
         const wxScopedCharBuffer utf8 = field->utf8_str();
         const auto length = static_cast<std::uint32_t>(utf8.length());
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&length),
@@ -154,6 +155,8 @@ SessionProblem DataSession::Unlock(const wxString& password)
         if (!ContentRead || password != Parsed.Header.ApplicationPassword) {
             return SessionProblem::WrongPassword;
         }
+        // What the user typed: the first try on a copy another computer sealed.
+        KeyPassword = SecretBytes(utf8);
         return Verdict.Loadable() ? SessionProblem::None : SessionProblem::Refused;
     }
     if (ContentRead) {
@@ -186,7 +189,8 @@ SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const std::strin
     return SessionProblem::None;
 }
 
-SessionProblem DataSession::UnlockLike(const DataSession& mine, const std::vector<wxString>& passwords)
+SessionProblem DataSession::UnlockLike(const DataSession& mine,
+                                       const std::vector<wxString>& passwords)
 {
     if (ReadLayout == DataFileLayout::Classic || ContentRead) {
         return Verdict.Loadable() ? SessionProblem::None : SessionProblem::Refused;
@@ -201,8 +205,8 @@ SessionProblem DataSession::UnlockLike(const DataSession& mine, const std::vecto
         }
     }
     if (!mine.KeyPassword.Empty()) {
-        const SessionProblem opened = Unlock(wxString::FromUTF8(mine.KeyPassword.View().data(),
-                                                                mine.KeyPassword.Size()));
+        const SessionProblem opened =
+            Unlock(wxString::FromUTF8(mine.KeyPassword.View().data(), mine.KeyPassword.Size()));
         if (opened != SessionProblem::WrongPassword) {
             return opened;
         }
@@ -285,9 +289,9 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
     }
     if (!file.Ok()) {
         check.Status = file.Kind == FileBytes::Failure::System ? ChangeCheck::Result::Failed
-                                                                : ChangeCheck::Result::CannotMerge;
+                                                               : ChangeCheck::Result::CannotMerge;
         check.Reason = file.Kind == FileBytes::Failure::System ? wxString::FromUTF8(file.Problem)
-                                                                : wxString("not a data file");
+                                                               : wxString("not a data file");
         return check;
     }
     if (LastHash && *LastHash == HashOf(file.Bytes)) {
@@ -308,8 +312,9 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
                            other.Parsed.Verdict == DataFileVerdict::Ok);
     if (!readable) {
         check.Status = opened == SessionProblem::NoMemory ? ChangeCheck::Result::Failed
-                                                           : ChangeCheck::Result::CannotMerge;
-        check.Reason = other.Reason().empty() ? wxString("the file cannot be read") : other.Reason();
+                                                          : ChangeCheck::Result::CannotMerge;
+        check.Reason =
+            other.Reason().empty() ? wxString("the file cannot be read") : other.Reason();
         return check;
     }
     DataFileSnapshot theirs = SnapshotOf(other.Parsed);
@@ -385,9 +390,9 @@ wxString DataSession::WriteConflictCopy(const DataFileSnapshot& snapshot)
     const wxFileName file(FilePath);
     wxString path;
     for (int n = 0; n < 100; ++n) {
-        path = wxFileName(file.GetPath(), wxString::Format("Clavorium.conflict-%s-%s%s.ini", host,
-                                                           stamp, n == 0 ? wxString() :
-                                                           wxString::Format("-%d", n)))
+        path = wxFileName(file.GetPath(),
+                          wxString::Format("Clavorium.conflict-%s-%s%s.ini", host, stamp,
+                                           n == 0 ? wxString() : wxString::Format("-%d", n)))
                    .GetFullPath();
         if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
             break;

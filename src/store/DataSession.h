@@ -135,16 +135,18 @@ public:
     ChangeCheck MergeChanges(const DataFileSnapshot& ours,
                              const std::vector<wxString>& passwords = {});
 
+    // A file without change moments (theirs), read against what this session
+    // read or wrote last, their common ancestor: a site that it held,
+    // unchanged in ours since and missing from theirs, was deleted there; one
+    // whose content is as it was is that same version, only used there.
+    void ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot& theirs) const;
+
 private:
     SessionProblem Fail(SessionProblem problem, const wxString& reason);
     SessionProblem OpenBytes(std::string bytes);
     SessionProblem OpenWithKey(const SecretBytes& key, const std::string& password);
     void Remember(const std::string& bytes, const DataFileSnapshot* written);
     void RememberSites(const std::vector<SiteRecord>& sites, const std::vector<wxString>& loginIds);
-    // A file without change moments, read against what this session read or
-    // wrote last: a site that it held, unchanged here since and missing there,
-    // was deleted there; one whose content is as it was is that same version.
-    void ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot& theirs) const;
 
     // The file as last read or written, and its sites then.
     struct BaseSite {

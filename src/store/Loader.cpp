@@ -77,8 +77,8 @@ std::vector<wxString> InsertLoginIds(WorkingDatabase& db, const DataFileHeader& 
         const wxString& id = header.LoginIds[i];
         if (seen.insert(id).second) {
             known.push_back(id);
-            db.InsertLoginId(id, i < header.LoginIdMoments.size() ? header.LoginIdMoments[i]
-                                                                  : wxString());
+            db.InsertLoginId(
+                id, i < header.LoginIdMoments.size() ? header.LoginIdMoments[i] : wxString());
         }
     }
     std::sort(known.begin(), known.end());
@@ -200,8 +200,9 @@ DataFileSnapshot SnapshotOf(const ParsedDataFile& file)
             s.Sites.push_back(site);
         }
     }
-    std::stable_sort(s.Sites.begin(), s.Sites.end(),
-                     [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+    std::stable_sort(s.Sites.begin(), s.Sites.end(), [](const SiteRecord& a, const SiteRecord& b) {
+        return a.WebSite < b.WebSite;
+    });
     s.SiteDeletions = file.SiteDeletions;
     s.LoginIdDeletions = file.LoginIdDeletions;
     return s;

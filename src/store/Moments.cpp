@@ -140,8 +140,9 @@ const wxString& ThisDevice()
         }
         const wxScopedCharBuffer bytes = ("Clavorium device " + id).utf8_str();
         unsigned char digest[4];
-        crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(bytes.data()),
-                           bytes.length(), nullptr, 0);
+        crypto_generichash(digest, sizeof digest,
+                           reinterpret_cast<const unsigned char*>(bytes.data()), bytes.length(),
+                           nullptr, 0);
         char hex[sizeof digest * 2 + 1];
         sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
         return wxString::FromAscii(hex);

@@ -109,8 +109,7 @@ Candidate Join(Candidate a, Candidate b)
             note << ReplacedPasswordLine << " (set on " << loser->Version.Moment().Left(10)
                  << "): " << loser->Site.UserPassword;
         }
-        wxString merged =
-            WithNotes(winner->Site.AdditionalData, loser->Site.AdditionalData, note);
+        wxString merged = WithNotes(winner->Site.AdditionalData, loser->Site.AdditionalData, note);
         // A record has room for 9,999 characters; the loser's notes stay out
         // rather than make the file unwritable.
         if (merged.length() <= 9999) {
@@ -129,8 +128,8 @@ std::optional<Deletion> JoinDeletion(const std::optional<Deletion>& a,
     if (!a || !b) {
         return a ? a : b;
     }
-    return Deletion{a->Name, std::max(a->Moment, b->Moment), std::max(a->AccessCount, b->AccessCount),
-                    std::max(a->TimeStamp, b->TimeStamp)};
+    return Deletion{a->Name, std::max(a->Moment, b->Moment),
+                    std::max(a->AccessCount, b->AccessCount), std::max(a->TimeStamp, b->TimeStamp)};
 }
 
 struct KeyState {
@@ -170,8 +169,10 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
     for (auto& [key, state] : left) {
         if (state.Site && state.Deleted) {
             // Counts and stamps survive a deletion, so that any order of merging agrees.
-            const long accessCount = std::max(state.Site->Site.AccessCount, state.Deleted->AccessCount);
-            const wxString timeStamp = std::max(state.Site->Site.TimeStamp, state.Deleted->TimeStamp);
+            const long accessCount =
+                std::max(state.Site->Site.AccessCount, state.Deleted->AccessCount);
+            const wxString timeStamp =
+                std::max(state.Site->Site.TimeStamp, state.Deleted->TimeStamp);
             state.Site->Site.AccessCount = state.Deleted->AccessCount = accessCount;
             state.Site->Site.TimeStamp = state.Deleted->TimeStamp = timeStamp;
         }
@@ -180,8 +181,8 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             d.Name = key;
             out.SiteDeletions.push_back(std::move(d));
         }
-        if (state.Site && (!state.Deleted ||
-                           state.Site->Version.Moment().compare(state.Deleted->Moment) > 0)) {
+        if (state.Site &&
+            (!state.Deleted || state.Site->Version.Moment().compare(state.Deleted->Moment) > 0)) {
             SiteRecord site = std::move(state.Site->Site);
             site.Version = state.Site->Version.Text();
             out.Sites.push_back(std::move(site));
@@ -197,7 +198,8 @@ void MergeLoginIds(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFil
     std::map<wxString, Deletion> deleted;
     for (const DataFileSnapshot* s : {&a, &b}) {
         for (std::size_t i = 0; i < s->LoginIds.size(); ++i) {
-            const wxString moment = i < s->LoginIdMoments.size() ? s->LoginIdMoments[i] : wxString();
+            const wxString moment =
+                i < s->LoginIdMoments.size() ? s->LoginIdMoments[i] : wxString();
             auto [at, inserted] = added.emplace(s->LoginIds[i], moment);
             if (!inserted && at->second < moment) {
                 at->second = moment;

@@ -313,7 +313,8 @@ void WorkingDatabase::InsertLoginId(const wxString& id, const wxString& added)
 void WorkingDatabase::RenameLoginId(const wxString& from, const wxString& to)
 {
     const wxString moment = Clock.NextMoment();
-    Update(Db, "UPDATE LoginIds SET LoginId = ?1, Added = ?2 WHERE LoginId = ?3", {to, moment, from});
+    Update(Db, "UPDATE LoginIds SET LoginId = ?1, Added = ?2 WHERE LoginId = ?3",
+           {to, moment, from});
     if (from != to) {
         RecordDeletion({from, moment, 0, wxString()}, LoginIdDeletion);
     }
@@ -535,13 +536,13 @@ void WorkingDatabase::ModifyAndRenameSite(const wxString& oldName, const SiteRec
     Update(Db,
            "UPDATE Sites SET WebSite = ?1, SiteUrl = ?2, UserId = ?3, UserPassword = ?4, "
            "TimeStamp = ?5, AdditionalData = ?6, Version = ?7 WHERE WebSite = ?8",
-           {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData,
-            version, oldName});
+           {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData, version,
+            oldName});
     // A rename removes the old name: a copy that still holds it must drop it.
     if (old && FoldName(oldName) != FoldName(s.WebSite)) {
-        RecordDeletion({FoldName(oldName), SiteVersion::LatestIn(version), old->AccessCount,
-                        old->TimeStamp},
-                       SiteDeletion);
+        RecordDeletion(
+            {FoldName(oldName), SiteVersion::LatestIn(version), old->AccessCount, old->TimeStamp},
+            SiteDeletion);
     }
 }
 
@@ -569,11 +570,12 @@ long WorkingDatabase::SiteCount()
 std::vector<Deletion> WorkingDatabase::Deletions(int kind)
 {
     std::vector<Deletion> deletions;
-    auto rows = Prepare(Db,
-                        "SELECT Name, Moment, AccessCount, TimeStamp FROM Deletions WHERE Kind = ?1 "
-                        "ORDER BY Name",
-                        {Text(kind)})
-                    .ExecuteQuery();
+    auto rows =
+        Prepare(Db,
+                "SELECT Name, Moment, AccessCount, TimeStamp FROM Deletions WHERE Kind = ?1 "
+                "ORDER BY Name",
+                {Text(kind)})
+            .ExecuteQuery();
     while (rows.NextRow()) {
         deletions.push_back({rows.GetAsString(0), rows.GetAsString(1),
                              ParseDecimal(rows.GetAsString(2)), rows.GetAsString(3)});
@@ -612,17 +614,23 @@ void WorkingDatabase::InsertDeletions(const std::vector<Deletion>& sites,
 void WorkingDatabase::Replace(const DataFileSnapshot& s)
 {
     Transaction transaction(*this);
+    ReplaceWithin(s);
+    transaction.Commit();
+}
+
+void WorkingDatabase::ReplaceWithin(const DataFileSnapshot& s)
+{
     Db.ExecuteUpdate("DELETE FROM Parameters");
     Db.ExecuteUpdate("DELETE FROM LoginIds");
     Db.ExecuteUpdate("DELETE FROM Sites");
     Db.ExecuteUpdate("DELETE FROM Deletions");
     InsertParameters(s.Parameters);
     for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
-        InsertLoginId(s.LoginIds[i], i < s.LoginIdMoments.size() ? s.LoginIdMoments[i] : wxString());
+        InsertLoginId(s.LoginIds[i],
+                      i < s.LoginIdMoments.size() ? s.LoginIdMoments[i] : wxString());
     }
     InsertSites(s.Sites);
     InsertDeletions(s.SiteDeletions, s.LoginIdDeletions);
-    transaction.Commit();
 }
 
 void WorkingDatabase::Begin()

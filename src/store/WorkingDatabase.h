@@ -78,6 +78,8 @@ public:
     DataFileSnapshot Snapshot();
     // Everything replaced by a snapshot (a merge's), in one transaction.
     void Replace(const DataFileSnapshot& snapshot);
+    // The same inside a transaction the caller holds.
+    void ReplaceWithin(const DataFileSnapshot& snapshot);
     // Deletions read from a file; the later of two for one name is kept.
     void InsertDeletions(const std::vector<Deletion>& sites, const std::vector<Deletion>& loginIds);
 

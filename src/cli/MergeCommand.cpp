@@ -1,0 +1,165 @@
+#include "MergeCommand.h"
+
+#include "AskPassword.h"
+
+namespace {
+
+void Report(const MergeSummary& summary)
+{
+    std::fputs(
+        wxString::Format(
+            "Merged: %zu sites added, %zu changed, %zu removed.%s\n", summary.Added,
+            summary.Changed, summary.Removed,
+            summary.PasswordTaken ? " The application password is now the other copy's." : "")
+            .utf8_str(),
+        stderr);
+}
+
+}  // namespace
+
+const char* MergeCommand::Description() const
+{
+    return "merge each OTHER copy of a data file (another computer's, a conflict copy) into "
+           "DATAFILE: sites added, changed or removed on either side are kept, the later change "
+           "wins; asks DATAFILE's password, and an OTHER's when it differs";
+}
+
+const char* MergeCommand::Example() const
+{
+    return "clavorium-cli merge Clavorium.ini \"Clavorium (conflicted copy 2026-12-01 "
+           "090000).ini\"";
+}
+
+void MergeCommand::DescribeArguments(wxCmdLineParser& parser) const
+{
+    parser.AddParam("DATAFILE");
+    parser.AddParam("OTHER", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
+}
+
+int MergeCommand::Execute(const wxCmdLineParser& arguments)
+{
+    if (!OpenForWriting(arguments.GetParam(0), "merge")) {
+        return Exit::FileProblem;
+    }
+    if (const int refused = Unlock(); refused != Exit::Success) {
+        return refused;
+    }
+    const DataFileSnapshot ours = SnapshotOf(File());
+    DataFileSnapshot merged = ours;
+    for (std::size_t i = 1; i < arguments.GetParamCount(); ++i) {
+        DataSession other;
+        if (const int refused = OpenOther(other, arguments.GetParam(i)); refused != Exit::Success) {
+            return refused;
+        }
+        merged = MergeSnapshots(merged, SnapshotOf(other.File()));
+    }
+    const SaveOutcome outcome = SaveSnapshot(merged);
+    if (!outcome.Written()) {
+        Fail(wxString::Format("%s: nothing was changed: %s", Path, outcome.Reason));
+        return Exit::FileProblem;
+    }
+    if (!Quiet) {
+        Report(Summarise(ours, outcome.Merged ? *outcome.Merged : merged));
+    }
+    return Exit::Success;
+}
+
+const char* MergeDriverCommand::Description() const
+{
+    return "git merge driver: writes the merge of A and B (O: their common ancestor) into A; "
+           "asks passwords on the terminal, or without one through the program named by "
+           "CLAVORIUM_ASKPASS";
+}
+
+const char* MergeDriverCommand::Example() const
+{
+    return "git config merge.clavorium.driver \"clavorium-cli merge-driver %O %A %B\"";
+}
+
+void MergeDriverCommand::DescribeArguments(wxCmdLineParser& parser) const
+{
+    parser.AddParam("O");
+    parser.AddParam("A");
+    parser.AddParam("B");
+}
+
+namespace {
+
+// Opens one side: with a password already given where it fits, else asked.
+bool OpenSide(DataSession& side, const wxString& label, const DataSession* like,
+              std::vector<wxString>& passwords, wxString& problem)
+{
+    SessionProblem opened = side.Open();
+    if (opened == SessionProblem::None && !side.HasContent()) {
+        opened =
+            like != nullptr ? side.UnlockLike(*like, passwords) : SessionProblem::WrongPassword;
+        if (opened == SessionProblem::WrongPassword) {
+            const std::optional<wxString> typed =
+                AskPasswordAside(wxString::Format("Password of %s (Clavorium data file)", label));
+            if (!typed) {
+                problem =
+                    "no terminal to ask the password on, and CLAVORIUM_ASKPASS names no "
+                    "program that gives it";
+                return false;
+            }
+            passwords.push_back(*typed);
+            opened = side.Unlock(*typed);
+        }
+    }
+    const bool usable =
+        opened == SessionProblem::None || (opened == SessionProblem::Refused && side.HasContent() &&
+                                           side.File().Verdict == DataFileVerdict::Ok);
+    if (!usable) {
+        problem =
+            opened == SessionProblem::WrongPassword ? wxString("Password error") : side.Reason();
+    }
+    return usable;
+}
+
+}  // namespace
+
+int MergeDriverCommand::Execute(const wxCmdLineParser& arguments)
+{
+    const wxString ancestorPath = arguments.GetParam(0);
+    const wxString oursPath = arguments.GetParam(1);
+    const wxString theirsPath = arguments.GetParam(2);
+    std::vector<wxString> passwords;
+    wxString problem;
+
+    DataSession ours(oursPath);
+    if (!OpenSide(ours, "the current branch's copy", nullptr, passwords, problem)) {
+        Fail(wxString::Format("%s: %s; it was left as it was", oursPath, problem));
+        return Exit::FileProblem;
+    }
+    DataSession theirs(theirsPath);
+    if (!OpenSide(theirs, "the merged branch's copy", &ours, passwords, problem)) {
+        Fail(wxString::Format("%s: %s; %s was left as it was", theirsPath, problem, oursPath));
+        return Exit::FileProblem;
+    }
+    DataFileSnapshot a = SnapshotOf(ours.File());
+    DataFileSnapshot b = SnapshotOf(theirs.File());
+    // The ancestor tells what a side without change moments deleted.
+    DataSession ancestor(ancestorPath);
+    const bool sectionless =
+        ours.File().Changes != ChangesState::Read || theirs.File().Changes != ChangesState::Read;
+    if (sectionless && ancestor.Open() == SessionProblem::None &&
+        ancestor.UnlockLike(ours, passwords) == SessionProblem::None) {
+        if (theirs.File().Changes != ChangesState::Read) {
+            ancestor.ReadAgainstBase(a, b);
+        }
+        if (ours.File().Changes != ChangesState::Read) {
+            ancestor.ReadAgainstBase(b, a);
+        }
+    }
+    const DataFileSnapshot merged = MergeSnapshots(a, b);
+    try {
+        ours.Write(merged);
+    } catch (const DataFileError& e) {
+        Fail(wxString::Format("%s: %s; it was left as it was", oursPath, e.what()));
+        return Exit::FileProblem;
+    }
+    if (!Quiet) {
+        Report(Summarise(a, merged));
+    }
+    return Exit::Success;
+}

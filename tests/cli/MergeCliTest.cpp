@@ -1,0 +1,170 @@
+// merge and merge-driver: other copies of a data file merged into it from the
+// command line, and git merging two clones' changes through the driver.
+#include "CliRun.h"
+#include "DataSession.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MergeCli : public Cli {
+protected:
+    void WriteSealed(const wxString& path, const DataFileSnapshot& snapshot)
+    {
+        DataSession session(path);
+        session.StartNew();
+        session.Write(snapshot);
+    }
+    ParsedDataFile Read(const wxString& path, const wxString& password = "top secret")
+    {
+        DataSession session(path);
+        session.Open();
+        if (!session.HasContent()) {
+            session.Unlock(password);
+        }
+        return std::move(session.File());
+    }
+    static bool Has(const ParsedDataFile& file, const char* name, const char* password)
+    {
+        return std::any_of(file.Sites.begin(), file.Sites.end(), [&](const SiteRecord& s) {
+            return s.WebSite == name && s.UserPassword == wxString::FromUTF8(password);
+        });
+    }
+    static bool Has(const ParsedDataFile& file, const char* name)
+    {
+        return std::any_of(file.Sites.begin(), file.Sites.end(),
+                           [&](const SiteRecord& s) { return s.WebSite == name; });
+    }
+    // One site changed on "another computer", later than everything here.
+    static DataFileSnapshot With(DataFileSnapshot s, SiteRecord site,
+                                 const char* version = "ffffffff=2999-01-01T00:00:00.000Z")
+    {
+        site.Version = version;
+        s.Sites.push_back(site);
+        std::sort(s.Sites.begin(), s.Sites.end(),
+                  [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+        return s;
+    }
+};
+
+TEST_F(MergeCli, MergesEachOtherCopyAskingItsPasswordWhenItDiffers)
+{
+    WriteSealed(DataPath(), Sample());
+    const wxString same = File("same.ini");
+    const wxString other = File("other.ini");
+    WriteSealed(same, With(Sample(), {"Forum", "", "ann", "f1", "2026-01-01T00:00:00", "x", 0}));
+    DataFileSnapshot otherRecords =
+        With(Sample(), {"Mail", "", "ann", "m1", "2026-01-01T00:00:00", "x", 0});
+    otherRecords.Parameters.ApplicationPassword = "its own";
+    WriteSealed(other, otherRecords);
+    const std::string otherBytes = ReadBytes(other);
+
+    const CliRun run = Invoke("merge " + Quote(DataPath()) + " " + Quote(same) + " " + Quote(other),
+                              "top secret\nits own\n");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_NE(run.Err.find("2 sites added"), std::string::npos) << run.Err;
+    const ParsedDataFile merged = Read(DataPath());
+    EXPECT_TRUE(Has(merged, "Forum", "f1"));
+    EXPECT_TRUE(Has(merged, "Mail", "m1"));
+    EXPECT_EQ(ReadBytes(other), otherBytes);  // the others are only read
+
+    EXPECT_EQ(Invoke("merge " + Quote(DataPath()) + " " + Quote(other), "top secret\nwrong\n").Exit,
+              2);
+}
+
+// Two clones of one repository, git merging their data files through the driver.
+class MergeDriver : public MergeCli {
+protected:
+    void SetUp() override
+    {
+        MergeCli::SetUp();
+        AskPass = File("askpass");
+        WriteBytes(AskPass, "#!/bin/sh\necho 'top secret'\n");
+        chmod(AskPass.fn_str(), 0700);
+        Git("init -q --bare " + Quote(File("origin.git")));
+        for (const char* clone : {"one", "two"}) {
+            Git("clone -q " + Quote(File("origin.git")) + " " + Quote(File(clone)));
+            Git("-C " + Quote(File(clone)) + " config user.email a@example.org");
+            Git("-C " + Quote(File(clone)) + " config user.name A");
+            Git("-C " + Quote(File(clone)) + " config merge.clavorium.driver " +
+                ShellQuote(std::string(CLAVORIUM_CLI) + " merge-driver %O %A %B"));
+        }
+        WriteBytes(File("one/.gitattributes"), "Clavorium.ini merge=clavorium -diff\n");
+        WriteSealed(File("one/Clavorium.ini"), Sample());
+        Commit("one", "start");
+        Git("-C " + Quote(File("one")) + " push -q origin HEAD:main");
+        Git("-C " + Quote(File("two")) + " pull -q origin main");
+    }
+
+    int Git(const std::string& arguments)
+    {
+        // No terminal: the driver must take the password from CLAVORIUM_ASKPASS.
+        const std::string command = "CLAVORIUM_ASKPASS=" + Quote(AskPass) + " setsid -w git " +
+                                    arguments + " > " + Quote(Io("git")) + " 2>&1 < /dev/null";
+        const int status = std::system(("sh -c " + ShellQuote(command)).c_str());
+        return WEXITSTATUS(status);
+    }
+    void Commit(const char* clone, const char* message)
+    {
+        Git("-C " + Quote(File(clone)) + " add -A");
+        Git("-C " + Quote(File(clone)) + " commit -q -m " + message);
+    }
+    void Change(const char* clone, const SiteRecord& site)
+    {
+        const wxString path = File(clone) + "/Clavorium.ini";
+        DataSession session(path);
+        ASSERT_EQ(session.Open(), SessionProblem::None);
+        ASSERT_EQ(session.Unlock("top secret"), SessionProblem::None);
+        DataFileSnapshot records = SnapshotOf(session.File());
+        records.Sites.erase(
+            std::remove_if(records.Sites.begin(), records.Sites.end(),
+                           [&](const SiteRecord& s) { return s.WebSite == site.WebSite; }),
+            records.Sites.end());
+        // Each clone's changes are its own computer's.
+        session.Write(With(records, site,
+                           std::string(clone) == "one" ? "aaaaaaaa=2999-01-01T00:00:00.000Z"
+                                                       : "bbbbbbbb=2999-01-01T00:00:01.000Z"));
+        Commit(clone, "change");
+    }
+
+    wxString AskPass;
+};
+
+TEST_F(MergeDriver, MergesChangesToDifferentSitesAndToTheSameSite)
+{
+    Change("one", {"Forum", "", "ann", "f1", "2026-01-01T00:00:00", "x", 0});
+    Change("one", {"Bank", "https://b", "ann", "from one", "2026-01-01T00:00:00", "EmptyData", 3});
+    Git("-C " + Quote(File("one")) + " push -q origin HEAD:main");
+    Change("two", {"Mail", "", "ann", "m1", "2026-01-01T00:00:00", "x", 0});
+    SiteRecord bank{"Bank", "https://b", "ann", "from two", "2026-01-01T00:00:00", "EmptyData", 3};
+    Change("two", bank);
+
+    ASSERT_EQ(Git("-C " + Quote(File("two")) + " pull -q --no-rebase origin main"), 0)
+        << ReadBytes(Io("git"));
+    const ParsedDataFile merged = Read(File("two") + "/Clavorium.ini");
+    EXPECT_TRUE(Has(merged, "Forum", "f1"));
+    EXPECT_TRUE(Has(merged, "Mail", "m1"));
+    // Changed on both sides apart: the later wins, the other password is kept beside it.
+    const auto at = std::find_if(merged.Sites.begin(), merged.Sites.end(),
+                                 [](const SiteRecord& s) { return s.WebSite == "Bank"; });
+    ASSERT_NE(at, merged.Sites.end());
+    EXPECT_EQ(at->UserPassword, "from two");
+    EXPECT_TRUE(at->AdditionalData.EndsWith(": from one")) << at->AdditionalData;
+}
+
+TEST_F(MergeDriver, WithoutTerminalOrAskpassFailsAndLeavesTheFile)
+{
+    const wxString a = File("a.ini");
+    const wxString b = File("b.ini");
+    WriteSealed(a, Sample());
+    WriteSealed(b, With(Sample(), {"Mail", "", "ann", "m1", "2026-01-01T00:00:00", "x", 0}));
+    const std::string before = ReadBytes(a);
+    const CliRun run = Invoke("merge-driver " + Quote(a) + " " + Quote(a) + " " + Quote(b), "",
+                              "unset CLAVORIUM_ASKPASS; exec setsid -w env ");
+    EXPECT_NE(run.Exit, 0);
+    EXPECT_NE(run.Err.find("CLAVORIUM_ASKPASS"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("terminal"), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadBytes(a), before);
+}
+
+}  // namespace
