@@ -79,8 +79,8 @@ struct DataFileHeader {
     std::optional<wxString> PreferredLastUpdate;
     bool HasLoginIds = false;
     std::vector<wxString> LoginIds;        // in file order, duplicates kept
-    std::vector<wxString> LoginIdMoments;  // parallel to LoginIds, from the change section
-    wxString ParametersChanged;            // from the change section
+    std::vector<wxString> LoginIdMoments{};  // parallel to LoginIds, from the change section
+    wxString ParametersChanged{};            // from the change section
 };
 
 // The section of change moments after the end marker: absent in files of
@@ -98,8 +98,8 @@ struct ParsedDataFile {
     DataFileHeader Header;
     std::vector<SiteRecord> Sites;  // in file order, nameless ones included
     ChangesState Changes = ChangesState::Absent;
-    std::vector<Deletion> SiteDeletions;
-    std::vector<Deletion> LoginIdDeletions;
+    std::vector<Deletion> SiteDeletions{};
+    std::vector<Deletion> LoginIdDeletions{};
 };
 
 // The computer of a change made before change moments were kept.

@@ -168,12 +168,14 @@ bool SiteVersion::Parse(const wxString& text, SiteVersion& version)
         const wxString entry = text.substr(at, space - at);
         const std::size_t equals = entry.find('=');
         if (equals == wxString::npos || equals == 0) {
+            version.Entries.clear();
             return false;
         }
         const wxString device = entry.substr(0, equals);
         const wxString moment = entry.substr(equals + 1);
         if (device.find_first_of(" =") != wxString::npos || !Moments::IsMoment(moment) ||
             (!previous.empty() && device.compare(previous) <= 0)) {
+            version.Entries.clear();
             return false;
         }
         version.Entries.emplace(device, moment);

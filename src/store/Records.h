@@ -15,7 +15,7 @@ struct SiteRecord {
     long AccessCount = 0;
     // Its change history (SiteVersion's text): moves when the content changes,
     // never when the site is used.
-    wxString Version;
+    wxString Version{};
 };
 
 // The Parameters row as the database stores it: every column is text.
@@ -32,7 +32,7 @@ struct ParametersText {
     wxString SecondsShutoffLag;
     wxString PreferredLastUpdate;
     // The moment the password or a setting last changed; empty when unknown.
-    wxString Changed;
+    wxString Changed{};
 };
 
 // What is left of a removed site or login id, so that a merge with a copy that
@@ -41,7 +41,7 @@ struct Deletion {
     wxString Name;
     wxString Moment;
     long AccessCount = 0;  // a site's, kept so that merges in any order agree
-    wxString TimeStamp;
+    wxString TimeStamp{};
     bool operator==(const Deletion& o) const
     {
         return Name == o.Name && Moment == o.Moment && AccessCount == o.AccessCount &&
@@ -55,10 +55,10 @@ struct DataFileSnapshot {
     std::vector<wxString> LoginIds;  // ascending
     // The moment each login id was added, parallel to LoginIds; an entry
     // missing or empty is unknown.
-    std::vector<wxString> LoginIdMoments;
+    std::vector<wxString> LoginIdMoments{};
     std::vector<SiteRecord> Sites;  // ascending by WebSite
-    std::vector<Deletion> SiteDeletions;     // ascending by Name
-    std::vector<Deletion> LoginIdDeletions;  // ascending by Name
+    std::vector<Deletion> SiteDeletions{};     // ascending by Name
+    std::vector<Deletion> LoginIdDeletions{};  // ascending by Name
 };
 
 namespace Markers {

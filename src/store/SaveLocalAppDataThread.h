@@ -26,9 +26,9 @@ struct SaveOutcome {
     Result Status = Result::Failed;
     wxString Reason;  // for Failed and CannotMerge; names no secret
     // What was written when another computer's changes were merged in first.
-    std::optional<DataFileSnapshot> Merged;
-    MergeSummary Summary;
-    wxString ConflictCopy;  // for WrittenBeside: where
+    std::optional<DataFileSnapshot> Merged{};
+    MergeSummary Summary{};
+    wxString ConflictCopy{};  // for WrittenBeside: where
     bool Written() const { return Status == Result::Written; }
     bool Failed() const { return Status == Result::Failed; }
 };
