@@ -8,6 +8,7 @@
 #include "UiHelpers.h"
 #include "WipeString.h"
 
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/fswatcher.h>
 #include <wx/sizer.h>
@@ -156,7 +157,8 @@ wxString Clavorium::GetChangesNotice() const
 
 void Clavorium::StartWatchingDataFolder()
 {
-    if (ReadOnlyRun || DataFileRefused || FolderWatcher) {
+    // The watcher hangs on the running event loop; without one, nothing is watched.
+    if (ReadOnlyRun || DataFileRefused || FolderWatcher || wxEventLoopBase::GetActive() == nullptr) {
         return;
     }
     FolderWatcher = std::make_unique<wxFileSystemWatcher>();

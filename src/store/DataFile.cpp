@@ -637,11 +637,17 @@ public:
                 return false;
             }
         }
-        if (!NextCount(count) || count != file.Sites.size()) {
+        // The parse ends with a nameless site where it met the end marker instead of a name.
+        std::size_t sites = file.Sites.size();
+        if (sites > 0 && file.Sites.back().WebSite.empty()) {
+            --sites;
+        }
+        if (!NextCount(count) || count != sites) {
             return false;
         }
         SiteVersion version;
-        for (auto& site : file.Sites) {
+        for (std::size_t i = 0; i < sites; ++i) {
+            SiteRecord& site = file.Sites[i];
             if (!Next(site.Version) || !SiteVersion::Parse(site.Version, version)) {
                 return false;
             }

@@ -32,7 +32,8 @@ TEST_F(Cli, CheckRefusesWhatTheProgramRefusesAndChangesNothing)
     }();
     const std::tuple<const char*, std::string, const char*> cases[] = {
         {"empty", "", "Clavorium.ini length error"},
-        {"truncated", good.substr(0, good.size() - 16),
+        // Cut inside the records: a cut in the change section after them only loses that.
+        {"truncated", good.substr(0, good.size() / 2),
          "Clavorium.ini is damaged or was not written by this program"},
         {"other key",
          [&] {
@@ -923,6 +924,12 @@ TEST_F(SealedCli, CheckExportAndImportOpenASealedFileAndImportKeepsItSealed)
 TEST_F(SealedCli, ProtectSealsAndUnsealsAfterItsQuestion)
 {
     WriteDataFile(Sample());
+    {
+        // As the program leaves it: each site's change moment fixed at its first read.
+        DataSession session(DataPath());
+        ASSERT_EQ(session.Open(), SessionProblem::None);
+        session.Write(SnapshotOf(session.File()));
+    }
     const std::string classic = ReadBytes(DataPath());
     const CliRun declined = Invoke("protect on " + Quote(DataPath()), "top secret\nn\n");
     EXPECT_EQ(declined.Exit, 0);

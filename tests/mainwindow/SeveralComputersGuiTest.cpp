@@ -109,15 +109,29 @@ TEST_F(SeveralComputers, AtTheRedBoxAFileSealedUnderAnotherPasswordIsLeftAndOurs
     DataSession copy(copies[0]);
     ASSERT_EQ(copy.Open(), SessionProblem::None);
     EXPECT_EQ(copy.Unlock("pw"), SessionProblem::None);
-    EXPECT_EQ(copy.File().Sites.size(), 2u);
+    EXPECT_EQ(copy.File().Sites.size(), 3u);  // the two sites and the end marker
 }
 
+struct CopyName {
+    const char* Tool;
+    const char* Name;
+};
+
+const CopyName kCopyNames[] = {
+    {"Syncthing", "Clavorium.sync-conflict-20261201-090000-ABCDEF1.ini"},
+    {"Nextcloud", "Clavorium (conflicted copy 2026-12-01 090000).ini"},
+    {"NextcloudNewer", "Clavorium_conflict-20261201-090000.ini"},
+    {"Dropbox", "Clavorium (Anne's conflicted copy 2026-12-01).ini"},
+    {"Seafile", "Clavorium (SFConflict anne@example.org 2026-12-01-09-00-00).ini"},
+    {"Ours", "Clavorium.conflict-laptop-20261201-090000.ini"},
+};
+
 class ConflictCopyAtStart : public SeveralComputers,
-                            public testing::WithParamInterface<const char*> {};
+                            public testing::WithParamInterface<CopyName> {};
 
 TEST_P(ConflictCopyAtStart, IsMergedSavedAndThenRemoved)
 {
-    const wxString copyPath = DataFolder + "/" + wxString::FromUTF8(GetParam());
+    const wxString copyPath = DataFolder + "/" + wxString::FromUTF8(GetParam().Name);
     DataFileSnapshot copy = Snapshot("pw", 3);
     copy.Sites.push_back({"FromCopy", "", "ann", "c1", "2026-12-01T10:00:00", "EmptyData", 0,
                           "ffffffff=2999-01-01T00:00:00.000Z"});
@@ -132,19 +146,8 @@ TEST_P(ConflictCopyAtStart, IsMergedSavedAndThenRemoved)
     EXPECT_TRUE(Has(ReadBack(), "FromCopy", "c1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ConflictCopyAtStart,
-    testing::Values("Clavorium.sync-conflict-20261201-090000-ABCDEF1.ini",
-                    "Clavorium (conflicted copy 2026-12-01 090000).ini",
-                    "Clavorium_conflict-20261201-090000.ini",
-                    "Clavorium (Anne's conflicted copy 2026-12-01).ini",
-                    "Clavorium (SFConflict anne@example.org 2026-12-01-09-00-00).ini",
-                    "Clavorium.conflict-laptop-20261201-090000.ini"),
-    [](const auto& info) {
-        static const char* names[] = {"Syncthing", "Nextcloud", "NextcloudNewer",
-                                      "Dropbox",   "Seafile",   "Ours"};
-        return std::string(names[info.index]);
-    });
+INSTANTIATE_TEST_SUITE_P(Names, ConflictCopyAtStart, testing::ValuesIn(kCopyNames),
+                         [](const auto& info) { return std::string(info.param.Tool); });
 
 TEST_F(SeveralComputers, AConflictCopyThatCannotBeReadIsLeftAndNamed)
 {

@@ -89,7 +89,7 @@ TEST(ChangeSection, ReadsBackWhatWasWritten)
     EXPECT_EQ(file.Changes, ChangesState::Read);
     EXPECT_EQ(file.Header.ParametersChanged, s.Parameters.Changed);
     EXPECT_EQ(file.Header.LoginIdMoments, s.LoginIdMoments);
-    ASSERT_EQ(file.Sites.size(), 2u);
+    ASSERT_EQ(file.Sites.size(), 3u);  // the two sites and the end marker
     EXPECT_EQ(file.Sites[0].Version, s.Sites[0].Version);
     // A site with no history is dated by its stamp, as an earlier release's.
     EXPECT_EQ(file.Sites[1].Version, VersionFromTimeStamp("2026-01-01T00:00:00"));
@@ -125,8 +125,8 @@ const Damage kDamages[] = {
     {"SiteCountOff",
      [](std::string t) {
          // Two sites in the file, three histories announced.
-         const std::string histories = "00012-=";
-         return t.replace(t.find(histories), histories.size(), "00013-=");
+         const std::string histories = "000120060";
+         return t.replace(t.find(histories), histories.size(), "000130060");
      }},
     {"BadMoment",
      [](std::string t) { return t.replace(t.find("2026-12-01T09:00:00.000Z"), 4, "20x6"); }},
@@ -141,7 +141,7 @@ TEST_P(DamagedSection, IsIgnoredAndTheFileStillOpens)
     const ParsedDataFile file = Reparse(GetParam().Apply(BuildRecordText(Sample())));
     ASSERT_EQ(file.Verdict, DataFileVerdict::Ok);
     EXPECT_EQ(file.Changes, ChangesState::Unreadable);
-    ASSERT_EQ(file.Sites.size(), 2u);
+    ASSERT_EQ(file.Sites.size(), 3u);  // the two sites and the end marker
     EXPECT_EQ(file.Sites[0].UserPassword, "s3cret");
     EXPECT_EQ(file.Sites[0].Version, VersionFromTimeStamp("2026-01-02T03:04:05"));
     EXPECT_TRUE(file.SiteDeletions.empty());

@@ -50,16 +50,21 @@ const std::string kWorkedExample =
     "00021000020300010002me0004Shop00000002me0003xyz00192026-03-14T21:30:000009EmptyData000120011"
     "LAST_RECORD";
 
+// The records of earlier releases, then the change section they stop before:
+// empty moments for a snapshot that carries none.
+const std::string kWorkedExampleChanges =
+    "0008CHANGES1000000011000000011000000010000100011END_CHANGES";
+
 TEST(DataFileWriter, ProducesTheWorkedExampleByteForByte)
 {
     const std::string plain = BuildPlaintext(WorkedExample());
-    ASSERT_EQ(plain.size(), 200u);
-    EXPECT_EQ(plain, "        " + kWorkedExample);
+    ASSERT_EQ(plain.size(), 256u);
+    EXPECT_EQ(plain, "     " + kWorkedExample + kWorkedExampleChanges);
 
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
     std::string file = EncipherDataFile(WorkedExample(), context);
-    EXPECT_EQ(file, Enciphered(kWorkedExample));
+    EXPECT_EQ(file, Enciphered(kWorkedExample + kWorkedExampleChanges));
 }
 
 TEST(DataFileWriter, PadsToABlockAndCountsEmptyLists)

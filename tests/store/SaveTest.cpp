@@ -51,13 +51,22 @@ TEST_F(Save, WritesNothingUnlessAllowedAndPassworded)
 
 TEST_F(Save, AFailedSaveKeepsThePreviousFile)
 {
-    WriteBytes(File("Clavorium.ini"), "previous");
+    // The file as this session last wrote it: nothing of another computer to merge.
+    ASSERT_TRUE(SaveLocalAppData(Request()).Written());
+    const std::string previous = ReadBytes(File("Clavorium.ini"));
     Db.InsertNewSite({"Bad", "LAST_RECORD", "", "", "", "", 0});
     const SaveOutcome outcome = SaveLocalAppData(Request());
     EXPECT_TRUE(outcome.Failed());
     EXPECT_FALSE(outcome.Reason.empty());
-    EXPECT_EQ(ReadBytes(File("Clavorium.ini")), "previous");
+    EXPECT_EQ(ReadBytes(File("Clavorium.ini")), previous);
     EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(Save, AFileThatIsNoDataFileIsNeverWrittenOver)
+{
+    WriteBytes(File("Clavorium.ini"), "previous");
+    EXPECT_EQ(SaveLocalAppData(Request()).Status, SaveOutcome::Result::CannotMerge);
+    EXPECT_EQ(ReadBytes(File("Clavorium.ini")), "previous");
 }
 
 // A worker whose writer fails in a way the writer itself does not expect.

@@ -25,7 +25,7 @@ struct Computer {
     Computer(std::int64_t skew, std::int64_t* now, const wxString& device) : Skew(skew), Now(now)
     {
         Db->Open();
-        Db->UseClock(ChangeClock([this] { return *Now + Skew; }, device));
+        Db->UseClock(ChangeClock([now, skew] { return *now + skew; }, device));
         Db->InsertParameters({"FV1.11", "1.634", "pw", "120", "15", "3", "OuiAfficher", "11", "NON",
                               "10", "12", ""});
     }
@@ -97,7 +97,7 @@ public:
                     Rename(c);
                     break;
                 case 5:
-                    c.Db->SetApplicationPassword(wxString::Format("app%u", Random() % 4));
+                    c.Db->SetApplicationPassword(wxString::Format("app%u", static_cast<unsigned>(Random() % 4)));
                     break;
                 case 6:
                     LoginIds(c);
@@ -126,6 +126,7 @@ public:
 
 private:
     Computer& Pick() { return Computers[Random() % Computers.size()]; }
+    unsigned Pick3() { return static_cast<unsigned>(Random() % 3); }
 
     wxString Name()
     {
@@ -159,8 +160,8 @@ private:
     void Change(Computer& c)
     {
         SiteRecord site{Name(),
-                        wxString::Format("https://%u.example", Random() % 3),
-                        wxString::Format("user%u", Random() % 3),
+                        wxString::Format("https://%u.example", Pick3()),
+                        wxString::Format("user%u", Pick3()),
                         wxString::Format("pw%u", static_cast<unsigned>(Random() % 1000)),
                         "2026-12-01T10:00:00",
                         Random() % 2 ? "EmptyData" : "notes",
@@ -217,7 +218,7 @@ private:
 
     void LoginIds(Computer& c)
     {
-        const wxString id = wxString::Format("id%u", Random() % 4);
+        const wxString id = wxString::Format("id%u", static_cast<unsigned>(Random() % 4));
         const auto ids = c.Db->LoginIds();
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
             c.Db->AddLoginId(id);
@@ -293,7 +294,10 @@ TEST(SnapshotMergeProperty, IsCommutativeAssociativeAndIdempotent)
         ASSERT_EQ(Describe(MergeSnapshots(a, b)), Describe(MergeSnapshots(b, a)));
         ASSERT_EQ(Describe(MergeSnapshots(MergeSnapshots(a, b), c)),
                   Describe(MergeSnapshots(a, MergeSnapshots(b, c))));
-        ASSERT_EQ(Describe(MergeSnapshots(a, a)), Describe(a));
+        // A copy as a merge leaves it is merged with itself, or with what it took in, for nothing.
+        const auto ab = MergeSnapshots(a, b);
+        ASSERT_EQ(Describe(MergeSnapshots(ab, ab)), Describe(ab));
+        ASSERT_EQ(Describe(MergeSnapshots(ab, a)), Describe(ab));
     }
 }
 

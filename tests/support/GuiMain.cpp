@@ -1,6 +1,7 @@
 // Test entry point for tests that open real windows. Needs a display: the
 // test command runs it under Xvfb.
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,10 @@ int main(int argc, char** argv)
                      std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
         return 1;
     }
+    // As in the program, an event loop is running while windows live: a file
+    // system watcher, for one, needs it.
+    wxEventLoop loop;
+    const wxEventLoopActivator active(&loop);
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
