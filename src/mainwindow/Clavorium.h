@@ -150,7 +150,6 @@ private:
     void SetUpLocale();
     void SetUpHelp();
     void CloseHelp();
-    void RemoveLeftoverDownloads();
     void CreateControls();
     void ComputeVisibleLines();
     bool CheckSingleInstance();
