@@ -661,21 +661,30 @@ TEST_F(Cli, ImportSkipsMalformedRowsAndRefusesAnUnclosedQuote)
 {
     WriteDataFile(Sample());
     const std::string before = ReadBytes(DataPath());
-    WriteBytes(File("sites.csv"), std::string("name,url,username,password,note\n"
-                                              "Short,https://s,ann,pw\n"
-                                              "Nul,https://b,ann,p\0w,\n"
-                                              "Stray,https://q,ann,p\"w,\n"
-                                              "\n"
-                                              "Good,https://g,ann,pw,\n",
-                                              127));
+    static const char csv[] = "name,url,username,password,note\n"
+                              "Short,https://s,ann,pw\n"
+                              "Nul,https://b,ann,p\0w,\n"
+                              "Stray,https://q,ann,p\"w,\n"
+                              "\n"
+                              "Good,https://g,ann,pw,\n"
+                              "Long,https://l,ann,pw,,x\n"
+                              "Shorter,https://t,ann\n"
+                              "Short2,https://s,ann,pw\n";
+    WriteBytes(File("sites.csv"), std::string(csv, sizeof csv - 1));
     const CliRun run =
         Invoke("import " + Quote(DataPath()) + " " + Quote(File("sites.csv")), "top secret\n");
     EXPECT_EQ(run.Exit, 3);
-    EXPECT_NE(run.Err.find("Added: 1\n"), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find("Skipped: 3\n"
-                           "  row 2: the row has 4 fields, the header 5\n"
+    EXPECT_NE(run.Err.find("Added: 3\n"), std::string::npos) << run.Err;
+    // A row leaving out the trailing note is taken, said once for the file.
+    EXPECT_NE(run.Err.find("Rows shorter than the header, their missing last fields read as "
+                           "empty: 2\n"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Err.find("Skipped: 4\n"
                            "  row 3: a field holds a NUL byte\n"
-                           "  row 4: a quote appears inside a field that is not quoted\n"),
+                           "  row 4: a quote appears inside a field that is not quoted\n"
+                           "  row 7: the row has 6 fields, the header 5\n"
+                           "  row 8: the row has 3 fields, the header 5\n"),
               std::string::npos)
         << run.Err;
 
