@@ -50,6 +50,8 @@ void Catch(int signal, void (*handler)(int), struct sigaction* previous)
 {
     struct sigaction action {};
     action.sa_handler = handler;
+    // The read of the password goes on after a stop and continue.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     // While one of these is handled, the terminal calls of the handler must not stop us.
     for (const int stopping : kStoppingSignals) {
