@@ -62,8 +62,9 @@ void ShowEmptyRow(wxStaticText* label, const wxString& text, wxTextCtrl* field)
 
 wxString NewPasswordNotice()
 {
-    return _("This password opens Clavorium and its data file. Nobody can recover it if it is "
-             "forgotten: write it down and keep it somewhere safe.");
+    return _(
+        "This password opens Clavorium and its data file. Nobody can recover it if it is "
+        "forgotten: write it down and keep it somewhere safe.");
 }
 
 AppPassword::AppPassword(wxWindow* parent, wxWindowID id, const wxString& caption,
@@ -140,9 +141,9 @@ bool AppPassword::TransferDataToWindow()
 {
     if (Dtx.Font.IsOk()) {
         for (wxWindow* control : std::initializer_list<wxWindow*>{
-                 Notice, Row1Label, Row1Masked, Row1Plain, Row2Label, Row2Masked, Row2Plain, Row3Label,
-                 Row3Masked, Row3Plain, ChangePasswordButton, ShowCharactersBox, OkButton,
-                 CancelButton}) {
+                 Notice, Row1Label, Row1Masked, Row1Plain, Row2Label, Row2Masked, Row2Plain,
+                 Row3Label, Row3Masked, Row3Plain, ChangePasswordButton, ShowCharactersBox,
+                 OkButton, CancelButton}) {
             control->SetFont(Dtx.Font);
         }
         RestyleNow(this);

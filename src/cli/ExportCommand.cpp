@@ -23,8 +23,9 @@ const char* ExportCommand::Example() const
 void ExportCommand::DescribeArguments(wxCmdLineParser& parser) const
 {
     parser.AddOption("f", "format", "clavorium (the default), chrome, bitwarden or keepassxc");
-    parser.AddOption("o", "output", "write to this file, created readable by its owner only, "
-                                    "whole or not at all");
+    parser.AddOption("o", "output",
+                     "write to this file, created readable by its owner only, "
+                     "whole or not at all");
     parser.AddParam("DATAFILE");
 }
 

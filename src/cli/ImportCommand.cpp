@@ -88,8 +88,7 @@ void PrintRows(const char* title, const std::vector<ImportPlan::RowNote>& rows)
     }
 }
 
-void PrintSummary(const ColumnMap& map, const ImportPlan& plan, std::size_t shortRows,
-                  bool dryRun)
+void PrintSummary(const ColumnMap& map, const ImportPlan& plan, std::size_t shortRows, bool dryRun)
 {
     std::cerr << "Format: " << map.Format->Name << '\n';
     if (!map.Missing.empty()) {

@@ -59,8 +59,9 @@ int ProtectCommand::Execute(const wxCmdLineParser& arguments)
     wxString newPassword;
     if (wanted == DataFileLayout::Sealed) {
         // Every classic copy holds the current password for anyone to read.
-        Note("Every classic copy of the data file gives its password away, so the protected file "
-             "needs a new one.");
+        Note(
+            "Every classic copy of the data file gives its password away, so the protected file "
+            "needs a new one.");
         const PasswordInput first = ReadPassword("New password: ");
         const PasswordInput second = ReadPassword("Repeat the new password: ");
         if (first.Outcome == PasswordInput::Status::NotUtf8 ||

@@ -84,8 +84,9 @@ std::optional<wxString> AskPasswordToSealUnder(wxWindow* parent, const wxFont& f
     AppPasswordDTX dtx;
     dtx.Font = font;
     dtx.Mode = AppPasswordDTX::DefineMode;
-    dtx.Explanation = _("Every classic copy of the data file gives its password away, so the "
-                        "protected file needs a new one.");
+    dtx.Explanation =
+        _("Every classic copy of the data file gives its password away, so the "
+          "protected file needs a new one.");
     AppPassword dialog(parent);
     dialog.SetDTX(dtx);
     if (dialog.ShowModal() != wxID_OK) {

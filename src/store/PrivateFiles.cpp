@@ -64,9 +64,8 @@ std::string WritePrivateFile(const wxString& path, const std::string& bytes)
         return "not a regular file";
     }
     const wxString folder = name.GetPath().empty() ? wxString(".") : name.GetPath();
-    std::string temporary =
-        std::string(folder.fn_str()) + "/." + std::string(name.GetFullName().fn_str()) +
-        ".tmp-XXXXXX";
+    std::string temporary = std::string(folder.fn_str()) + "/." +
+                            std::string(name.GetFullName().fn_str()) + ".tmp-XXXXXX";
     const int descriptor = mkstemp(temporary.data());  // created 0600
     if (descriptor < 0) {
         return SystemProblem("cannot create a file there");

@@ -108,8 +108,8 @@ TEST_F(Cli, ExportToAnOutputFileWritesItPrivately)
     const wxString output = File("io/passwords.csv");
     WriteBytes(output, "an older export");
     chmod(output.fn_str(), 0644);
-    const CliRun run = Invoke("export --output " + Quote(output) + " " + Quote(path),
-                              "top secret\n", "umask 0; ");
+    const CliRun run =
+        Invoke("export --output " + Quote(output) + " " + Quote(path), "top secret\n", "umask 0; ");
     EXPECT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(ReadBytes(output), expected);
@@ -117,9 +117,8 @@ TEST_F(Cli, ExportToAnOutputFileWritesItPrivately)
     ASSERT_EQ(stat(output.fn_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    EXPECT_EQ(Invoke("export --output " + Quote(File("io")) + " " + Quote(path), "top secret\n")
-                  .Exit,
-              1);
+    EXPECT_EQ(
+        Invoke("export --output " + Quote(File("io")) + " " + Quote(path), "top secret\n").Exit, 1);
 }
 
 TEST_F(Cli, ExportWritesTheLayoutsOfOtherPrograms)
@@ -661,15 +660,16 @@ TEST_F(Cli, ImportSkipsMalformedRowsAndRefusesAnUnclosedQuote)
 {
     WriteDataFile(Sample());
     const std::string before = ReadBytes(DataPath());
-    static const char csv[] = "name,url,username,password,note\n"
-                              "Short,https://s,ann,pw\n"
-                              "Nul,https://b,ann,p\0w,\n"
-                              "Stray,https://q,ann,p\"w,\n"
-                              "\n"
-                              "Good,https://g,ann,pw,\n"
-                              "Long,https://l,ann,pw,,x\n"
-                              "Shorter,https://t,ann\n"
-                              "Short2,https://s,ann,pw\n";
+    static const char csv[] =
+        "name,url,username,password,note\n"
+        "Short,https://s,ann,pw\n"
+        "Nul,https://b,ann,p\0w,\n"
+        "Stray,https://q,ann,p\"w,\n"
+        "\n"
+        "Good,https://g,ann,pw,\n"
+        "Long,https://l,ann,pw,,x\n"
+        "Shorter,https://t,ann\n"
+        "Short2,https://s,ann,pw\n";
     WriteBytes(File("sites.csv"), std::string(csv, sizeof csv - 1));
     const CliRun run =
         Invoke("import " + Quote(DataPath()) + " " + Quote(File("sites.csv")), "top secret\n");

@@ -602,10 +602,9 @@ TEST_F(DailyCli, ClipNeverRunsAProgramFromTheCurrentFolder)
     WriteDataFile(Sample(DailySites()));
     for (const char* path : {"", ":/nonexistent", ".", "./", "here/.."}) {
         SCOPED_TRACE(path);
-        const CliRun run = Invoke("clip --seconds 1 " + Quote(DataPath()) + " Bank",
-                                  "top secret\n",
-                                  "cd " + Quote(File("here")) + " && PATH='" + path +
-                                      "' DISPLAY=:5 WAYLAND_DISPLAY= ");
+        const CliRun run = Invoke(
+            "clip --seconds 1 " + Quote(DataPath()) + " Bank", "top secret\n",
+            "cd " + Quote(File("here")) + " && PATH='" + path + "' DISPLAY=:5 WAYLAND_DISPLAY= ");
         EXPECT_EQ(run.Exit, 5) << run.Err;
         EXPECT_EQ(run.Err, kNoClipboard);
         EXPECT_FALSE(wxFileExists(File("here/received")));

@@ -278,8 +278,8 @@ TEST(Merging, SkipsRowsWithAProblemAndLeavesNewLoginIdsOffAFullList)
     other.NotALogin = true;
     const ImportPlan plan =
         PlanImport({}, ids, {bad, Row(4, "Second", kNew), third, fourth, known, other});
-    EXPECT_EQ(Names(plan.Added), (std::vector<wxString>{"Second/new", "Third/new", "Fourth/new",
-                                                        "Known/new"}));
+    EXPECT_EQ(Names(plan.Added),
+              (std::vector<wxString>{"Second/new", "Third/new", "Fourth/new", "Known/new"}));
     EXPECT_EQ(plan.NewLoginIds, std::vector<wxString>{"bob"});
     EXPECT_EQ(plan.LoginIdsLeftOff, 2u);
     ASSERT_EQ(plan.SkippedRows.size(), 1u);
@@ -321,21 +321,22 @@ TEST_P(RowsAgainstTheirHeader, AreReadPaddedOrRefused)
 }
 
 const char* const kChrome = "name,url,username,password,note";
-const char* const kBitwarden = "folder,favorite,type,name,notes,fields,reprompt,login_uri,"
-                               "login_username,login_password,login_totp";
+const char* const kBitwarden =
+    "folder,favorite,type,name,notes,fields,reprompt,login_uri,"
+    "login_username,login_password,login_totp";
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, RowsAgainstTheirHeader,
-    ::testing::Values(FitCase{"AsManyAsTheHeader", kChrome, 5, "", false},
-                      FitCase{"TrailingNoteLeftOut", kChrome, 4, "", true},
-                      FitCase{"PasswordLeftOut", kChrome, 3, "the row has 3 fields, the header 5",
-                              false},
-                      FitCase{"OneTooMany", kChrome, 6, "the row has 6 fields, the header 5",
-                              false},
-                      FitCase{"BitwardenWithoutItsTotp", kBitwarden, 10, "", true},
-                      FitCase{"BitwardenWithoutItsPassword", kBitwarden, 9,
-                              "the row has 9 fields, the header 11", false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Fields, RowsAgainstTheirHeader,
+                         ::testing::Values(FitCase{"AsManyAsTheHeader", kChrome, 5, "", false},
+                                           FitCase{"TrailingNoteLeftOut", kChrome, 4, "", true},
+                                           FitCase{"PasswordLeftOut", kChrome, 3,
+                                                   "the row has 3 fields, the header 5", false},
+                                           FitCase{"OneTooMany", kChrome, 6,
+                                                   "the row has 6 fields, the header 5", false},
+                                           FitCase{"BitwardenWithoutItsTotp", kBitwarden, 10, "",
+                                                   true},
+                                           FitCase{"BitwardenWithoutItsPassword", kBitwarden, 9,
+                                                   "the row has 9 fields, the header 11", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct RowCase {
     const char* Name;

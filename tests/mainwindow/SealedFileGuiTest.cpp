@@ -127,9 +127,8 @@ TEST_F(SealedFileTest, SettingsSealsUnderANewPasswordAndUnsealsAfterItsQuestion)
     EXPECT_FALSE(ticked);
     EXPECT_EQ(frame->GetSaveLayout(), DataFileLayout::Classic);
     // No new password given: nothing changes either.
-    EXPECT_FALSE(ToggleProtection(frame, wxID_YES, &ticked, [](wxDialog* d) {
-        gui::Click(Find<wxWindow>(d, wxID_CANCEL));
-    }));
+    EXPECT_FALSE(ToggleProtection(frame, wxID_YES, &ticked,
+                                  [](wxDialog* d) { gui::Click(Find<wxWindow>(d, wxID_CANCEL)); }));
     EXPECT_FALSE(ticked);
     EXPECT_EQ(frame->GetSaveLayout(), DataFileLayout::Classic);
     EXPECT_FALSE(ToggleProtection(frame, wxID_YES, &ticked, DefineNewPassword("fresh pw")));
