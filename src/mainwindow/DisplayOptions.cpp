@@ -2,7 +2,6 @@
 #include "Clavorium.h"
 
 #include "AppPassword.h"
-
 #include "LetterSelector.h"
 #include "Settings.h"
 #include "SiteListView.h"
@@ -11,6 +10,8 @@
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+
+#include <optional>
 
 void Clavorium::ChangeFontSize(long change)
 {
