@@ -307,7 +307,8 @@ class RowsAgainstTheirHeader : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(RowsAgainstTheirHeader, AreReadPaddedOrRefused)
 {
-    const std::vector<wxString> header = wxSplit(GetParam().Header, ',', '\0');
+    const wxArrayString cells = wxSplit(GetParam().Header, ',', '\0');
+    const std::vector<wxString> header(cells.begin(), cells.end());
     const std::optional<ColumnMap> map = DetectCsvFormat(header);
     ASSERT_TRUE(map);
     std::vector<std::string> fields(GetParam().Fields, "x");

@@ -108,7 +108,9 @@ gui::ModalScript::Action DefineNewPassword(const wxString& password)
         EXPECT_EQ(d->GetTitle(), "Define your password");
         bool saysWhy = false;
         for (wxWindow* child : d->GetChildren()) {
-            saysWhy = saysWhy || child->GetLabel().Contains("gives its password away");
+            wxString label = child->GetLabel();
+            label.Replace("\n", " ");  // where the text was wrapped
+            saysWhy = saysWhy || label.Contains("gives its password away");
         }
         EXPECT_TRUE(saysWhy);
         gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), password);
