@@ -12,13 +12,19 @@ std::uintptr_t PageOf(const unsigned char* address)
     return reinterpret_cast<std::uintptr_t>(address) / static_cast<std::uintptr_t>(getpagesize());
 }
 
-// Unlocking one secret's page must never unlock another's.
-TEST(SecretBytes, TwoSecretsNeverShareAPage)
+// Each secret has pages of its own, right against a guard page: unlocking one
+// never unlocks another, and reading past its end faults.
+TEST(SecretBytes, EachEndsAgainstAGuardPageOfItsOwn)
 {
     const SecretBytes first(std::string_view("first"));
     const SecretBytes second(std::string_view("second"));
+    const auto end = [](const SecretBytes& secret) {
+        return reinterpret_cast<std::uintptr_t>(secret.Data()) + secret.Size();
+    };
+    const auto page = static_cast<std::uintptr_t>(getpagesize());
+    EXPECT_EQ(end(first) % page, 0u);
+    EXPECT_EQ(end(second) % page, 0u);
     EXPECT_NE(PageOf(first.Data()), PageOf(second.Data()));
-    EXPECT_NE(PageOf(first.Data()), PageOf(second.Data() + second.Size() - 1));
 }
 
 TEST(SecretBytes, CopiesAndMovesKeepTheBytes)
