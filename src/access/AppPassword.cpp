@@ -60,6 +60,13 @@ void ShowEmptyRow(wxStaticText* label, const wxString& text, wxTextCtrl* field)
 
 }  // namespace
 
+wxString NewPasswordNotice()
+{
+    return _(
+        "This password opens Clavorium and its data file. Nobody can recover it if it is "
+        "forgotten: write it down and keep it somewhere safe.");
+}
+
 AppPassword::AppPassword(wxWindow* parent, wxWindowID id, const wxString& caption,
                          const wxPoint& pos, const wxSize& size, long style)
 {
@@ -91,6 +98,10 @@ void AppPassword::CreateControls()
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
+
+    Notice = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+    Notice->Hide();
+    top->Add(Notice, 0, wxALIGN_LEFT | wxALL, 10);
 
     auto* grid = new wxFlexGridSizer(3, 0, 0);
     top->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
@@ -130,9 +141,9 @@ bool AppPassword::TransferDataToWindow()
 {
     if (Dtx.Font.IsOk()) {
         for (wxWindow* control : std::initializer_list<wxWindow*>{
-                 Row1Label, Row1Masked, Row1Plain, Row2Label, Row2Masked, Row2Plain, Row3Label,
-                 Row3Masked, Row3Plain, ChangePasswordButton, ShowCharactersBox, OkButton,
-                 CancelButton}) {
+                 Notice, Row1Label, Row1Masked, Row1Plain, Row2Label, Row2Masked, Row2Plain,
+                 Row3Label, Row3Masked, Row3Plain, ChangePasswordButton, ShowCharactersBox,
+                 OkButton, CancelButton}) {
             control->SetFont(Dtx.Font);
         }
         RestyleNow(this);
@@ -153,6 +164,11 @@ bool AppPassword::TransferDataToWindow()
         Row3Label->Show();
         ActiveRow3->Show();
         ChangePasswordButton->Hide();
+        // Lost with it is every site: said once, where the password is chosen.
+        Notice->SetLabel(Dtx.Explanation.empty() ? NewPasswordNotice()
+                                                 : Dtx.Explanation + "\n\n" + NewPasswordNotice());
+        Notice->Wrap(Notice->FromDIP(360));
+        Notice->Show();
     } else {
         Row2Label->SetLabel(_("Password"));
         // Knowing a reference file's password must not allow replacing this one's.

@@ -30,7 +30,12 @@ public:
     // file holds no password to compare with, only its key can tell.
     std::function<bool(const wxString&)> Verify;
     wxString Title;
+    // Define mode: why a new password is asked, said before what it is.
+    wxString Explanation;
 };
+
+// What every newly defined password is, said where it is chosen.
+wxString NewPasswordNotice();
 
 // Defines, asks for or changes the application password.
 //
@@ -90,6 +95,7 @@ private:
     wxString NewText;
     wxString RepeatText;
 
+    wxStaticText* Notice = nullptr;  // define mode only
     wxStaticText* Row1Label = nullptr;
     wxTextCtrl* Row1Masked = nullptr;
     wxTextCtrl* Row1Plain = nullptr;

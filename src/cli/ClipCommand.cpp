@@ -22,7 +22,7 @@ extern "C" void NoteEndingSignal(int signal)
     EndingSignal = signal;
 }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // While it lives, an interrupt ends the wait instead of the program, so the
 // clipboard is still cleared.

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -48,39 +48,40 @@ private:
 };
 
 // Starts argv with stdin and stdout as given (-1: /dev/null) and stderr on
-// /dev/null, in a process group of its own. Returns its id, or -1.
+// /dev/null, in a process group of its own. The child dies with this program,
+// however it ends: a killed clavorium-cli must not leave the password served
+// for ever. Returns its id, or -1.
 pid_t Spawn(const std::vector<std::string>& argv, int input, int output)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    if (output >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    // The tools chat on stderr about every request they serve.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-
+    // Everything the child needs is made before the fork: after it, only calls
+    // safe in a copy of a threaded process.
     std::vector<char*> arguments;
     for (const auto& argument : argv) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
     }
     arguments.push_back(nullptr);
-    pid_t child = -1;
-    if (posix_spawn(&child, arguments[0], &actions, &attributes, arguments.data(), environ) != 0) {
-        child = -1;
+    const Descriptor nowhere(open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (nowhere.Get() < 0 || arguments.size() < 2) {
+        return -1;
     }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+            _exit(127);  // the parent is gone already
+        }
+        setpgid(0, 0);
+        if (dup2(input >= 0 ? input : nowhere.Get(), STDIN_FILENO) < 0 ||
+            dup2(output >= 0 ? output : nowhere.Get(), STDOUT_FILENO) < 0 ||
+            dup2(nowhere.Get(), STDERR_FILENO) < 0) {  // the tools chat about every request
+            _exit(127);
+        }
+        execve(arguments[0], arguments.data(), environ);
+        _exit(127);
+    }
+    if (child > 0) {
+        setpgid(child, child);  // whichever of the two runs first
+    }
     return child;
 }
 
@@ -159,12 +160,16 @@ std::string FindProgram(const std::string& name)
         if (end == std::string::npos) {
             end = folders.size();
         }
-        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
-        const std::string candidate = folder + "/" + name;
-        struct stat info {};
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
+        const std::string folder = folders.substr(start, end - start);
+        // An empty or relative entry means the current folder, where anyone
+        // may have left a program of that name to receive the password.
+        if (!folder.empty() && folder.front() == '/') {
+            const std::string candidate = folder + "/" + name;
+            struct stat info {};
+            if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                access(candidate.c_str(), X_OK) == 0) {
+                return candidate;
+            }
         }
         start = end + 1;
     }
@@ -195,7 +200,8 @@ ClipboardTool FindClipboardTool()
     if (IsSet("DISPLAY")) {
         const std::string xclip = FindProgram("xclip");
         if (!xclip.empty()) {
-            // X has no mark for a secret; -quiet keeps xclip in the foreground.
+            // xclip offers one target only: it cannot add the password managers'
+            // hint beside the text. -quiet keeps it in the foreground.
             tool.Type = ClipboardTool::Kind::X;
             tool.Copy = {xclip, "-selection", "clipboard", "-quiet"};
             tool.Paste = {xclip, "-o", "-selection", "clipboard"};

@@ -23,11 +23,13 @@ struct ClipboardTool {
 ClipboardTool FindClipboardTool();
 
 // The full path of an executable named name found on PATH; empty if none.
+// Only absolute folders are searched, never the current one.
 std::string FindProgram(const std::string& name);
 
 // The text put on the clipboard by a child this program started. The child
 // runs in its own process group, so an interrupt reaches this program first,
-// which can then clear the clipboard before it ends.
+// which can then clear the clipboard before it ends; and it is killed when
+// this program dies, however that happens.
 class ClipboardCopy {
 public:
     explicit ClipboardCopy(ClipboardTool tool) : Tool(std::move(tool)) {}

@@ -1,6 +1,8 @@
 #include "ExportCommand.h"
 
 #include "Csv.h"
+#include "PrivateFiles.h"
+#include "SecretBytes.h"
 #include "formats/CsvFormat.h"
 
 #include <algorithm>
@@ -10,17 +12,20 @@ const char* ExportCommand::Description() const
 {
     return "ask for the data file's application password, then print every site as CSV (UTF-8, "
            "LF line ends), sorted by website name, in our layout or that of Chrome, Bitwarden or "
-           "KeePassXC";
+           "KeePassXC; with --output, write it to a file only its owner may read";
 }
 
 const char* ExportCommand::Example() const
 {
-    return "clavorium-cli export --format chrome Clavorium.ini > passwords.csv";
+    return "clavorium-cli export --format chrome --output passwords.csv Clavorium.ini";
 }
 
 void ExportCommand::DescribeArguments(wxCmdLineParser& parser) const
 {
     parser.AddOption("f", "format", "clavorium (the default), chrome, bitwarden or keepassxc");
+    parser.AddOption("o", "output",
+                     "write to this file, created readable by its owner only, "
+                     "whole or not at all");
     parser.AddParam("DATAFILE");
 }
 
@@ -46,6 +51,26 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
                 sites.end());
     std::sort(sites.begin(), sites.end(),
               [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+    wxString outputPath;
+    if (arguments.Found("output", &outputPath)) {
+        std::string csv;
+        const auto addLine = [&csv](const wxString& line) {
+            const wxScopedCharBuffer bytes = line.utf8_str();
+            csv.append(bytes.data(), bytes.length());
+            csv += '\n';
+        };
+        addLine(HeaderText(*format));
+        for (const auto& site : sites) {
+            addLine(CsvLine(format->Write(site)));
+        }
+        const std::string problem = WritePrivateFile(outputPath, csv);
+        WipeBytes(csv);
+        if (!problem.empty()) {
+            Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(problem)));
+            return Exit::FileProblem;
+        }
+        return Exit::Success;
+    }
     // Written by length: a field may hold a NUL character, which a C string would end at.
     const auto writeLine = [](const wxString& line) {
         const wxScopedCharBuffer bytes = line.utf8_str();

@@ -48,8 +48,9 @@ wxString UnknownHeaderMessage(const wxString& csvPath, const std::vector<wxStrin
 }
 
 // The data rows of the CSV, each made a site or given the reason it is not.
+// shortRows counts the rows read with missing trailing fields as empty.
 std::vector<ImportRow> ReadRows(CsvReader& reader, const ColumnMap& map,
-                                const wxString& importStamp)
+                                const wxString& importStamp, std::size_t& shortRows)
 {
     std::vector<ImportRow> rows;
     CsvRecord record;
@@ -59,15 +60,15 @@ std::vector<ImportRow> ReadRows(CsvReader& reader, const ColumnMap& map,
         const bool hasNul =
             std::any_of(record.Fields.begin(), record.Fields.end(),
                         [](const std::string& f) { return f.find('\0') != std::string::npos; });
+        RowFit fit;
         if (!record.Problem.empty()) {
             row.Problem = record.Problem;
         } else if (hasNul) {
             row.Problem = "a field holds a NUL byte";
-        } else if (record.Fields.size() != map.HeaderSize) {
-            row.Problem = wxString::Format("the row has %zu fields, the header %zu",
-                                           record.Fields.size(), map.HeaderSize)
-                              .ToStdString();
+        } else if (fit = FitRowToHeader(map, record.Fields); !fit.Problem.empty()) {
+            row.Problem = fit.Problem;
         } else {
+            shortRows += fit.Padded ? 1 : 0;
             row =
                 MakeImportRow(record.Row, ReadFormatRow(map, Decoded(record.Fields)), importStamp);
         }
@@ -87,7 +88,7 @@ void PrintRows(const char* title, const std::vector<ImportPlan::RowNote>& rows)
     }
 }
 
-void PrintSummary(const ColumnMap& map, const ImportPlan& plan, bool dryRun)
+void PrintSummary(const ColumnMap& map, const ImportPlan& plan, std::size_t shortRows, bool dryRun)
 {
     std::cerr << "Format: " << map.Format->Name << '\n';
     if (!map.Missing.empty()) {
@@ -96,6 +97,10 @@ void PrintSummary(const ColumnMap& map, const ImportPlan& plan, bool dryRun)
             std::cerr << ' ' << column.utf8_str();
         }
         std::cerr << '\n';
+    }
+    if (shortRows != 0) {
+        std::cerr << "Rows shorter than the header, their missing last fields read as empty: "
+                  << shortRows << '\n';
     }
     std::cerr << "Added: " << plan.Added.size() << '\n'
               << "Updated: " << plan.Updated.size() << '\n'
@@ -112,6 +117,10 @@ void PrintSummary(const ColumnMap& map, const ImportPlan& plan, bool dryRun)
     PrintRows("Warnings", plan.WarnedRows);
     if (plan.NotLogins != 0) {
         std::cerr << "Left out (not logins): " << plan.NotLogins << '\n';
+    }
+    if (plan.LoginIdsLeftOff != 0) {
+        std::cerr << "The list of login ids is full: the login ids of " << plan.LoginIdsLeftOff
+                  << " sites taken were not added to it\n";
     }
     std::cerr << "Skipped: " << plan.SkippedRows.size() << '\n';
     for (const auto& row : plan.SkippedRows) {
@@ -217,8 +226,9 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
         return refused;
     }
 
+    std::size_t shortRows = 0;
     std::vector<ImportRow> rows =
-        ReadRows(reader, *map, FormatText::LocalStamp(std::time(nullptr)));
+        ReadRows(reader, *map, FormatText::LocalStamp(std::time(nullptr)), shortRows);
     if (reader.Unterminated()) {
         Fail(
             wxString::Format("%s: a quoted field opened in row %zu is never closed; nothing was "
@@ -248,6 +258,6 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
             return Exit::FileProblem;
         }
     }
-    PrintSummary(*map, plan, dryRun);
+    PrintSummary(*map, plan, shortRows, dryRun);
     return plan.Clean() ? Exit::Success : Exit::RowsSkipped;
 }

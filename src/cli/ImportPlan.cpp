@@ -103,6 +103,29 @@ wxString RenameAttempt(const wxString& name, const wxString& loginId, int attemp
 
 }  // namespace
 
+RowFit FitRowToHeader(const ColumnMap& map, std::vector<std::string>& fields)
+{
+    RowFit fit;
+    const std::size_t count = fields.size();
+    bool reachesRequired = true;
+    for (std::size_t i = 0; i < map.Position.size(); ++i) {
+        if (map.Format->Columns[i].Required && map.Position[i] >= 0 &&
+            static_cast<std::size_t>(map.Position[i]) >= count) {
+            reachesRequired = false;
+        }
+    }
+    if (count > map.HeaderSize || (count < map.HeaderSize && !reachesRequired)) {
+        fit.Problem = "the row has " + std::to_string(count) + " fields, the header " +
+                      std::to_string(map.HeaderSize);
+        return fit;
+    }
+    if (count < map.HeaderSize) {
+        fields.resize(map.HeaderSize);
+        fit.Padded = true;
+    }
+    return fit;
+}
+
 ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxString>& loginIds,
                       const std::vector<ImportRow>& rows, const ImportOptions& options)
 {
@@ -179,8 +202,8 @@ ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxS
             return true;
         }
         if (knownIds.size() >= MaxLoginIds) {
-            plan.SkippedRows.push_back({row.Row, "no more login ids can be stored"});
-            return false;
+            ++plan.LoginIdsLeftOff;
+            return true;
         }
         knownIds.insert(row.Site.UserId);
         plan.NewLoginIds.push_back(row.Site.UserId);

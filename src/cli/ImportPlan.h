@@ -23,6 +23,16 @@ struct ImportRow {
 // checks that decide whether the data file can hold the row.
 ImportRow MakeImportRow(std::size_t row, FormatRow read, const wxString& importStamp);
 
+// A row measured against its header. Some programs' older exports leave out
+// trailing empty columns: a shorter row is read with those fields empty, as
+// long as it reaches every required column the header has. A longer row, or a
+// shorter one that stops before a required column, is refused.
+struct RowFit {
+    std::string Problem;  // why the row is refused; names no content
+    bool Padded = false;  // fields were added, empty
+};
+RowFit FitRowToHeader(const ColumnMap& map, std::vector<std::string>& fields);
+
 struct ImportOptions {
     // Rows without a stamp replace a different site already kept.
     bool PreferImport = false;
@@ -48,6 +58,8 @@ struct ImportPlan {
     std::vector<RowNote> WarnedRows;    // taken, but not quite as they were
     std::size_t NotLogins = 0;
     std::vector<wxString> NewLoginIds;  // in the order the rows bring them
+    // Sites taken whose new login id the full list of login ids could not take.
+    std::size_t LoginIdsLeftOff = 0;
 
     bool ChangesSomething() const { return !Added.empty() || !Updated.empty(); }
     // Every row came in as it was.
@@ -65,7 +77,7 @@ struct ImportPlan {
 // replaced only by a strictly later stamp and a different content; of two rows
 // of one account the later stamp wins (the first on a tie). A row without a
 // stamp never replaces a different kept site unless options say so: it is a
-// conflict. A row that would need a login id beyond the limit of the file is
-// skipped.
+// conflict. A row whose login id would go beyond the file's limit of login ids
+// is still taken: the list only offers ids for reuse, so its id is left off.
 ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxString>& loginIds,
                       const std::vector<ImportRow>& rows, const ImportOptions& options = {});

@@ -10,7 +10,7 @@ struct PasswordInput {
     wxString Password;
 };
 
-PasswordInput ReadPassword();
+PasswordInput ReadPassword(const char* prompt = "Password: ");
 
 // The bytes of a line, decoded; NotUtf8 when they are not valid UTF-8.
 PasswordInput DecodePassword(const std::string& line);

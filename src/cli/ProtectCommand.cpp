@@ -1,13 +1,17 @@
 #include "ProtectCommand.h"
 
+#include "PasswordReader.h"
+#include "WorkingDatabase.h"
+
 #include <iostream>
 #include <string>
 
 const char* ProtectCommand::Description() const
 {
-    return "on: seal the data file so that only its application password opens it; off: write "
-           "it in the classic layout that older versions, and anyone with the program, can read; "
-           "asks the password, then for confirmation unless --yes is given";
+    return "on: seal the data file under a new application password, asked twice, so that only "
+           "it opens the file; off: write it in the classic layout that older versions, and anyone "
+           "with the program, can read; asks the password, then for confirmation unless --yes is "
+           "given";
 }
 
 const char* ProtectCommand::Example() const
@@ -17,7 +21,7 @@ const char* ProtectCommand::Example() const
 
 void ProtectCommand::DescribeArguments(wxCmdLineParser& parser) const
 {
-    parser.AddSwitch("y", "yes", "do not ask for confirmation");
+    parser.AddSwitch("y", "yes", "do not ask for confirmation (the passwords are still asked)");
     parser.AddParam("on|off");
     parser.AddParam("DATAFILE");
 }
@@ -52,8 +56,36 @@ int ProtectCommand::Execute(const wxCmdLineParser& arguments)
             return Exit::Success;
         }
     }
+    wxString newPassword;
+    if (wanted == DataFileLayout::Sealed) {
+        // Every classic copy holds the current password for anyone to read.
+        Note(
+            "Every classic copy of the data file gives its password away, so the protected file "
+            "needs a new one.");
+        const PasswordInput first = ReadPassword("New password: ");
+        const PasswordInput second = ReadPassword("Repeat the new password: ");
+        if (first.Outcome == PasswordInput::Status::NotUtf8 ||
+            second.Outcome == PasswordInput::Status::NotUtf8) {
+            Fail("The password is not valid UTF-8.");
+            return Exit::PasswordError;
+        }
+        if (first.Password != second.Password) {
+            Fail("The two passwords must be identical. Nothing was changed.");
+            return Exit::PasswordError;
+        }
+        if (first.Password.empty()) {
+            Fail("The new password cannot be empty. Nothing was changed.");
+            return Exit::PasswordError;
+        }
+        newPassword = first.Password;
+    }
     Session.SetSaveLayout(wanted);
-    const SaveOutcome outcome = Save();
+    // The session seals under the saved password, with a fresh salt when it is new.
+    const SaveOutcome outcome = Save([&newPassword](WorkingDatabase& db) {
+        if (!newPassword.empty()) {
+            db.SetApplicationPassword(newPassword);
+        }
+    });
     if (!outcome.Written()) {
         Fail(wxString::Format(
             "%s: the data file was not changed: %s", dataPath,

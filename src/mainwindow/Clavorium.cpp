@@ -5,6 +5,7 @@
 #include "LeftoverFiles.h"
 #include "Language.h"
 #include "Loader.h"
+#include "PrivateFiles.h"
 #include "ProgramIcon.h"
 #include "SiteListView.h"
 #include "UiHelpers.h"
@@ -42,9 +43,9 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     ChooseFolders(options);
     SetUpLocale();
     if (CheckSingleInstance()) {
-        // Only when no other run uses the folder: a temporary may be its save in progress.
-        RemoveRegularFilesIn(DataFolder, IsLeftoverSaveTemporary);
-        RemoveLeftoverDownloads();
+        // Only when no other run uses the folder: a temporary may be its save in
+        // progress, an update folder its download.
+        RemoveLeftovers(DataFolder);
     }
 
     Create(nullptr, ID_CLAVORIUM, title, wxDefaultPosition, size,
@@ -99,8 +100,11 @@ void Clavorium::ChooseFolders(const StartOptions& options)
     if (!layout.ParentToCreate.empty() && !MakeFolder(layout.ParentToCreate)) {
         wxLogError(_("Directory '%s' couldn't be created"), layout.ParentToCreate);
     }
-    if (layout.CreateDataFolder && !MakeFolder(DataFolder)) {
+    // The folder holds the data file and its temporaries: its owner's alone.
+    if (layout.CreateDataFolder && !MakePrivateFolder(DataFolder)) {
         wxLogError(_("Directory '%s' couldn't be created"), DataFolder);
+    } else {
+        TightenOwnFolder(DataFolder);
     }
     Session = DataSession(wxFileName(DataFolder, "Clavorium.ini").GetFullPath());
     LegacyDatabasePath = wxFileName(DataFolder, "Clavorium.db").GetFullPath();
@@ -119,12 +123,6 @@ bool Clavorium::CheckSingleInstance()
     // A lock inside the folder itself: every path to it, links included, meets it.
     FolderLock = std::make_unique<DataFolderLock>(LockFolderFor(Session.Path()));
     return FolderLock->Held();
-}
-
-void Clavorium::RemoveLeftoverDownloads()
-{
-    // Directly in the data folder only: a linked folder may hold anyone's files.
-    RemoveRegularFilesIn(DataFolder, IsLeftoverDownload);
 }
 
 wxString Clavorium::BuildQuickStartText() const

@@ -157,7 +157,6 @@ private:
     void SetUpLocale();
     void SetUpHelp();
     void CloseHelp();
-    void RemoveLeftoverDownloads();
     void CreateControls();
     void ComputeVisibleLines();
     bool CheckSingleInstance();

@@ -1,6 +1,7 @@
 // Font size, compact display, the letter picker and the settings.
 #include "Clavorium.h"
 
+#include "AppPassword.h"
 #include "LetterSelector.h"
 #include "Settings.h"
 #include "SiteListView.h"
@@ -9,6 +10,8 @@
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+
+#include <optional>
 
 void Clavorium::ChangeFontSize(long change)
 {
@@ -74,6 +77,27 @@ void Clavorium::OnLettersClick(wxCommandEvent&)
     SiteList->SetFirstItem(*line);
 }
 
+namespace {
+
+// A new password for a classic file about to be sealed, typed twice.
+std::optional<wxString> AskPasswordToSealUnder(wxWindow* parent, const wxFont& font)
+{
+    AppPasswordDTX dtx;
+    dtx.Font = font;
+    dtx.Mode = AppPasswordDTX::DefineMode;
+    dtx.Explanation =
+        _("Every classic copy of the data file gives its password away, so the "
+          "protected file needs a new one.");
+    AppPassword dialog(parent);
+    dialog.SetDTX(dtx);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return dialog.GetDTX().StoredPassword;
+}
+
+}  // namespace
+
 void Clavorium::OnSettings(wxCommandEvent&)
 {
     PauseShutdownCountdown();
@@ -86,6 +110,7 @@ void Clavorium::OnSettings(wxCommandEvent&)
     dtx.OwnerX = GetPosition().x;
     dtx.HidePasswordMessage = !ShowErasedMessage;
     dtx.ProtectDataFile = Session.SaveLayout() == DataFileLayout::Sealed;
+    dtx.AskNewPassword = [this] { return AskPasswordToSealUnder(this, GetFont()); };
     Settings dialog(this);
     dialog.SetDTX(dtx);
     if (dialog.ShowModal() == wxID_OK) {
@@ -96,6 +121,11 @@ void Clavorium::OnSettings(wxCommandEvent&)
         ShowErasedMessage = !result.HidePasswordMessage;
         Session.SetSaveLayout(result.ProtectDataFile ? DataFileLayout::Sealed
                                                      : DataFileLayout::Classic);
+        // The session seals under the Parameters row's password, with a fresh salt.
+        if (!result.NewApplicationPassword.empty()) {
+            WorkingDb.SetApplicationPassword(result.NewApplicationPassword);
+            ApplicationPassword = result.NewApplicationPassword;
+        }
     }
     RestartShutdownCountdown();
 }

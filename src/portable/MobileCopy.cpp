@@ -100,9 +100,9 @@ public:
 
     void Complete() { Completed = true; }
 
-    std::optional<CopyFailure> MakeFolder(const wxString& folder)
+    std::optional<CopyFailure> MakeFolder(const wxString& folder, mode_t mode = 0777)
     {
-        if (mkdir(Native(folder).c_str(), 0777) == 0) {
+        if (mkdir(Native(folder).c_str(), mode) == 0) {
             AddedFolders.push_back(Native(folder));
         } else if (errno != EEXIST) {
             return CopyFailure{folder, SystemReason(errno)};
@@ -227,7 +227,8 @@ MobileCopyResult CopyMobileVersion(const MobileSources& sources, const wxString&
 
     // The data folder first: every temporary is written there.
     CopyRun run(dataFolder.GetPath());
-    if (auto failure = run.MakeFolder(dataFolder.GetPath())) {
+    // The copy's data folder is its owner's alone, where the medium keeps permissions.
+    if (auto failure = run.MakeFolder(dataFolder.GetPath(), 0700)) {
         return failed(*failure);
     }
     if (auto failure = run.CopyFile(sources.Program, program.GetFullPath(), 0755)) {

@@ -243,6 +243,7 @@ void Settings::OnSettingsOk(wxCommandEvent& WXUNUSED(event))
     Data.ShutoffLagText = lagText;
     Data.HidePasswordMessage = hide;
     Data.ProtectDataFile = ProtectCheck->GetValue();
+    Data.NewApplicationPassword = Data.ProtectDataFile ? NewPassword : wxString();
     EndModal(wxID_OK);
 }
 
@@ -251,7 +252,19 @@ void Settings::OnProtectClick(wxCommandEvent& WXUNUSED(event))
     // Either way the change is one a user must understand before it happens.
     const bool seal = ProtectCheck->GetValue();
     const DataFileLayout layout = seal ? DataFileLayout::Sealed : DataFileLayout::Classic;
+    NewPassword.clear();
     if (!AskYesNo(this, wxGetTranslation(LayoutQuestion(layout)))) {
         ProtectCheck->SetValue(!seal);
+        return;
+    }
+    // Every classic copy holds the current password for anyone to read: sealing
+    // under it would protect nothing those copies do not already give away.
+    if (seal && !Data.ProtectDataFile && Data.AskNewPassword) {
+        const std::optional<wxString> chosen = Data.AskNewPassword();
+        if (!chosen) {
+            ProtectCheck->SetValue(false);
+            return;
+        }
+        NewPassword = *chosen;
     }
 }

@@ -8,6 +8,9 @@
 #include <wx/object.h>
 #include <wx/string.h>
 
+#include <functional>
+#include <optional>
+
 class wxButton;
 class wxCheckBox;
 class wxCommandEvent;
@@ -59,6 +62,11 @@ public:
     WorkingDatabase* Database = nullptr;
     // In: whether the data file is sealed. Out: whether the next save seals it.
     bool ProtectDataFile = false;
+    // Asks for a new application password when a classic file is to be sealed;
+    // nothing when the user gave up.
+    std::function<std::optional<wxString>()> AskNewPassword;
+    // Out: that new password, to seal under; empty when none was asked.
+    wxString NewApplicationPassword;
 };
 
 // The three delays and the erase notice. OK writes the Parameters row.
@@ -93,6 +101,7 @@ private:
     long ShutdownSeconds = 0;
     long EraseSeconds = 0;
     long ShutoffLagSeconds = 0;
+    wxString NewPassword;  // asked when the box was ticked
 
     wxTextCtrl* ShutdownField = nullptr;
     wxTextCtrl* EraseField = nullptr;

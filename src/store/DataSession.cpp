@@ -75,9 +75,10 @@ const char* LayoutQuestion(DataFileLayout layout)
     if (layout == DataFileLayout::Sealed) {
         return wxTRANSLATE(
             "Protect the data file with the application password?\n\nFrom the next save on, "
-            "Clavorium.ini opens only with this password, in this version of Clavorium or a later "
-            "one. Older versions cannot open it, and nobody can open it without the password: "
-            "keep it safe.");
+            "Clavorium.ini opens only with its application password, in this version of "
+            "Clavorium or a later one; older versions cannot open it. Copies already written in "
+            "the classic layout (a mobile version, a reference folder, a backup) stay readable by "
+            "anyone who has the program.");
     }
     return wxTRANSLATE(
         "Stop protecting the data file with the application password?\n\nFrom the next save on, "

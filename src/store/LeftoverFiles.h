@@ -17,9 +17,22 @@ bool IsLeftoverSaveTemporary(const wxString& name);
 // if it is left behind: a name IsLeftoverSaveTemporary accepts.
 wxString LeftoverTemporaryTemplate(const wxString& folder);
 
-// "*.zip" or "*.exe", hidden files excepted: the archive and installer of an
-// earlier update.
-bool IsLeftoverDownload(const wxString& name);
+// ".Clavorium-update-" and six characters of mkdtemp's alphabet: the private
+// folder an update downloads and unpacks into. Nothing else in the data folder
+// is the program's to remove: a person's own "notes.zip" stays.
+bool IsLeftoverUpdateFolder(const wxString& name);
+
+// Makes a fresh update folder in folder, only its owner may enter; returns its
+// path, or an empty text when it cannot be made.
+wxString MakeUpdateFolder(const wxString& folder);
+
+// Removes an update folder with all it holds. No link is followed.
+void RemoveUpdateFolder(const wxString& path);
+
+// Removes what a killed run left directly in folder: save temporaries and
+// update folders (real folders of this user only). Links, the user's files and
+// other folders are left alone. Returns the names removed.
+std::vector<wxString> RemoveLeftovers(const wxString& folder);
 
 // Removes the regular files directly in folder whose names select accepts.
 // Links (to files or folders), folders and whatever lies below are left alone:

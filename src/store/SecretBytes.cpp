@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -15,18 +16,25 @@ bool SodiumReady()
 
 }  // namespace
 
-SecretBytes::SecretBytes(std::size_t size)
-    : Buffer(new unsigned char[size > 0 ? size : 1]()), Length(size)
+SecretBytes::SecretBytes(std::size_t size) : Length(size)
 {
-    SodiumReady();
-    // Locking can fail under a low RLIMIT_MEMLOCK; the bytes are still wiped.
-    sodium_mlock(Buffer.get(), Length);
+    if (!SodiumReady()) {
+        throw std::bad_alloc();
+    }
+    // Pages of its own: unlocking one secret never unlocks a neighbour. Locking
+    // can fail under a low RLIMIT_MEMLOCK; the bytes are still wiped.
+    Buffer = static_cast<unsigned char*>(sodium_malloc(size > 0 ? size : 1));
+    if (Buffer == nullptr) {
+        Length = 0;
+        throw std::bad_alloc();
+    }
+    sodium_memzero(Buffer, size > 0 ? size : 1);
 }
 
 SecretBytes::SecretBytes(std::string_view bytes) : SecretBytes(bytes.size())
 {
     if (!bytes.empty()) {
-        std::memcpy(Buffer.get(), bytes.data(), bytes.size());
+        std::memcpy(Buffer, bytes.data(), bytes.size());
     }
 }
 
@@ -42,7 +50,7 @@ SecretBytes& SecretBytes::operator=(const SecretBytes& other)
 }
 
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
-    : Buffer(std::move(other.Buffer)), Length(std::exchange(other.Length, 0))
+    : Buffer(std::exchange(other.Buffer, nullptr)), Length(std::exchange(other.Length, 0))
 {
 }
 
@@ -50,7 +58,7 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept
 {
     if (this != &other) {
         Clear();
-        Buffer = std::move(other.Buffer);
+        Buffer = std::exchange(other.Buffer, nullptr);
         Length = std::exchange(other.Length, 0);
     }
     return *this;
@@ -63,10 +71,9 @@ SecretBytes::~SecretBytes()
 
 void SecretBytes::Clear()
 {
-    if (Buffer) {
-        sodium_munlock(Buffer.get(), Length);  // wipes too
-        sodium_memzero(Buffer.get(), Length);
-        Buffer.reset();
+    if (Buffer != nullptr) {
+        sodium_free(Buffer);  // wipes and unlocks
+        Buffer = nullptr;
     }
     Length = 0;
 }
@@ -76,7 +83,7 @@ bool SecretBytes::Equals(std::string_view other) const
     if (other.size() != Length) {
         return false;
     }
-    return Length == 0 || sodium_memcmp(Buffer.get(), other.data(), Length) == 0;
+    return Length == 0 || sodium_memcmp(Buffer, other.data(), Length) == 0;
 }
 
 void WipeBytes(std::string& bytes)

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
-// Bytes that must not reach swap or outlive their use: locked in memory while
-// held and wiped when released.
+// Bytes that must not reach swap or outlive their use: each secret has its own
+// locked pages between guard pages, and is wiped when released.
 class SecretBytes {
 public:
     SecretBytes() = default;
@@ -18,17 +17,17 @@ public:
     SecretBytes& operator=(SecretBytes&& other) noexcept;
     ~SecretBytes();
 
-    unsigned char* Data() { return Buffer.get(); }
-    const unsigned char* Data() const { return Buffer.get(); }
+    unsigned char* Data() { return Buffer; }
+    const unsigned char* Data() const { return Buffer; }
     std::size_t Size() const { return Length; }
     bool Empty() const { return Length == 0; }
-    std::string_view View() const { return {reinterpret_cast<const char*>(Buffer.get()), Length}; }
+    std::string_view View() const { return {reinterpret_cast<const char*>(Buffer), Length}; }
     // Constant time, so a comparison tells nothing by its duration.
     bool Equals(std::string_view other) const;
     void Clear();
 
 private:
-    std::unique_ptr<unsigned char[]> Buffer;
+    unsigned char* Buffer = nullptr;  // from sodium_malloc, released by Clear
     std::size_t Length = 0;
 };
 

@@ -103,9 +103,10 @@ void HttpRequest::Run(std::string url)
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, Settings.StallSeconds);
-    // A server that stops sending must not keep the request alive for ever.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, Settings.StallSeconds);
+    // A server that trickles must not keep the request alive for days; one that stops
+    // sending altogether is caught sooner, by the progress callback.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, Settings.SlowBytesPerSecond);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, Settings.SlowSeconds);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Clavorium");
     if (Settings.MaxBytes > 0) {
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Settings.MaxBytes));
@@ -119,6 +120,7 @@ void HttpRequest::Run(std::string url)
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &HttpRequest::OnProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
 
+    LastArrival = std::chrono::steady_clock::now();
     const CURLcode result = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &Status);
     TimedOut = result == CURLE_OPERATION_TIMEDOUT;
@@ -180,6 +182,14 @@ int HttpRequest::OnProgress(void* self, std::int64_t total, std::int64_t, std::i
     if (total > 0) {
         request->Expected = total;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (request->Received != request->ReceivedAtLastArrival) {
+        request->ReceivedAtLastArrival = request->Received;
+        request->LastArrival = now;
+    } else if (now - request->LastArrival >= std::chrono::seconds(request->Settings.StallSeconds)) {
+        request->NothingArrived = true;
+        return 1;
+    }
     return request->Stopping ? 1 : 0;
 }
 
@@ -199,7 +209,14 @@ long HttpRequest::GetStatus()
 bool HttpRequest::Stalled()
 {
     WaitForWorker();
-    return TimedOut;
+    // A connection that never came counts as nothing arriving.
+    return NothingArrived || (TimedOut && Received == 0);
+}
+
+bool HttpRequest::TooSlow()
+{
+    WaitForWorker();
+    return TimedOut && Received > 0;
 }
 
 const std::string& HttpRequest::GetBody()

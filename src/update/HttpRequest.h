@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -35,6 +36,10 @@ public:
         wxString TempFolder;
         wxString TempSuffix;     // ends the temporary file's name, e.g. for a clean-up by pattern
         long StallSeconds = 30;  // a transfer that receives nothing for this long fails
+        // A transfer slower than SlowBytesPerSecond on average over SlowSeconds fails too:
+        // a trickle would otherwise keep it going for days.
+        long SlowBytesPerSecond = 1024;
+        long SlowSeconds = 60;
     };
 
     // Events go to handler with the request's id. Only "https://" addresses are fetched,
@@ -57,6 +62,8 @@ public:
     long GetStatus();
     // Whether it failed because nothing arrived for Options::StallSeconds.
     bool Stalled();
+    // Whether it failed because it stayed below Options::SlowBytesPerSecond.
+    bool TooSlow();
     const std::string& GetBody();
     wxString GetDataFile();
     // The file becomes the caller's: it is no longer deleted with the request.
@@ -80,6 +87,9 @@ private:
     std::atomic<std::int64_t> Received{0};
     std::atomic<std::int64_t> Expected{-1};
     std::atomic<bool> Stopping{false};
+    // The worker's clock for the stall check, in its progress callback.
+    std::chrono::steady_clock::time_point LastArrival;
+    std::int64_t ReceivedAtLastArrival = 0;
 
     // Written by the worker, read after it ended.
     std::string Body;
@@ -88,6 +98,7 @@ private:
     long Status = 0;
     bool TooLarge = false;
     bool TimedOut = false;
+    bool NothingArrived = false;
 };
 
 class HttpRequestEvent : public wxEvent {

@@ -1,6 +1,7 @@
 #include "NewVersion.h"
 
 #include "InstallerCheck.h"
+#include "LeftoverFiles.h"
 #include "UiHelpers.h"
 #include "VersionCheck.h"
 
@@ -133,11 +134,17 @@ void NewVersion::OnRequestState(HttpRequestEvent& event)
         return;
     }
     if (event.GetState() == HttpRequest::State::Failed) {
-        const bool stalled = Request->Stalled();
+        wxString why;
+        if (Request->Stalled()) {
+            why = wxString::Format(_("Nothing arrived for %ld seconds: the download was stopped."),
+                                   Data.StallSeconds);
+        } else if (Request->TooSlow()) {
+            why = _("The download was slower than 1 KiB a second: it was stopped.");
+        }
         Request.reset();
         UpdateStatus = RequestFailed;
         if (RequestKind == ArchiveDownload) {
-            DownloadFailed(stalled);
+            DownloadFailed(why);
         }
         return;
     }
@@ -167,7 +174,7 @@ void NewVersion::OnRequestState(HttpRequestEvent& event)
             Gauge->SetValue(100);
             // Named by the program, not by the server: the name is a path in the data folder.
             const wxString archive =
-                wxFileName(Data.DownloadFolder,
+                wxFileName(UpdateFolder,
                            ArchiveFileName(Data.ProductName, LatestVersion, Data.ArchiveExtension))
                     .GetFullPath();
             if (wxFileExists(archive)) {
@@ -200,10 +207,16 @@ bool NewVersion::TransferDataToWindow()
     Layout();
     Fit();
 
+    // A folder of its own: a crash leaves it for the next start's clean-up, which
+    // touches nothing else the user keeps beside the data file.
+    UpdateFolder = MakeUpdateFolder(Data.DownloadFolder);
+    if (UpdateFolder.empty()) {
+        DownloadFailed(_("No folder could be made for the download."));
+        return wxDialog::TransferDataToWindow();
+    }
     HttpRequest::Options options;
     options.Store = HttpRequest::Storage::File;
-    options.TempFolder = Data.DownloadFolder;
-    // Left by a crash, it goes with the start-up clean-up of archives.
+    options.TempFolder = UpdateFolder;
     options.TempSuffix = Data.ArchiveExtension;
     options.MaxBytes = MaxArchiveBytes;
     options.StallSeconds = Data.StallSeconds;
@@ -236,12 +249,11 @@ void NewVersion::OnProgressTimer(wxTimerEvent&)
     }
 }
 
-void NewVersion::DownloadFailed(bool stalled)
+void NewVersion::DownloadFailed(const wxString& why)
 {
     ProgressTimer.Stop();
-    if (stalled) {
-        DownloadLabel->SetLabel(wxString::Format(
-            _("Nothing arrived for %ld seconds: the download was stopped."), Data.StallSeconds));
+    if (!why.empty()) {
+        DownloadLabel->SetLabel(why);
     }
     CancelButton->Hide();
     CloseButton->Show();
@@ -267,7 +279,7 @@ void NewVersion::InstallDownloadedArchive(const wxString& path)
     StopExtraction = false;
     // Inflating up to the size limit takes a while: the dialog stays responsive meanwhile,
     // and Cancel stops the work.
-    const SignedArchive archive{path, Data.DownloadFolder, Data.Server.PublicKeyHex, LatestVersion,
+    const SignedArchive archive{path, UpdateFolder, Data.Server.PublicKeyHex, LatestVersion,
                                 MaxArchiveBytes};
     Extraction = std::async(std::launch::async, [archive, this] {
         return ExtractSignedInstaller(archive, &StopExtraction);
@@ -290,6 +302,8 @@ void NewVersion::RunInstaller(const ExtractedInstaller& installer)
     }
     wxRemoveFile(ArchivePath);
     ArchivePath.clear();
+    RemoveUpdateFolder(UpdateFolder);
+    UpdateFolder.clear();
     if (IsModal()) {
         EndModal(wxID_OK);
     }
@@ -307,6 +321,8 @@ void NewVersion::StopWork()
         wxRemoveFile(ArchivePath);
     }
     ArchivePath.clear();
+    RemoveUpdateFolder(UpdateFolder);
+    UpdateFolder.clear();
 }
 
 void NewVersion::EndModal(int returnCode)

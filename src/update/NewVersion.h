@@ -85,7 +85,7 @@ private:
     void CreateControls();
     void StartRequest(int kind, const wxString& url, const HttpRequest::Options& options);
     bool IsCurrent(const HttpRequestEvent& event) const;
-    void DownloadFailed(bool stalled);
+    void DownloadFailed(const wxString& why);
     void Refuse(const wxString& archivePath);
     void RunInstaller(const ExtractedInstaller& installer);
     // Stops the transfer and the archive check, and deletes what they left.
@@ -108,7 +108,8 @@ private:
     int RequestKind = LatestVersionFile;
     int UpdateStatus = Working;
     wxTimer ProgressTimer;
-    wxString ArchivePath;  // the archive being checked
+    wxString UpdateFolder;  // private, in the download folder; the download and its installer
+    wxString ArchivePath;   // the archive being checked
     std::atomic<bool> StopExtraction{false};
     std::future<ExtractedInstaller> Extraction;
 

@@ -49,7 +49,9 @@ std::vector<wxString> ShownLabels(wxWindow* dialog)
     std::vector<wxString> labels;
     for (wxWindow* child : dialog->GetChildren()) {
         if (dynamic_cast<wxStaticText*>(child) != nullptr && child->IsShown()) {
-            labels.push_back(child->GetLabel());
+            wxString label = child->GetLabel();
+            label.Replace("\n", " ");  // where a long text was wrapped
+            labels.push_back(label);
         }
     }
     return labels;
@@ -177,7 +179,10 @@ TEST_F(AppPasswordPrompt, EachModeShowsItsRowsAndTitle)
         {AppPasswordDTX::DefineMode,
          "Clavorium - Define your password",
          "Define your password",
-         {"Enter password", "Reenter password"},
+         // What the password is, said where it is chosen.
+         {"This password opens Clavorium and its data file. Nobody can recover it if it is "
+          "forgotten: write it down and keep it somewhere safe.",
+          "Enter password", "Reenter password"},
          {kRow2Masked, kRow3Masked},
          false,
          "define-mode"},
@@ -481,7 +486,9 @@ TEST_F(AppPasswordPrompt, ShowCharactersSwapsToEmptyPlainFields)
     const ShowCase cases[] = {
         {AppPasswordDTX::DefineMode,
          false,
-         {"Enter A password", "Reenter the password"},
+         {"This password opens Clavorium and its data file. Nobody can recover it if it is "
+          "forgotten: write it down and keep it somewhere safe.",
+          "Enter A password", "Reenter the password"},
          {kRow2Plain, kRow3Plain},
          false,
          "show-define"},

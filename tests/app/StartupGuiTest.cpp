@@ -185,7 +185,9 @@ TEST_F(Startup, LeftoversOfEarlierRunsGoBeforeTheFileIsLoaded)
     const std::string file = ReadBytes(DataFile);
     WriteBytes(DataFolder + "/.Clavorium.ini.tmp-Ab12Cd", file);
     WriteBytes(DataFolder + "/Clavorium.ini.backup", file);
-    WriteBytes(DataFolder + "/update.zip", "archive");
+    WriteBytes(DataFolder + "/notes.zip", "the user's own");
+    ASSERT_TRUE(wxMkdir(DataFolder + "/.Clavorium-update-Ab12Cd"));
+    WriteBytes(DataFolder + "/.Clavorium-update-Ab12Cd/Clavorium1635.zip", "archive");
     ASSERT_TRUE(wxMkdir(DataFolder + "/sub"));
     WriteBytes(DataFolder + "/sub/kept.zip", "archive");
     const wxString elsewhere = Folder + "/elsewhere";
@@ -197,7 +199,8 @@ TEST_F(Startup, LeftoversOfEarlierRunsGoBeforeTheFileIsLoaded)
     EXPECT_FALSE(frame->Database().IsOpen());  // the load is still to come
     EXPECT_FALSE(wxFileExists(DataFolder + "/.Clavorium.ini.tmp-Ab12Cd"));
     EXPECT_TRUE(wxFileExists(DataFolder + "/Clavorium.ini.backup"));
-    EXPECT_FALSE(wxFileExists(DataFolder + "/update.zip"));
+    EXPECT_TRUE(wxFileExists(DataFolder + "/notes.zip"));
+    EXPECT_FALSE(wxDirExists(DataFolder + "/.Clavorium-update-Ab12Cd"));
     EXPECT_TRUE(wxFileExists(DataFolder + "/sub/kept.zip"));
     EXPECT_TRUE(wxFileExists(elsewhere + "/theirs.exe"));
     EXPECT_EQ(ReadBytes(DataFile), file);

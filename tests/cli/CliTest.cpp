@@ -100,6 +100,28 @@ TEST_F(Cli, ExportWritesSortedCsvAfterThePassword)
               "Shop,,bob,\xE2\x82\xACuro,\"line1\nline2\",2026-02-02T00:00:00,0\n");
 }
 
+// The plaintext goes to a file only its owner may read, whatever the umask,
+// and stays off the terminal.
+TEST_F(Cli, ExportToAnOutputFileWritesItPrivately)
+{
+    const wxString path = WriteDataFile(Sample());
+    const std::string expected = Invoke("export " + Quote(path), "top secret\n").Out;
+    const wxString output = File("io/passwords.csv");
+    WriteBytes(output, "an older export");
+    chmod(output.fn_str(), 0644);
+    const CliRun run =
+        Invoke("export --output " + Quote(output) + " " + Quote(path), "top secret\n", "umask 0; ");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(ReadBytes(output), expected);
+    struct stat info {};
+    ASSERT_EQ(stat(output.fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(
+        Invoke("export --output " + Quote(File("io")) + " " + Quote(path), "top secret\n").Exit, 1);
+}
+
 TEST_F(Cli, ExportWritesTheLayoutsOfOtherPrograms)
 {
     const wxString path = WriteDataFile(Sample());
@@ -639,21 +661,31 @@ TEST_F(Cli, ImportSkipsMalformedRowsAndRefusesAnUnclosedQuote)
 {
     WriteDataFile(Sample());
     const std::string before = ReadBytes(DataPath());
-    WriteBytes(File("sites.csv"), std::string("name,url,username,password,note\n"
-                                              "Short,https://s,ann,pw\n"
-                                              "Nul,https://b,ann,p\0w,\n"
-                                              "Stray,https://q,ann,p\"w,\n"
-                                              "\n"
-                                              "Good,https://g,ann,pw,\n",
-                                              127));
+    static const char csv[] =
+        "name,url,username,password,note\n"
+        "Short,https://s,ann,pw\n"
+        "Nul,https://b,ann,p\0w,\n"
+        "Stray,https://q,ann,p\"w,\n"
+        "\n"
+        "Good,https://g,ann,pw,\n"
+        "Long,https://l,ann,pw,,x\n"
+        "Shorter,https://t,ann\n"
+        "Short2,https://s,ann,pw\n";
+    WriteBytes(File("sites.csv"), std::string(csv, sizeof csv - 1));
     const CliRun run =
         Invoke("import " + Quote(DataPath()) + " " + Quote(File("sites.csv")), "top secret\n");
     EXPECT_EQ(run.Exit, 3);
-    EXPECT_NE(run.Err.find("Added: 1\n"), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find("Skipped: 3\n"
-                           "  row 2: the row has 4 fields, the header 5\n"
+    EXPECT_NE(run.Err.find("Added: 3\n"), std::string::npos) << run.Err;
+    // A row leaving out the trailing note is taken, said once for the file.
+    EXPECT_NE(run.Err.find("Rows shorter than the header, their missing last fields read as "
+                           "empty: 2\n"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Err.find("Skipped: 4\n"
                            "  row 3: a field holds a NUL byte\n"
-                           "  row 4: a quote appears inside a field that is not quoted\n"),
+                           "  row 4: a quote appears inside a field that is not quoted\n"
+                           "  row 7: the row has 6 fields, the header 5\n"
+                           "  row 8: the row has 3 fields, the header 5\n"),
               std::string::npos)
         << run.Err;
 
@@ -921,7 +953,7 @@ TEST_F(SealedCli, CheckExportAndImportOpenASealedFileAndImportKeepsItSealed)
     EXPECT_EQ(after.Sites.size(), 4u);  // three sites and the end marker
 }
 
-TEST_F(SealedCli, ProtectSealsAndUnsealsAfterItsQuestion)
+TEST_F(SealedCli, ProtectSealsUnderANewPasswordAndUnsealsAfterItsQuestion)
 {
     WriteDataFile(Sample());
     {
@@ -933,21 +965,35 @@ TEST_F(SealedCli, ProtectSealsAndUnsealsAfterItsQuestion)
     const std::string classic = ReadBytes(DataPath());
     const CliRun declined = Invoke("protect on " + Quote(DataPath()), "top secret\nn\n");
     EXPECT_EQ(declined.Exit, 0);
-    EXPECT_NE(declined.Err.find("opens only with this password"), std::string::npos)
+    EXPECT_NE(declined.Err.find("opens only with its application password"), std::string::npos)
         << declined.Err;
     EXPECT_EQ(ReadBytes(DataPath()), classic);
-    EXPECT_EQ(Invoke("protect on " + Quote(DataPath()), "wrong\ny\n").Exit, 2);
+    EXPECT_EQ(Invoke("protect on " + Quote(DataPath()), "wrong\ny\nnew\nnew\n").Exit, 2);
+    EXPECT_EQ(Invoke("protect on " + Quote(DataPath()), "top secret\ny\nnew\nwen\n").Exit, 2);
+    EXPECT_EQ(Invoke("protect on --yes " + Quote(DataPath()), "top secret\n\n\n").Exit, 2);
     EXPECT_EQ(ReadBytes(DataPath()), classic);
 
-    const CliRun sealed = Invoke("protect on " + Quote(DataPath()), "top secret\ny\n");
+    // --yes answers the question only: the new password is still read twice.
+    const CliRun sealed =
+        Invoke("protect on --yes " + Quote(DataPath()), "top secret\nnew pw\nnew pw\n");
     EXPECT_EQ(sealed.Exit, 0) << sealed.Err;
+    EXPECT_NE(sealed.Err.find("gives its password away"), std::string::npos) << sealed.Err;
     ASSERT_TRUE(Sealed());
-    EXPECT_EQ(ReadSealed().Sites.size(), 3u);
+    {
+        // The password every classic copy gives away no longer opens the file.
+        DataSession session(DataPath());
+        ASSERT_EQ(session.Open(), SessionProblem::None);
+        EXPECT_EQ(session.Unlock("top secret"), SessionProblem::WrongPassword);
+        ASSERT_EQ(session.Unlock("new pw"), SessionProblem::None);
+        EXPECT_EQ(session.File().Sites.size(), 3u);
+    }
 
-    const CliRun unsealed = Invoke("protect off --yes " + Quote(DataPath()), "top secret\n");
+    const CliRun unsealed = Invoke("protect off --yes " + Quote(DataPath()), "new pw\n");
     EXPECT_EQ(unsealed.Exit, 0) << unsealed.Err;
     EXPECT_FALSE(Sealed());
-    EXPECT_EQ(ReadBytes(DataPath()), classic);
+    DataSession classicAgain(DataPath());
+    ASSERT_EQ(classicAgain.Open(), SessionProblem::None);
+    EXPECT_EQ(classicAgain.File().Header.ApplicationPassword, "new pw");
     EXPECT_EQ(Invoke("protect maybe " + Quote(DataPath())).Exit, 64);
 }
 

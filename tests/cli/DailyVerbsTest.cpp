@@ -536,7 +536,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"NotWhenReplaced", "--seconds 2", "30", "something else", 0,
                  std::chrono::seconds(2)},
         ClipCase{"OnAnInterrupt", "--seconds 60", "30", nullptr, SIGINT, std::chrono::seconds(0)},
-        ClipCase{"OnTermination", "--seconds 60", "30", nullptr, SIGTERM, std::chrono::seconds(0)}),
+        ClipCase{"OnTermination", "--seconds 60", "30", nullptr, SIGTERM, std::chrono::seconds(0)},
+        ClipCase{"OnQuit", "--seconds 60", "30", nullptr, SIGQUIT, std::chrono::seconds(0)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ClipUnderX, SaysSoQuietlyOrNot)
@@ -549,6 +550,18 @@ TEST_F(ClipUnderX, SaysSoQuietlyOrNot)
     const pid_t quiet = StartClip("-q --seconds 1");
     ASSERT_EQ(Finish(quiet), 0);
     EXPECT_EQ(ReadBytes(Io("err")), "");
+}
+
+// No clean-up runs after SIGKILL: the copy tool must die with clip all the same.
+TEST_F(ClipUnderX, KilledLeavesNoProcessServingThePassword)
+{
+    const pid_t clip = StartClip("--seconds 60");
+    ASSERT_GT(clip, 0);
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() == Password; })) << ReadBytes(Io("err"));
+    kill(clip, SIGKILL);
+    EXPECT_EQ(Finish(clip), 128 + SIGKILL);
+    EXPECT_TRUE(WaitFor([&] { return Clipboard().empty(); })) << "the password is still served";
+    EXPECT_EQ(Read("ps -eo args").find("xclip -selection clipboard -quiet"), std::string::npos);
 }
 
 TEST_F(ClipUnderX, FailsClearlyWhenTheDisplayIsGone)
@@ -577,6 +590,25 @@ TEST_F(DailyCli, ClipboardTakenOverAtOnceIsLeftAlone)
     EXPECT_EQ(run.Err,
               "The password is on the clipboard; it will be cleared in 1 second.\n"
               "The clipboard holds something else now; it was left as it is.\n");
+}
+
+// An xclip where the current folder stands on PATH, empty or relative, might be
+// anyone's: it never receives the password.
+TEST_F(DailyCli, ClipNeverRunsAProgramFromTheCurrentFolder)
+{
+    wxMkdir(File("here"));
+    WriteBytes(File("here/xclip"), "#!/bin/sh\ncat > \"$(dirname \"$0\")/received\"\n");
+    ASSERT_EQ(chmod(File("here/xclip").utf8_str(), 0755), 0);
+    WriteDataFile(Sample(DailySites()));
+    for (const char* path : {"", ":/nonexistent", ".", "./", "here/.."}) {
+        SCOPED_TRACE(path);
+        const CliRun run = Invoke(
+            "clip --seconds 1 " + Quote(DataPath()) + " Bank", "top secret\n",
+            "cd " + Quote(File("here")) + " && PATH='" + path + "' DISPLAY=:5 WAYLAND_DISPLAY= ");
+        EXPECT_EQ(run.Exit, 5) << run.Err;
+        EXPECT_EQ(run.Err, kNoClipboard);
+        EXPECT_FALSE(wxFileExists(File("here/received")));
+    }
 }
 
 // Under Wayland: stand-ins for wl-copy and wl-paste that keep the clipboard in

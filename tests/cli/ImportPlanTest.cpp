@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/arrstr.h>
+
+#include <optional>
+
 namespace {
 
 const char* const kOld = "2026-01-01T10:00:00";
@@ -255,7 +259,8 @@ TEST(MakingRows, KeepsTheFieldsWithoutAColumnAsLabelledLines)
     EXPECT_EQ(bare.Site.TimeStamp, kNow);
 }
 
-TEST(Merging, SkipsRowsWithAProblemAndNewLoginIdsBeyondTheLimit)
+// The list of login ids only offers ids for reuse: a full one loses no site.
+TEST(Merging, SkipsRowsWithAProblemAndLeavesNewLoginIdsOffAFullList)
 {
     std::vector<wxString> ids;
     for (int i = 0; i < 9998; ++i) {
@@ -265,20 +270,74 @@ TEST(Merging, SkipsRowsWithAProblemAndNewLoginIdsBeyondTheLimit)
     bad.Problem = "no password";
     ImportRow third = Row(5, "Third", kNew);
     third.Site.UserId = "carol";
-    ImportRow known = Row(6, "Known", kNew);
+    ImportRow fourth = Row(6, "Fourth", kNew);
+    fourth.Site.UserId = "dave";
+    ImportRow known = Row(7, "Known", kNew);
     known.Site.UserId = "id5";
-    ImportRow other = Row(7, "Other", kNew);
+    ImportRow other = Row(8, "Other", kNew);
     other.NotALogin = true;
-    const ImportPlan plan = PlanImport({}, ids, {bad, Row(4, "Second", kNew), third, known, other});
-    EXPECT_EQ(Names(plan.Added), (std::vector<wxString>{"Second/new", "Known/new"}));
+    const ImportPlan plan =
+        PlanImport({}, ids, {bad, Row(4, "Second", kNew), third, fourth, known, other});
+    EXPECT_EQ(Names(plan.Added),
+              (std::vector<wxString>{"Second/new", "Third/new", "Fourth/new", "Known/new"}));
     EXPECT_EQ(plan.NewLoginIds, std::vector<wxString>{"bob"});
-    ASSERT_EQ(plan.SkippedRows.size(), 2u);
+    EXPECT_EQ(plan.LoginIdsLeftOff, 2u);
+    ASSERT_EQ(plan.SkippedRows.size(), 1u);
     EXPECT_EQ(plan.SkippedRows[0].Row, 2u);
     EXPECT_EQ(plan.SkippedRows[0].Reason, "no password");
-    EXPECT_EQ(plan.SkippedRows[1].Row, 5u);
-    EXPECT_EQ(plan.SkippedRows[1].Reason, "no more login ids can be stored");
     EXPECT_EQ(plan.NotLogins, 1u);
 }
+
+// A row measured against its header: the missing trailing fields of a shorter
+// one are read as empty, as long as it reaches every required column.
+struct FitCase {
+    const char* Name;
+    const char* Header;
+    std::size_t Fields;
+    const char* Problem;
+    bool Padded;
+};
+
+void PrintTo(const FitCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class RowsAgainstTheirHeader : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(RowsAgainstTheirHeader, AreReadPaddedOrRefused)
+{
+    const wxArrayString cells = wxSplit(GetParam().Header, ',', '\0');
+    const std::vector<wxString> header(cells.begin(), cells.end());
+    const std::optional<ColumnMap> map = DetectCsvFormat(header);
+    ASSERT_TRUE(map);
+    std::vector<std::string> fields(GetParam().Fields, "x");
+    const RowFit fit = FitRowToHeader(*map, fields);
+    EXPECT_EQ(fit.Problem, GetParam().Problem);
+    EXPECT_EQ(fit.Padded, GetParam().Padded);
+    if (fit.Problem.empty()) {
+        ASSERT_EQ(fields.size(), header.size());
+        EXPECT_EQ(fields.back(), GetParam().Padded ? "" : "x");
+    }
+}
+
+const char* const kChrome = "name,url,username,password,note";
+const char* const kBitwarden =
+    "folder,favorite,type,name,notes,fields,reprompt,login_uri,"
+    "login_username,login_password,login_totp";
+
+INSTANTIATE_TEST_SUITE_P(Fields, RowsAgainstTheirHeader,
+                         ::testing::Values(FitCase{"AsManyAsTheHeader", kChrome, 5, "", false},
+                                           FitCase{"TrailingNoteLeftOut", kChrome, 4, "", true},
+                                           FitCase{"PasswordLeftOut", kChrome, 3,
+                                                   "the row has 3 fields, the header 5", false},
+                                           FitCase{"OneTooMany", kChrome, 6,
+                                                   "the row has 6 fields, the header 5", false},
+                                           FitCase{"BitwardenWithoutItsTotp", kBitwarden, 10, "",
+                                                   true},
+                                           FitCase{"BitwardenWithoutItsPassword", kBitwarden, 9,
+                                                   "the row has 9 fields, the header 11", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct RowCase {
     const char* Name;

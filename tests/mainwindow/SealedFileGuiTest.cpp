@@ -22,7 +22,9 @@ protected:
 
     // Opens Settings, clicks the protection check box, answers its question
     // with answer, and presses OK; returns whether the box was ticked before.
-    static bool ToggleProtection(Clavorium* frame, int answer, bool* tickedAfter = nullptr)
+    // newPassword, when given, is the prompt's step that follows a yes.
+    static bool ToggleProtection(Clavorium* frame, int answer, bool* tickedAfter = nullptr,
+                                 gui::ModalScript::Action newPassword = {})
     {
         bool before = false;
         gui::ModalScript script;
@@ -38,6 +40,9 @@ protected:
                 gui::Click(Find<wxWindow>(d, wxID_OK));
             })
             .Answer(answer);
+        if (newPassword) {
+            script.Then(newPassword);
+        }
         // The question comes while the dialog's action runs.
         gui::Click(Find<wxButton>(frame, ID_SETTINGS));
         EXPECT_TRUE(script.Done());
@@ -96,7 +101,26 @@ TEST_F(SealedFileTest, AClassicFileStaysClassicThroughARun)
     EXPECT_EQ(file.Header.LoadedFileVersion, "FV1.11");
 }
 
-TEST_F(SealedFileTest, SettingsSealsAndUnsealsAfterItsQuestion)
+// Types password twice into the prompt for a new password, after checking it says why.
+gui::ModalScript::Action DefineNewPassword(const wxString& password)
+{
+    return [password](wxDialog* d) {
+        EXPECT_EQ(d->GetTitle(), "Define your password");
+        bool saysWhy = false;
+        for (wxWindow* child : d->GetChildren()) {
+            wxString label = child->GetLabel();
+            label.Replace("\n", " ");  // where the text was wrapped
+            saysWhy = saysWhy || label.Contains("gives its password away");
+        }
+        EXPECT_TRUE(saysWhy);
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), password);
+        gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), password);
+        gui::Screenshot("protect-new-password");
+        gui::Click(Find<wxWindow>(d, wxID_OK));
+    };
+}
+
+TEST_F(SealedFileTest, SettingsSealsUnderANewPasswordAndUnsealsAfterItsQuestion)
 {
     Clavorium* frame = StartUnlocked(Snapshot("pw", 2));
     bool ticked = true;
@@ -104,16 +128,24 @@ TEST_F(SealedFileTest, SettingsSealsAndUnsealsAfterItsQuestion)
     EXPECT_FALSE(ToggleProtection(frame, wxID_NO, &ticked));
     EXPECT_FALSE(ticked);
     EXPECT_EQ(frame->GetSaveLayout(), DataFileLayout::Classic);
-    EXPECT_FALSE(ToggleProtection(frame, wxID_YES, &ticked));
+    // No new password given: nothing changes either.
+    EXPECT_FALSE(ToggleProtection(frame, wxID_YES, &ticked,
+                                  [](wxDialog* d) { gui::Click(Find<wxWindow>(d, wxID_CANCEL)); }));
+    EXPECT_FALSE(ticked);
+    EXPECT_EQ(frame->GetSaveLayout(), DataFileLayout::Classic);
+    EXPECT_FALSE(ToggleProtection(frame, wxID_YES, &ticked, DefineNewPassword("fresh pw")));
     EXPECT_TRUE(ticked);
     EXPECT_EQ(frame->GetSaveLayout(), DataFileLayout::Sealed);
     frame->Close();
     ASSERT_TRUE(WaitClosed(frame));
     ASSERT_TRUE(SavedSealed());
+    // The password every classic copy gives away no longer opens the file.
+    EXPECT_EQ(ReadBack("pw").Verdict, DataFileVerdict::Empty);
+    EXPECT_EQ(ReadBack("fresh pw").Sites.size(), 3u);
 
     {
         gui::ModalScript script;  // gone before Settings' own script starts
-        script.Then(EnterPassword("pw"));
+        script.Then(EnterPassword("fresh pw"));
         frame = StartAndWait(script);
     }
     ASSERT_TRUE(frame->StartupFinished());

@@ -135,6 +135,7 @@ TEST_F(MobileCopy, PutsTheThreeFilesAtTheTopWithTheirPermissions)
     EXPECT_EQ(ReadBytes(Stick + "/ClavoriumData/Clavorium.ini"), "data1");
     EXPECT_EQ(ReadBytes(Stick + "/fr/fr_FR.mo"), "catalogue1");
     EXPECT_EQ(Mode(Stick + "/clavorium"), 0755u);
+    EXPECT_EQ(Mode(Stick + "/ClavoriumData"), 0700u);
     EXPECT_EQ(Mode(Stick + "/ClavoriumData/Clavorium.ini"), 0600u);
     EXPECT_EQ(FilesOnStick().size(), 3u);
     EXPECT_EQ(MobileCopyMessage(result, Stick),

@@ -251,6 +251,11 @@ void Site::Stall(const wxString& path, const std::string& bytes)
     WriteFile(Root + "/" + path + ".stall", bytes);
 }
 
+void Site::Trickle(const wxString& path, const std::string& bytes)
+{
+    WriteFile(Root + "/" + path + ".trickle", bytes);
+}
+
 void Site::Start(Protocol protocol)
 {
     Stop();

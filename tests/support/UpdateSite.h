@@ -74,6 +74,8 @@ public:
     void Break(const wxString& path, const std::string& bytes);
     // Announces all of bytes at path, sends half, then holds the connection without a word.
     void Stall(const wxString& path, const std::string& bytes);
+    // Serves bytes as path, 64 of them every half second.
+    void Trickle(const wxString& path, const std::string& bytes);
 
     void Start(Protocol protocol = Protocol::Https);
     void Stop();

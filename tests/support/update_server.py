@@ -6,7 +6,8 @@ plain HTTP without one. Writes the port it got into --port-file and stops by its
 A file NAME.redirect answers requests for NAME with a redirect to the address it holds; a
 file NAME.stream is served as NAME without a Content-Length header; a file NAME.broken is
 announced whole but only half of it is sent; a file NAME.stall is announced whole, half of it
-is sent, and then nothing until the client gives up."""
+is sent, and then nothing until the client gives up; a file NAME.trickle is announced whole
+and sent 64 bytes every half second."""
 
 import argparse
 import functools
@@ -56,6 +57,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.wfile.write(body[: len(body) // 2])
                 self.wfile.flush()
                 time.sleep(90)
+            return None
+        if os.path.isfile(local + ".trickle"):
+            with open(local + ".trickle", "rb") as f:
+                body = f.read()
+            self.close_connection = True
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            if self.command != "HEAD":
+                try:
+                    for start in range(0, len(body), 64):
+                        self.wfile.write(body[start:start + 64])
+                        self.wfile.flush()
+                        time.sleep(0.5)
+                except OSError:
+                    pass  # the client gave up, as it should
             return None
         if os.path.isfile(local + ".stream"):
             with open(local + ".stream", "rb") as f:

@@ -287,6 +287,26 @@ TEST_F(RequestStorage, TransferWithoutProgressFailsAndLeavesNoFile)
 
     EXPECT_EQ(recorder.States.back(), HttpRequest::State::Failed);
     EXPECT_TRUE(request.Stalled());
+    EXPECT_FALSE(request.TooSlow());
+    EXPECT_GT(request.GetBytesReceived(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_EQ(DownloadedFiles(), 0u);
+}
+
+TEST_F(RequestStorage, ATrickleFailsAndLeavesNoFile)
+{
+    Server->Trickle("slow.bin", Bytes(300 * 1024));
+    Recorder recorder;
+    HttpRequest::Options options = Options(HttpRequest::Storage::File);
+    options.SlowSeconds = 2;  // 128 bytes a second stays below the default 1 KiB
+    HttpRequest request(&recorder, Server->Url("slow.bin"), options);
+    const auto start = std::chrono::steady_clock::now();
+    request.Start();
+    ASSERT_TRUE(recorder.WaitForEnd());
+
+    EXPECT_EQ(recorder.States.back(), HttpRequest::State::Failed);
+    EXPECT_TRUE(request.TooSlow());
+    EXPECT_FALSE(request.Stalled());
     EXPECT_GT(request.GetBytesReceived(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     EXPECT_EQ(DownloadedFiles(), 0u);
@@ -301,6 +321,7 @@ TEST_F(RequestStorage, OtherFailuresAreNoStall)
     ASSERT_TRUE(recorder.WaitForEnd());
     EXPECT_EQ(recorder.States.back(), HttpRequest::State::Failed);
     EXPECT_FALSE(request.Stalled());
+    EXPECT_FALSE(request.TooSlow());
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+#include "PrivateFiles.h"
+
+#include <wx/filename.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string SystemProblem(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+void TightenOwnFolder(const wxString& folder)
+{
+    struct stat info {};
+    const std::string path(folder.fn_str());
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+        return;
+    }
+    if ((info.st_mode & 077) != 0) {
+        chmod(path.c_str(), info.st_mode & 0700);  // refused on FAT: nothing more to do
+    }
+}
+
+bool MakePrivateFolder(const wxString& folder)
+{
+    if (!wxDirExists(folder)) {
+        const wxFileName name = wxFileName::DirName(folder);
+        const wxString parent = name.GetPath(wxPATH_GET_VOLUME).BeforeLast('/');
+        if (!parent.empty() && !wxDirExists(parent) &&
+            !wxFileName::Mkdir(parent, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
+            return false;
+        }
+        const std::string path(folder.fn_str());
+        if (mkdir(path.c_str(), 0700) == 0) {
+            chmod(path.c_str(), 0700);  // whatever the umask took away
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    TightenOwnFolder(folder);
+    return wxDirExists(folder);
+}
+
+std::string WritePrivateFile(const wxString& path, const std::string& bytes)
+{
+    const wxFileName name(path);
+    const std::string target(name.GetFullPath().fn_str());
+    struct stat existing {};
+    if (lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+        !S_ISLNK(existing.st_mode)) {
+        return "not a regular file";
+    }
+    const wxString folder = name.GetPath().empty() ? wxString(".") : name.GetPath();
+    std::string temporary = std::string(folder.fn_str()) + "/." +
+                            std::string(name.GetFullName().fn_str()) + ".tmp-XXXXXX";
+    const int descriptor = mkstemp(temporary.data());  // created 0600
+    if (descriptor < 0) {
+        return SystemProblem("cannot create a file there");
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto n = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const std::string problem = SystemProblem("cannot write");
+            close(descriptor);
+            unlink(temporary.c_str());
+            return problem;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    const bool synced = fsync(descriptor) == 0;
+    const std::string problem = synced ? std::string() : SystemProblem("cannot write");
+    if (close(descriptor) != 0 || !synced) {
+        const std::string closing = problem.empty() ? SystemProblem("cannot write") : problem;
+        unlink(temporary.c_str());
+        return closing;
+    }
+    // A link in the way is replaced, not followed: the file goes where it was asked.
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        const std::string problem = SystemProblem("cannot replace it");
+        unlink(temporary.c_str());
+        return problem;
+    }
+    const int parent = open(std::string(folder.fn_str()).c_str(), O_RDONLY | O_DIRECTORY);
+    if (parent >= 0) {
+        fsync(parent);
+        close(parent);
+    }
+    return std::string();
+}

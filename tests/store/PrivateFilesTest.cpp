@@ -1,0 +1,91 @@
+#include "PrivateFiles.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+enum class Target { DataFolder, ExportFile };
+
+struct PermissionCase {
+    const char* Name;
+    Target What;
+    int Before;  // the mode it had, or -1 when it did not exist
+    mode_t After;
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class Permissions : public TempFolderTest, public ::testing::WithParamInterface<PermissionCase> {
+protected:
+    // A umask that takes nothing away: the modes come from the program alone.
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        SavedMask = umask(0);
+    }
+    void TearDown() override
+    {
+        umask(SavedMask);
+        TempFolderTest::TearDown();
+    }
+    mode_t SavedMask = 0;
+};
+
+TEST_P(Permissions, LeaveSecretsToTheirOwner)
+{
+    const PermissionCase& c = GetParam();
+    const wxString path = File("parent/target");
+    if (c.Before >= 0) {
+        ASSERT_TRUE(wxMkdir(File("parent")));
+        if (c.What == Target::DataFolder) {
+            ASSERT_TRUE(wxMkdir(path));
+        } else {
+            WriteBytes(path, "old");
+        }
+        ASSERT_EQ(chmod(path.fn_str(), static_cast<mode_t>(c.Before)), 0);
+    } else if (c.What == Target::ExportFile) {
+        ASSERT_TRUE(wxMkdir(File("parent")));
+    }
+
+    if (c.What == Target::DataFolder) {
+        EXPECT_TRUE(MakePrivateFolder(path));
+    } else {
+        EXPECT_EQ(WritePrivateFile(path, "a,b\n"), "");
+        EXPECT_EQ(ReadBytes(path), "a,b\n");
+        wxArrayString beside;
+        wxDir::GetAllFiles(File("parent"), &beside, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+        EXPECT_EQ(beside.size(), 1u);  // no temporary left beside it
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(path.fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Permissions,
+    ::testing::Values(PermissionCase{"NewDataFolder", Target::DataFolder, -1, 0700},
+                      PermissionCase{"LooseDataFolder", Target::DataFolder, 0755, 0700},
+                      PermissionCase{"OpenDataFolder", Target::DataFolder, 0777, 0700},
+                      PermissionCase{"OnlyExecuteForOthers", Target::DataFolder, 0711, 0700},
+                      PermissionCase{"NewExport", Target::ExportFile, -1, 0600},
+                      PermissionCase{"ExportOverAReadableFile", Target::ExportFile, 0644, 0600},
+                      PermissionCase{"ExportOverAnOpenFile", Target::ExportFile, 0666, 0600}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+class PrivateFile : public TempFolderTest {};
+
+TEST_F(PrivateFile, ANonRegularTargetIsRefusedAndLeft)
+{
+    ASSERT_TRUE(wxMkdir(File("folder")));
+    EXPECT_NE(WritePrivateFile(File("folder"), "a,b\n"), "");
+    EXPECT_TRUE(wxDirExists(File("folder")));
+    EXPECT_EQ(Entries(), 1u);
+}
+
+}  // namespace
