@@ -258,9 +258,11 @@ void Site::Start(Protocol protocol)
     if (wxFileExists(portFile)) {
         wxRemoveFile(portFile);
     }
-    std::vector<std::string> arguments = {
-        "python3",     CLAVORIUM_TEST_SERVER, "--root",     Utf8(Root),
-        "--port-file", Utf8(portFile),        "--lifetime", "120"};
+    std::vector<std::string> arguments = {"python3",       CLAVORIUM_TEST_SERVER,
+                                          "--root",        Utf8(Root),
+                                          "--port-file",   Utf8(portFile),
+                                          "--lifetime",    "120",
+                                          "--request-log", Utf8(Folder + "/requests.log")};
     if (protocol == Protocol::Https) {
         arguments.insert(arguments.end(), {"--cert", Utf8(CertFile), "--key", Utf8(KeyFile)});
     } else if (protocol == Protocol::UnknownAuthority) {
@@ -295,6 +297,20 @@ wxString Site::Host() const
 UpdateServer Site::Settings() const
 {
     return {Host(), Keys.PublicHex(), CaFile};
+}
+
+}  // namespace update_test
+
+namespace update_test {
+
+std::string Site::Requests() const
+{
+    wxFFile file(Folder + "/requests.log", "r");
+    wxString text;
+    if (file.IsOpened()) {
+        file.ReadAll(&text);
+    }
+    return Utf8(text);
 }
 
 }  // namespace update_test

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class HttpRequestEvent;
 wxDECLARE_EVENT(EVT_HTTP_REQUEST_STATE, HttpRequestEvent);
@@ -35,6 +36,7 @@ public:
         wxString TempFolder;
         wxString TempSuffix;     // ends the temporary file's name, e.g. for a clean-up by pattern
         long StallSeconds = 30;  // a transfer that receives nothing for this long fails
+        std::vector<std::string> Headers;  // "Name: value" lines sent with the request
     };
 
     // Events go to handler with the request's id. Only "https://" addresses are fetched,

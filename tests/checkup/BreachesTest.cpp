@@ -1,0 +1,116 @@
+#include "Breaches.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+TEST(Breaches, HashIsUpperCaseSha1OfTheUtf8Bytes)
+{
+    EXPECT_EQ(PasswordSha1("password"), "5BAA61E4C9B93F3F0682250B6CF8331B7EE68FD8");
+    EXPECT_EQ(PasswordSha1(""), "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
+}
+
+TEST(Breaches, OnlyFiveCharacterPrefixesAreAskedAndEachOnce)
+{
+    const std::vector<SiteRecord> sites = {
+        {"Bank", "", "ann", "password", "", "EmptyData", 0},
+        {"Mail", "", "ann", "password", "", "EmptyData", 0},
+        {"Shop", "", "bob", "", "", "EmptyData", 0},
+        {"Wiki", "", "bob", "q7Wm4Lp2Xz9Rt", "", "EmptyData", 0}};
+    const BreachQuestion question = AskAbout(SitesToCheck(sites));
+    EXPECT_EQ(question.Hashes(), 2u);
+    for (const auto& [prefix, suffixes] : question.ByPrefix) {
+        EXPECT_EQ(prefix.size(), 5u);
+        for (const auto& [suffix, names] : suffixes) {
+            EXPECT_EQ(suffix.size(), 35u);
+        }
+    }
+    const auto& bank = question.ByPrefix.at("5BAA6").at("1E4C9B93F3F0682250B6CF8331B7EE68FD8");
+    EXPECT_EQ(bank, (std::vector<wxString>{"Bank", "Mail"}));
+}
+
+TEST(Breaches, RangeAnswerGivesTheCountsOfItsSuffixes)
+{
+    const std::string body =
+        "0018A45C4D1DEF81644B54AB7F969B88D65:0\r\n"
+        "1E4C9B93F3F0682250B6CF8331B7EE68FD8:9659365\r\n"
+        "1e4c9b93f3f0682250b6cf8331b7ee68fd9:3";
+    EXPECT_EQ(SeenInRange(body, "1E4C9B93F3F0682250B6CF8331B7EE68FD8"), 9659365);
+    EXPECT_EQ(SeenInRange(body, "1E4C9B93F3F0682250B6CF8331B7EE68FD9"), 3);
+    EXPECT_EQ(SeenInRange(body, "0018A45C4D1DEF81644B54AB7F969B88D65"), 0);  // padding
+    EXPECT_EQ(SeenInRange(body, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"), 0);
+    std::vector<Finding> findings;
+    const std::vector<SiteRecord> sites = {{"Bank", "", "ann", "password", "", "EmptyData", 0}};
+    AddRangeFindings(AskAbout(SitesToCheck(sites)), "5BAA6", body, findings);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].Kind, FindingKind::Breached);
+    EXPECT_EQ(findings[0].Seen, 9659365);
+}
+
+// A file of sorted hashes like the downloaded ones: "HASH:COUNT" with CRLF.
+class PwnedFileSearch : public TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        Path = File("pwned.txt");
+        std::ofstream out(std::string(Path.fn_str()), std::ios::binary);
+        for (int i = 0; i < 20000; ++i) {
+            const std::string hash = HashNumber(i * 2 + 1);  // odd ones only: the even are absent
+            Hashes.push_back(hash);
+            out << hash << ':' << (i + 1) << (i + 1 < 20000 ? "\r\n" : "");
+        }
+    }
+    // A 40-character upper-case hex number, in order with n.
+    static std::string HashNumber(int n)
+    {
+        char text[41];
+        std::snprintf(text, sizeof text, "%08X%032X", n * 7919, n);
+        return text;
+    }
+    wxString Path;
+    std::vector<std::string> Hashes;
+};
+
+TEST_F(PwnedFileSearch, FindsTheFirstTheLastAndEveryOtherLineAndNothingElse)
+{
+    PwnedFile file(Path);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.Seen(Hashes.front()), 1);
+    EXPECT_EQ(file.Seen(Hashes.back()), 20000);
+    for (int i = 0; i < 20000; i += 97) {
+        EXPECT_EQ(file.Seen(Hashes[i]), i + 1) << i;
+        EXPECT_EQ(file.Seen(HashNumber(i * 2)), 0) << i;
+    }
+    EXPECT_EQ(file.Seen(HashNumber(0)), 0);      // before the first
+    EXPECT_EQ(file.Seen(HashNumber(40002)), 0);  // after the last
+    EXPECT_EQ(file.Seen(std::string(40, 'F')), 0);
+}
+
+TEST_F(PwnedFileSearch, SitesOfABreachedPasswordShowItsCount)
+{
+    {
+        std::ofstream out(std::string(Path.fn_str()), std::ios::binary);
+        out << "0000000000000000000000000000000000000001:5\n"
+            << PasswordSha1("password") << ":42\n"
+            << "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF:7\n";
+    }
+    const std::vector<SiteRecord> sites = {
+        {"Bank", "", "ann", "password", "", "EmptyData", 0},
+        {"Wiki", "", "bob", "q7Wm4Lp2Xz9Rt", "", "EmptyData", 0}};
+    PwnedFile file(Path);
+    const auto findings = FileFindings(AskAbout(SitesToCheck(sites)), file);
+    ASSERT_TRUE(findings);
+    ASSERT_EQ(findings->size(), 1u);
+    EXPECT_EQ((*findings)[0].Site, "Bank");
+    EXPECT_EQ((*findings)[0].Seen, 42);
+    EXPECT_NE(FindingDetail((*findings)[0]).Find("42"), wxNOT_FOUND);
+}
+
+}  // namespace
