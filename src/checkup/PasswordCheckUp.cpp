@@ -49,11 +49,11 @@ void PasswordCheckUp::CreateControls()
     SetSizer(top);
     Summary = new wxStaticText(this, ID_CHECK_UP_SUMMARY, wxString());
     top->Add(Summary, 0, wxEXPAND | wxALL, 10);
-    FindingList = new wxListCtrl(this, ID_CHECK_UP_LIST, wxDefaultPosition, wxSize(640, 320),
+    FindingList = new wxListCtrl(this, ID_CHECK_UP_LIST, wxDefaultPosition, wxSize(700, 320),
                                  wxLC_REPORT | wxLC_SINGLE_SEL);
     FindingList->AppendColumn(_("Finding"), wxLIST_FORMAT_LEFT, 170);
     FindingList->AppendColumn(_("Site"), wxLIST_FORMAT_LEFT, 170);
-    FindingList->AppendColumn(_("Details"), wxLIST_FORMAT_LEFT, 280);
+    FindingList->AppendColumn(_("Details"), wxLIST_FORMAT_LEFT, 340);
     SetAccessibleName(FindingList, _("Findings"));
     top->Add(FindingList, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
     // Nothing leaves the machine unless one of these is pressed, each time.

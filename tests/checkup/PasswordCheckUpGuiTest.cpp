@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const kPasswords[] = {"password", "q7Wm4Lp2Xz9Rt", "aB3dE5gH7jK9mN1pQ3sT"};
+const char* const kPasswords[] = {"qwerty", "q7Wm4Lp2Xz9Rt", "aB3dE5gH7jK9mN1pQ3sT"};
 
 class CheckUpWindow : public TempFolderTest {
 protected:
@@ -64,7 +64,10 @@ protected:
         PasswordCheckUp dialog(nullptr);
         dialog.SetData(dtx);
         dialog.ShowModal();
-        Messages = script.MessageTexts();
+        Messages.clear();
+        for (const gui::SeenMessage& message : script.Messages()) {
+            Messages.push_back(message.Caption + ": " + message.Text);
+        }
     }
 
     static std::vector<std::string> Rows(PasswordCheckUp* d)
@@ -133,11 +136,11 @@ protected:
     {
         CheckUpWindow::SetUp();
         Server = std::make_unique<update_test::Site>(File("service"));
-        // An answer for every prefix asked: padding lines, and "password" seen 42 times.
+        // An answer for every prefix asked: padding lines, and "qwerty" seen 42 times.
         for (const char* password : kPasswords) {
             const std::string hash = PasswordSha1(password);
             std::string body = "0018A45C4D1DEF81644B54AB7F969B88D65:0\r\n";
-            if (std::string(password) == "password") {
+            if (std::string(password) == kPasswords[0]) {
                 body += hash.substr(5) + ":42\r\n";
             }
             body += "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF:0";
@@ -169,6 +172,7 @@ TEST_F(BreachLookUp, AsksOnlineOnlyWhenPressedAndSendsOnlyFivePrefixCharacters)
         EXPECT_EQ(rows[2], "Weak | Bank | too guessable");
         ShowsNoPassword(d);
     });
+    EXPECT_EQ(Messages, std::vector<wxString>{});
     std::istringstream lines(Server->Requests());
     std::string line;
     std::set<std::string> asked;
@@ -192,8 +196,8 @@ TEST_F(BreachLookUp, AServiceThatFailsChangesNothingAndSaysSo)
             EXPECT_EQ(d->Shown().size(), before);
         },
         1);
-    EXPECT_EQ(Messages, std::vector<wxString>{"The breached-password service could not be "
-                                              "reached; nothing was changed."});
+    EXPECT_EQ(Messages, std::vector<wxString>{"Message: The breached-password service could not "
+                                              "be reached; nothing was changed."});
 }
 
 TEST_F(CheckUpWindow, LooksUpAChosenFileOfHashes)
@@ -201,7 +205,7 @@ TEST_F(CheckUpWindow, LooksUpAChosenFileOfHashes)
     {
         std::ofstream out(std::string(File("pwned.txt").fn_str()), std::ios::binary);
         out << "0000000000000000000000000000000000000001:5\r\n"
-            << PasswordSha1("password") << ":7\r\n"
+            << PasswordSha1(kPasswords[0]) << ":7\r\n"
             << "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF:3\r\n";
     }
     PasswordCheckUpDTX dtx = Dtx();

@@ -305,9 +305,10 @@ namespace update_test {
 
 std::string Site::Requests() const
 {
-    wxFFile file(Folder + "/requests.log", "r");
+    const wxString log = Folder + "/requests.log";
     wxString text;
-    if (file.IsOpened()) {
+    if (wxFileExists(log)) {
+        wxFFile file(log, "r");
         file.ReadAll(&text);
     }
     return Utf8(text);
