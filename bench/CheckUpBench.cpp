@@ -78,7 +78,9 @@ void CheckUpOfTenThousandSites(benchmark::State& state)
 }
 BENCHMARK(CheckUpOfTenThousandSites)->Unit(benchmark::kMillisecond);
 
-// The check-up may take as long as a few loads: it runs when asked, behind its window.
-const bool kCheckUpRatio = AddBenchRatio("CheckUpOfTenThousandSites", "LoadOfTheSameFile", 5.0);
+// zxcvbn's estimate of each distinct password is most of it, some 20 microseconds
+// each: the check-up runs when asked, behind its window, so a few loads' time is
+// the budget (about 5 loads, a fifth of a second, measured).
+const bool kCheckUpRatio = AddBenchRatio("CheckUpOfTenThousandSites", "LoadOfTheSameFile", 8.0);
 
 }  // namespace

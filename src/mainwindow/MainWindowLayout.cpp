@@ -162,8 +162,7 @@ void Clavorium::CreateControls()
     MobileButton = new wxButton(this, ID_MOBILE, _("Create a mobile version"));
     commandGrid->Add(MobileButton, wxGBPosition(2, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
     // Beside an occasional command, so the window grows by no row.
-    CheckPasswordsButton = new wxButton(this, ID_CHECK_PASSWORDS, _("Check passwords"),
-                                        wxDefaultPosition, wxSize(150, -1));
+    CheckPasswordsButton = new wxButton(this, ID_CHECK_PASSWORDS, _("Check passwords"));
     commandGrid->Add(CheckPasswordsButton, wxGBPosition(2, 1), wxDefaultSpan,
                      wxALIGN_CENTER | wxALL, 5);
 
