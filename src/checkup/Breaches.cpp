@@ -1,9 +1,16 @@
 #include "Breaches.h"
 
+#include "BuildSettings.h"
+#include "HttpRequest.h"
+
+#include <wx/event.h>
+
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -195,6 +202,56 @@ long long PwnedFile::Seen(const std::string& hash)
         at = next;
     }
     return 0;
+}
+
+BreachService BreachService::Built()
+{
+    BreachService service;
+    service.RangeUrl = CLAVORIUM_BREACH_RANGE_URL;
+    return service;
+}
+
+OnlineLookUp LookUpOnline(const BreachQuestion& question, const BreachService& service,
+                          const std::function<bool(std::size_t, std::size_t)>& progress)
+{
+    // A range answer is some thousand lines; anything far larger is no answer.
+    constexpr std::uint64_t kMostRangeBytes = 4 * 1024 * 1024;
+    HttpRequest::Options options;
+    options.Store = HttpRequest::Storage::Memory;
+    options.MaxBytes = kMostRangeBytes;
+    options.TrustStoreFile = service.TrustStoreFile;
+    // Every answer padded to a like size, so its length tells nothing either.
+    options.Headers = {"Add-Padding: true"};
+    // The requests' events are not waited for: their state is read as they run.
+    wxEvtHandler unheard;
+    OnlineLookUp lookUp;
+    std::size_t done = 0;
+    for (const auto& [prefix, suffixes] : question.ByPrefix) {
+        HttpRequest request(&unheard, service.RangeUrl + wxString::FromAscii(prefix.c_str()),
+                            options);
+        request.Start();
+        while (request.GetState() == HttpRequest::State::Idle ||
+               request.GetState() == HttpRequest::State::Active) {
+            if (progress && !progress(done, question.ByPrefix.size())) {
+                lookUp.Outcome = OnlineLookUp::Status::Cancelled;
+                lookUp.Findings.clear();
+                return lookUp;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (request.GetState() != HttpRequest::State::Completed) {
+            lookUp.Outcome = OnlineLookUp::Status::Failed;
+            lookUp.Findings.clear();
+            return lookUp;
+        }
+        AddRangeFindings(question, prefix, request.GetBody(), lookUp.Findings);
+        ++done;
+    }
+    if (progress) {
+        progress(done, question.ByPrefix.size());
+    }
+    SortFindings(lookUp.Findings);
+    return lookUp;
 }
 
 std::optional<std::vector<Finding>> FileFindings(

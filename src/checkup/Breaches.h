@@ -35,6 +35,26 @@ long long SeenInRange(const std::string& body, const std::string& suffix);
 void AddRangeFindings(const BreachQuestion& question, const std::string& prefix,
                       const std::string& body, std::vector<Finding>& findings);
 
+// Where the online look-up asks: the range address the hash prefix is appended
+// to (empty: no online look-up), and the authorities it trusts.
+struct BreachService {
+    wxString RangeUrl;
+    wxString TrustStoreFile;  // empty: the system's
+    static BreachService Built();
+};
+
+struct OnlineLookUp {
+    enum class Status { Done, Cancelled, Failed };
+    Status Outcome = Status::Done;
+    std::vector<Finding> Findings;  // the Breached ones, when done
+};
+
+// Asks the range service once per prefix of the question, one request after
+// the other, with the padding header; nothing but the prefixes leaves. progress
+// gets the prefixes done and their total, often, and may cancel by returning false.
+OnlineLookUp LookUpOnline(const BreachQuestion& question, const BreachService& service,
+                          const std::function<bool(std::size_t, std::size_t)>& progress = {});
+
 // A downloaded file of "HASH:COUNT" lines sorted by hash, searched by seeking,
 // never read whole.
 class PwnedFile {

@@ -1,37 +1,25 @@
 #include "PasswordCheckUp.h"
 
-#include "BuildSettings.h"
-#include "HttpRequest.h"
 #include "UiHelpers.h"
 #include "WipeString.h"
 #include "WorkingDatabase.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
-#include <wx/utils.h>
 #include <wx/listctrl.h>
 #include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 // Below this many sites the check-up ends before a progress window would show.
 constexpr std::size_t kSitesWorthAProgress = 2000;
 
-// A range answer is some thousand lines; anything far larger is no answer.
-constexpr std::uint64_t kMostRangeBytes = 4 * 1024 * 1024;
-
 }  // namespace
-
-BreachService BreachService::Built()
-{
-    BreachService service;
-    service.RangeUrl = CLAVORIUM_BREACH_RANGE_URL;
-    return service;
-}
 
 PasswordCheckUp::PasswordCheckUp(wxWindow* parent)
 {
@@ -180,39 +168,25 @@ void PasswordCheckUp::OnOnlineClick(wxCommandEvent& WXUNUSED(event))
     if (!PrepareQuestion(question)) {
         return;
     }
-    HttpRequest::Options options;
-    options.Store = HttpRequest::Storage::Memory;
-    options.MaxBytes = kMostRangeBytes;
-    options.TrustStoreFile = Data.Breaches.TrustStoreFile;
-    // Every answer padded to a like size, so its length tells nothing either.
-    options.Headers = {"Add-Padding: true"};
     wxProgressDialog progress(_("Check passwords"), _("Looking up breached passwords..."),
                               static_cast<int>(question.ByPrefix.size()), this,
                               wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
-    std::vector<Finding> breached;
-    int done = 0;
-    for (const auto& [prefix, suffixes] : question.ByPrefix) {
-        // Only the first five characters of the hash leave the machine.
-        HttpRequest request(this, Data.Breaches.RangeUrl + prefix, options);
-        request.Start();
-        while (request.GetState() == HttpRequest::State::Idle ||
-               request.GetState() == HttpRequest::State::Active) {
-            if (!progress.Update(done)) {
-                return;  // cancelled: the findings stay as they were
-            }
-            wxMilliSleep(10);
-        }
-        if (request.GetState() != HttpRequest::State::Completed) {
-            progress.Hide();
+    OnlineLookUp lookUp =
+        LookUpOnline(question, Data.Breaches, [&progress](std::size_t done, std::size_t) {
+            return progress.Update(static_cast<int>(done));
+        });
+    progress.Hide();
+    switch (lookUp.Outcome) {
+        case OnlineLookUp::Status::Done:
+            TakeBreaches(std::move(lookUp.Findings));
+            break;
+        case OnlineLookUp::Status::Failed:
             ShowMessage(this, _("The breached-password service could not be reached; nothing "
                                 "was changed."));
-            return;
-        }
-        AddRangeFindings(question, prefix, request.GetBody(), breached);
-        ++done;
+            break;
+        case OnlineLookUp::Status::Cancelled:
+            break;  // the findings stay as they were
     }
-    progress.Update(done);
-    TakeBreaches(std::move(breached));
 }
 
 void PasswordCheckUp::OnFileClick(wxCommandEvent& WXUNUSED(event))

@@ -24,14 +24,6 @@ enum PasswordCheckUpId {
     ID_CHECK_UP_FILE = 10104,
 };
 
-// Where the breached-password look-up asks: the range address the hash prefix
-// is appended to (empty: no online look-up), and the authorities it trusts.
-struct BreachService {
-    wxString RangeUrl;
-    wxString TrustStoreFile;  // empty: the system's
-    static BreachService Built();
-};
-
 // What the main window hands to the check-up. The database is borrowed.
 class PasswordCheckUpDTX : public wxObject {
 public:

@@ -1,11 +1,13 @@
 #include "Breaches.h"
 
 #include "TempFolder.h"
+#include "UpdateSite.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -111,6 +113,65 @@ TEST_F(PwnedFileSearch, SitesOfABreachedPasswordShowItsCount)
     EXPECT_EQ((*findings)[0].Site, "Bank");
     EXPECT_EQ((*findings)[0].Seen, 42);
     EXPECT_NE(FindingDetail((*findings)[0]).Find("42"), wxNOT_FOUND);
+}
+
+// The range service of the tests' local HTTPS server: "qwerty" seen 42 times.
+class RangeService : public TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        Server = std::make_unique<update_test::Site>(File("service"));
+        for (const char* password : {"qwerty", "q7Wm4Lp2Xz9Rt"}) {
+            const std::string hash = PasswordSha1(password);
+            std::string body = "0018A45C4D1DEF81644B54AB7F969B88D65:0\r\n";
+            if (std::string(password) == "qwerty") {
+                body += hash.substr(5) + ":42\r\n";
+            }
+            Server->Put("range/" + hash.substr(0, 5),
+                        body + "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF:0");
+        }
+        Server->Start();
+    }
+    BreachService Service(const char* path = "range/") const
+    {
+        return {Server->Url(path), Server->TrustStore()};
+    }
+    const std::vector<SiteRecord> Sites = {
+        {"Bank", "", "ann", "qwerty", "", "EmptyData", 0},
+        {"Mail", "", "ann", "qwerty", "", "EmptyData", 0},
+        {"Wiki", "", "bob", "q7Wm4Lp2Xz9Rt", "", "EmptyData", 0}};
+    std::unique_ptr<update_test::Site> Server;
+};
+
+TEST_F(RangeService, SeesOnlyFiveCharacterPrefixesWithThePaddingHeader)
+{
+    const OnlineLookUp lookUp = LookUpOnline(AskAbout(SitesToCheck(Sites)), Service());
+    ASSERT_EQ(lookUp.Outcome, OnlineLookUp::Status::Done);
+    ASSERT_EQ(lookUp.Findings.size(), 2u);
+    EXPECT_EQ(lookUp.Findings[0].Site, "Bank");
+    EXPECT_EQ(lookUp.Findings[1].Site, "Mail");
+    EXPECT_EQ(lookUp.Findings[0].Seen, 42);
+    const std::string expected =
+        "GET /range/" + PasswordSha1("qwerty").substr(0, 5) + " Add-Padding: true\nGET /range/" +
+        PasswordSha1("q7Wm4Lp2Xz9Rt").substr(0, 5) + " Add-Padding: true\n";
+    const std::string requests = Server->Requests();
+    EXPECT_TRUE(requests == expected || requests == expected.substr(expected.find('\n') + 1) +
+                                                        expected.substr(0, expected.find('\n') + 1))
+        << requests;
+}
+
+TEST_F(RangeService, AsksNothingUntilToldAndStopsWhenCancelled)
+{
+    const BreachQuestion question = AskAbout(SitesToCheck(Sites));
+    EXPECT_EQ(Server->Requests(), "");
+    const OnlineLookUp cancelled =
+        LookUpOnline(question, Service(), [](std::size_t, std::size_t) { return false; });
+    EXPECT_EQ(cancelled.Outcome, OnlineLookUp::Status::Cancelled);
+    EXPECT_TRUE(cancelled.Findings.empty());
+    const OnlineLookUp failed = LookUpOnline(question, Service("nowhere/"));
+    EXPECT_EQ(failed.Outcome, OnlineLookUp::Status::Failed);
+    EXPECT_TRUE(failed.Findings.empty());
 }
 
 }  // namespace

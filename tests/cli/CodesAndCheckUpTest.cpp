@@ -206,4 +206,14 @@ TEST_F(Cli, CheckUpLooksPasswordsUpInABreachFile)
     EXPECT_EQ(missing.Out, "");
 }
 
+TEST_F(Cli, CheckUpTakesOneBreachLookUpAtATime)
+{
+    WriteDataFile(Sample());
+    const CliRun run = Invoke("check-up --breached --breached-file " + Quote(File("x.txt")) +
+                                  " " + Quote(DataPath()),
+                              "top secret\n");
+    EXPECT_EQ(run.Exit, 64);
+    EXPECT_EQ(run.Err, "clavorium-cli: --breached and --breached-file are one or the other\n");
+}
+
 }  // namespace
