@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -67,7 +68,8 @@ const char* ClipCommand::Description() const
 {
     return "ask for the data file's application password, then put the password of the site NAME "
            "on the clipboard (wl-copy under Wayland, xclip under X) and wait; after the file's "
-           "erase delay, or --seconds, clear the clipboard if it still holds the password";
+           "erase delay, or --seconds, clear the clipboard if it still holds the password; with "
+           "--code, the site's current one-time code instead of its password";
 }
 
 const char* ClipCommand::Example() const
@@ -81,6 +83,7 @@ void ClipCommand::DescribeArguments(wxCmdLineParser& parser) const
                      "clear the clipboard after this many seconds instead of the data file's "
                      "erase delay",
                      wxCMD_LINE_VAL_NUMBER);
+    parser.AddSwitch("c", "code", "copy the site's current one-time code instead of its password");
     parser.AddParam("DATAFILE");
     parser.AddParam("NAME");
 }
@@ -118,7 +121,22 @@ int ClipCommand::Execute(const wxCmdLineParser& arguments)
         seconds = seconds > LongestWait ? LongestWait : seconds;
     }
 
-    wxScopedCharBuffer utf8 = site->UserPassword.utf8_str();
+    const bool code = arguments.Found("code");
+    wxString secret = site->UserPassword;
+    if (code) {
+        const auto key = SiteCodeKey(*site, exitCode);
+        if (!key) {
+            return exitCode;
+        }
+        const auto current = CodeAt(*key, std::time(nullptr));
+        if (!current) {
+            Fail(wxString::Format("%s: %s", site->WebSite,
+                                  KeyProblemMessage(KeyProblem::UndecodableSecret)));
+            return Exit::FileProblem;
+        }
+        secret = current->Code;
+    }
+    wxScopedCharBuffer utf8 = secret.utf8_str();
     std::string password(utf8.data(), utf8.length());
     std::fill(utf8.data(), utf8.data() + utf8.length(), '\0');
     std::string problem;
@@ -129,8 +147,9 @@ int ClipCommand::Execute(const wxCmdLineParser& arguments)
         Fail(problem);
         return Exit::NoClipboard;
     }
-    Note(wxString::Format("The password is on the clipboard; it will be cleared in %ld %s.",
-                          seconds, seconds == 1 ? "second" : "seconds"));
+    Note(wxString::Format("The %s is on the clipboard; it will be cleared in %ld %s.",
+                          code ? "one-time code" : "password", seconds,
+                          seconds == 1 ? "second" : "seconds"));
     const int signal = wait.For(std::chrono::seconds(seconds));
     if (clipboard.Holds(password)) {
         clipboard.Clear();

@@ -21,3 +21,21 @@ const SiteRecord* SiteCommand::SiteNamed(const wxString& name, int& exitCode)
             return nullptr;
     }
 }
+
+std::optional<OneTimeCodeKey> SiteCommand::SiteCodeKey(const SiteRecord& site, int& exitCode)
+{
+    exitCode = Exit::NoSuchSite;
+    const auto value = OneTimeCodeValue(site.AdditionalData);
+    if (!value) {
+        Fail(wxString::Format("%s: the site has no one-time code", site.WebSite));
+        return std::nullopt;
+    }
+    KeyReading reading = ReadOneTimeCodeKey(*value);
+    if (!reading.Key) {
+        Fail(wxString::Format("%s: %s", site.WebSite, KeyProblemMessage(reading.Problem)));
+        exitCode = Exit::FileProblem;
+        return std::nullopt;
+    }
+    exitCode = Exit::Success;
+    return std::move(reading.Key);
+}

@@ -1,4 +1,6 @@
 // clavorium-cli: the data file without the window.
+#include "CheckUpCommand.h"
+#include "CodeCommand.h"
 #include "Command.h"
 #include "CoreDumps.h"
 #include "HelpText.h"
@@ -22,6 +24,16 @@
 namespace {
 
 using Commands = std::vector<std::unique_ptr<Command>>;
+
+// The data file's commands, then those that read the sites for more than
+// their records: one-time codes and the check-up.
+Commands ProgramCommands()
+{
+    Commands commands = AllCommands();
+    commands.push_back(std::make_unique<CodeCommand>());
+    commands.push_back(std::make_unique<CheckUpCommand>());
+    return commands;
+}
 
 void Error(const std::string& message)
 {
@@ -98,7 +110,9 @@ std::string HelpText(const Commands& commands)
            "data file could not be written, or the output could not be written\n"
            "  2   the password is wrong or not valid UTF-8\n"
            "  3   import: done, but some rows were skipped, renamed or left as conflicts\n"
-           "  4   show, clip: no site has that name\n"
+           "  3   check-up: it found something to look at\n"
+           "  4   show, clip, code: no site has that name, or clip --code and code: the site has "
+           "no one-time code\n"
            "  5   clip: no clipboard tool for this session, or it failed\n"
            "  64  the command line is wrong\n";
     return out.str();
@@ -193,7 +207,7 @@ private:
 
 int Run(int argc, char** argv)
 {
-    const Commands commands = AllCommands();
+    const Commands commands = ProgramCommands();
     int next = 1;
     bool quiet = false;
     for (; next < argc && argv[next][0] == '-'; ++next) {

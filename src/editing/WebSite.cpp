@@ -2,6 +2,7 @@
 
 #include "DataFile.h"
 #include "NameFolding.h"
+#include "OneTimeCode.h"
 #include "PasswordGenerator.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -91,6 +93,8 @@ wxBEGIN_EVENT_TABLE(WebSite, wxDialog)
     EVT_TEXT(ID_WEBSITE_ADDITIONAL_DATA, WebSite::OnLoginIdText)
     EVT_BUTTON(wxID_OK, WebSite::OnOkClick)
     EVT_TIMER(ID_WEBSITE_TIMER, WebSite::OnCopyNoticeTimer)
+    EVT_TEXT(ID_WEBSITE_CODE_KEY, WebSite::OnCodeKeyText)
+    EVT_TIMER(ID_WEBSITE_CODE_TIMER, WebSite::OnCodeTimer)
 wxEND_EVENT_TABLE()
 
 WebSite::WebSite() = default;
@@ -216,6 +220,23 @@ void WebSite::CreateControls()
     NameAfterLabel(AdditionalDataField, additionalLabel);
     grid->Add(AdditionalDataField, cell(4, 1), wxDefaultSpan, field, 5);
 
+    // The key is kept as the "TOTP:" line of the additional data, as imports write it.
+    auto* codeKeyLabel = new wxStaticText(this, wxID_STATIC, _("One-time code key"));
+    grid->Add(codeKeyLabel, cell(5, 0), wxDefaultSpan, label, 5);
+    auto* codeRow = new wxBoxSizer(wxHORIZONTAL);
+    CodeKeyField =
+        new wxTextCtrl(this, ID_WEBSITE_CODE_KEY, wxString(), wxDefaultPosition, wxSize(280, -1));
+    CodeKeyField->SetToolTip(_("An otpauth:// address or a base32 key"));
+    NameAfterLabel(CodeKeyField, codeKeyLabel);
+    codeRow->Add(CodeKeyField, 0, wxALIGN_CENTER_VERTICAL);
+    CurrentCodeField = new wxTextCtrl(this, ID_WEBSITE_CURRENT_CODE, wxString(), wxDefaultPosition,
+                                      wxSize(110, -1), wxTE_READONLY | wxTE_CENTER);
+    CurrentCodeField->SetBackgroundColour(CounterColour);
+    SetAccessibleName(CurrentCodeField, _("Current one-time code"));
+    CurrentCodeField->SetToolTip(_("Current one-time code"));
+    codeRow->Add(CurrentCodeField, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    grid->Add(codeRow, cell(5, 1), wxDefaultSpan, field, 5);
+
     auto* timeStampLabel = new wxStaticText(this, wxID_STATIC, _("Last modification date"));
     grid->Add(timeStampLabel, cell(6, 0), wxDefaultSpan, label, 5);
     TimeStampField = new wxTextCtrl(this, ID_WEBSITE_TIME_STAMP, wxString(), wxDefaultPosition,
@@ -275,7 +296,10 @@ bool WebSite::TransferDataToWindow()
             LoginIdField->ChangeValue(site->UserId);
             PasswordField->ChangeValue(site->UserPassword);
             if (site->AdditionalData != Data.EmptyDataMarker) {
-                AdditionalDataField->ChangeValue(site->AdditionalData);
+                const auto key = OneTimeCodeValue(site->AdditionalData);
+                AdditionalDataField->ChangeValue(key ? WithoutOneTimeCodeLine(site->AdditionalData)
+                                                     : site->AdditionalData);
+                CodeKeyField->ChangeValue(key.value_or(wxString()));
             }
             timeStamp = site->TimeStamp;
         }
@@ -289,6 +313,8 @@ bool WebSite::TransferDataToWindow()
     Fit();
     Move(std::max(0, Data.OwnerX - GetSize().GetWidth() - 25), GetPosition().y);
 
+    ShowCurrentCode();
+    CodeTimer.Start(1000);
     CopyNoticeTimer.StartOnce(100);
     return wxDialog::TransferDataToWindow();
 }
@@ -299,7 +325,7 @@ wxString WebSite::InputProblem() const
                                     UrlProblem(UrlField->GetValue(), UrlCharacters + LoadedUrl),
                                     StorableProblemMessage(LoginIdField->GetValue()),
                                     StorableProblemMessage(PasswordField->GetValue()),
-                                    StorableProblemMessage(AdditionalDataField->GetValue())}) {
+                                    StorableProblemMessage(StoredAdditionalData())}) {
         if (!problem.empty()) {
             return problem;
         }
@@ -484,6 +510,14 @@ void WebSite::OnOkClick(wxCommandEvent& WXUNUSED(event))
         ShowMessage(nullptr, _("Website name should not remain the same. Please correct."));
         return;
     }
+    if (!CodeKeyField->IsEmpty()) {
+        const KeyProblem problem = ReadOneTimeCodeKey(CodeKeyField->GetValue()).Problem;
+        if (problem != KeyProblem::None) {
+            ShowMessage(nullptr, KeyProblemMessage(problem));
+            CodeKeyField->SetFocus();
+            return;
+        }
+    }
     const wxString loginId = LoginIdField->GetValue();
     const bool newLoginId = !KnowsLoginId(loginId);
     // One more would make the data file unwritable at the next save.
@@ -509,8 +543,8 @@ bool WebSite::SaveSite(const wxString& loginId, bool newLoginId)
     site.UserId = loginId;
     site.UserPassword = PasswordField->GetValue();
     site.TimeStamp = CurrentTimeStamp();
-    site.AdditionalData =
-        AdditionalDataField->IsEmpty() ? Data.EmptyDataMarker : AdditionalDataField->GetValue();
+    const wxString additionalData = StoredAdditionalData();
+    site.AdditionalData = additionalData.empty() ? Data.EmptyDataMarker : additionalData;
 
     bool missing = false;
     try {
@@ -544,4 +578,41 @@ bool WebSite::SaveSite(const wxString& loginId, bool newLoginId)
         return false;
     }
     return true;
+}
+
+wxString WebSite::StoredAdditionalData() const
+{
+    wxString key = CodeKeyField->GetValue();
+    key.Trim(true).Trim(false);
+    const wxString notes = AdditionalDataField->GetValue();
+    if (key.empty()) {
+        return notes;
+    }
+    // One key per site: a key line typed into the notes gives way to the field.
+    return WithOneTimeCodeLine(WithoutOneTimeCodeLine(notes), key);
+}
+
+void WebSite::ShowCurrentCode()
+{
+    if (CodeKeyField->IsEmpty()) {
+        CurrentCodeField->ChangeValue(wxString());
+        return;
+    }
+    const KeyReading reading = ReadOneTimeCodeKey(CodeKeyField->GetValue());
+    const auto code = reading.Key ? CodeAt(*reading.Key, std::time(nullptr)) : std::nullopt;
+    CurrentCodeField->ChangeValue(
+        code ? wxString::Format("%s (%d s)", code->Code, code->SecondsLeft) : _("not valid"));
+    CurrentCodeField->SetToolTip(code ? _("Current one-time code")
+                                      : KeyProblemMessage(reading.Problem));
+}
+
+void WebSite::OnCodeKeyText(wxCommandEvent& WXUNUSED(event))
+{
+    ShowCurrentCode();
+    UpdateOkButton();
+}
+
+void WebSite::OnCodeTimer(wxTimerEvent& WXUNUSED(event))
+{
+    ShowCurrentCode();
 }

@@ -35,6 +35,9 @@ enum WebSiteId {
     ID_WEBSITE_ADDITIONAL_DATA = 10088,
     ID_WEBSITE_TIME_STAMP = 10089,
     ID_WEBSITE_TIMER = 10090,
+    ID_WEBSITE_CODE_KEY = 10091,
+    ID_WEBSITE_CURRENT_CODE = 10092,
+    ID_WEBSITE_CODE_TIMER = 10093,
 };
 
 // Values of WebSiteDTX::Mode.
@@ -128,6 +131,12 @@ private:
     void OnPasswordText(wxCommandEvent& event);
     void OnGenerateClick(wxCommandEvent& event);
     void OnCopyNoticeTimer(wxTimerEvent& event);
+    void OnCodeKeyText(wxCommandEvent& event);
+    void OnCodeTimer(wxTimerEvent& event);
+    // The code of the key as typed, for the user to compare with the site's.
+    void ShowCurrentCode();
+    // The additional data as stored: the notes and the one-time code key's line.
+    wxString StoredAdditionalData() const;
     void OnOkClick(wxCommandEvent& event);
 
     WebSiteDTX Data;
@@ -137,6 +146,7 @@ private:
     bool NameEdited = false;
     std::optional<SiteRecord> LoadedSite;  // read as the dialog opens
     wxTimer CopyNoticeTimer{this, ID_WEBSITE_TIMER};
+    wxTimer CodeTimer{this, ID_WEBSITE_CODE_TIMER};
     wxString UrlCharacters;
 
     wxTextCtrl* NameField = nullptr;
@@ -149,6 +159,8 @@ private:
     wxRadioButton* Length20Radio = nullptr;
     wxRadioButton* Length36Radio = nullptr;
     wxTextCtrl* AdditionalDataField = nullptr;
+    wxTextCtrl* CodeKeyField = nullptr;
+    wxTextCtrl* CurrentCodeField = nullptr;
     wxTextCtrl* TimeStampField = nullptr;
     wxButton* OkButton = nullptr;
 

@@ -67,6 +67,7 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     EraseTimer.SetOwner(this, ID_ERASE_TIMER);
     StartupTimer.SetOwner(this, ID_STARTUP_TIMER);
     ShutdownTimer.SetOwner(this, ID_SHUTDOWN_TIMER);
+    CodeTimer.SetOwner(this, ID_CODE_TIMER);
 
     // The frame font above changes the size: anchor what is shown.
     Layout();

@@ -7,6 +7,7 @@
 #include "FolderLayout.h"
 #include "ReferenceLoader.h"
 #include "MobileCopy.h"
+#include "OneTimeCode.h"
 #include "PrintDialogs.h"
 #include "SaveLocalAppDataThread.h"
 #include "SiteListModel.h"
@@ -76,6 +77,10 @@ enum MainWindowId {
     ID_STARTUP_TIMER = 10046,
     ID_SHUTDOWN_TIMER = 10047,
     ID_UPDATE_TIMER = 10048,
+    ID_COPY_CODE = 10091,
+    ID_CODE_SECONDS = 10092,
+    ID_CODE_TIMER = 10093,
+    ID_CHECK_PASSWORDS = 10094,
 };
 
 // Font sizes the buttons and a loaded file may reach.
@@ -112,6 +117,7 @@ public:
     const std::vector<wxString>& GetKnownLoginIds() const { return KnownLoginIds; }
     const wxString& GetVersionText() const { return VersionText; }
     bool IsShutdownTimerRunning() const { return ShutdownTimer.IsRunning(); }
+    bool HasCodeShown() const { return SelectedCodeKey.has_value(); }
     bool UpdateCheckRunning() const { return UpdateTimer.IsRunning(); }
     NewVersion* GetNewVersion() const { return UpdateDialog; }
     const wxString& GetHelpBookPath() const { return HelpBookPath; }
@@ -220,6 +226,16 @@ private:
     void OnAutoConnectClick(wxCommandEvent& event);
     void OnConnectLinkClick(wxHyperlinkEvent& event);
     void OnCopyPasswordClick(wxCommandEvent& event);
+    void OnCopyCodeClick(wxCommandEvent& event);
+    void OnCheckPasswordsClick(wxCommandEvent& event);
+    // The website dialog of a site the check-up lists; true when it was saved.
+    bool ModifySiteFromCheckUp(const wxString& site);
+    void OnCodeTimer(wxTimerEvent& event);
+    // The selected site's one-time code row: shown with its seconds when the
+    // site has a readable key, hidden otherwise.
+    void ShowCodeOf(const wxString& siteName);
+    void HideCode();
+    void ShowCodeSeconds();
     void OnShowPasswordRightClick(wxMouseEvent& event);
     void OnKeepOpenClick(wxCommandEvent& event);
     void OnQuitClick(wxCommandEvent& event);
@@ -347,6 +363,7 @@ private:
     wxString CurrentPassword;
     int EraseCountdown = 0;
     int ShutdownCountdown = 0;
+    std::optional<OneTimeCodeKey> SelectedCodeKey;  // the selected site's, when it has one
     bool MinimisedFlag = false;
 
     // Other computers
@@ -364,6 +381,7 @@ private:
     wxTimer StartupTimer;
     wxTimer ShutdownTimer;
     wxTimer UpdateTimer;
+    wxTimer CodeTimer;  // the seconds the shown one-time code has left
 
     // Update check
     UpdateServer Updates;
@@ -383,6 +401,7 @@ private:
     wxButton* PrintButton = nullptr;
     wxButton* SyncButton = nullptr;
     wxButton* MobileButton = nullptr;
+    wxButton* CheckPasswordsButton = nullptr;
     wxStaticText* LoginIdLabel = nullptr;
     wxTextCtrl* LoginIdField = nullptr;
     wxCheckBox* AutoConnectCheck = nullptr;
@@ -391,6 +410,9 @@ private:
     wxHyperlinkCtrl* ConnectLink = nullptr;
     wxStaticText* PasteLoginIdLabel = nullptr;
     wxButton* CopyPasswordButton = nullptr;
+    wxButton* CopyCodeButton = nullptr;
+    wxTextCtrl* CodeSecondsField = nullptr;
+    wxSizer* CodeRow = nullptr;
     wxTextCtrl* EraseCountField = nullptr;
     wxCheckBox* KeepOpenCheck = nullptr;
     wxTextCtrl* ShutdownCountField = nullptr;

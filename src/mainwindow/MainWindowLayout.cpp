@@ -36,6 +36,9 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_CHECKBOX(ID_AUTO_CONNECT, Clavorium::OnAutoConnectClick)
     EVT_HYPERLINK(ID_CONNECT_LINK, Clavorium::OnConnectLinkClick)
     EVT_BUTTON(ID_COPY_PASSWORD, Clavorium::OnCopyPasswordClick)
+    EVT_BUTTON(ID_COPY_CODE, Clavorium::OnCopyCodeClick)
+    EVT_BUTTON(ID_CHECK_PASSWORDS, Clavorium::OnCheckPasswordsClick)
+    EVT_TIMER(ID_CODE_TIMER, Clavorium::OnCodeTimer)
     EVT_CHECKBOX(ID_KEEP_OPEN, Clavorium::OnKeepOpenClick)
     EVT_BUTTON(ID_FULL_DISPLAY, Clavorium::OnFullDisplayClick)
     EVT_BUTTON(ID_QUIT, Clavorium::OnQuitClick)
@@ -157,7 +160,11 @@ void Clavorium::CreateControls()
     SyncButton = new wxButton(this, ID_SYNC, _("Sync"), wxDefaultPosition, wxSize(150, -1));
     commandGrid->Add(SyncButton, wxGBPosition(1, 1), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
     MobileButton = new wxButton(this, ID_MOBILE, _("Create a mobile version"));
-    commandGrid->Add(MobileButton, wxGBPosition(2, 0), wxGBSpan(1, 2), wxALIGN_CENTER | wxALL, 5);
+    commandGrid->Add(MobileButton, wxGBPosition(2, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
+    // Beside an occasional command, so the window grows by no row.
+    CheckPasswordsButton = new wxButton(this, ID_CHECK_PASSWORDS, _("Check passwords"));
+    commandGrid->Add(CheckPasswordsButton, wxGBPosition(2, 1), wxDefaultSpan,
+                     wxALIGN_CENTER | wxALL, 5);
 
     LoginIdGroup = new wxBoxSizer(wxVERTICAL);
     mainGrid->Add(LoginIdGroup, wxGBPosition(3, 2), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
@@ -202,6 +209,21 @@ void Clavorium::CreateControls()
     CopyPasswordButton->SetForegroundColour(*wxBLACK);
     CopyPasswordButton->SetBackgroundColour(wxColour(202, 255, 149));
     steps->Add(CopyPasswordButton, 0, wxBOTTOM | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
+    // Only for a site with a one-time code: without one the window stays as it was.
+    CodeRow = new wxBoxSizer(wxHORIZONTAL);
+    steps->Add(CodeRow, 0, wxBOTTOM, 5);
+    CopyCodeButton = new wxButton(ActionsPanel, ID_COPY_CODE, _("4. Copy one-time code"),
+                                  wxDefaultPosition, wxDefaultSize, wxBU_LEFT);
+    CopyCodeButton->SetFont(Tahoma(10));
+    CopyCodeButton->SetForegroundColour(*wxBLACK);
+    CopyCodeButton->SetBackgroundColour(wxColour(202, 255, 149));
+    CodeRow->Add(CopyCodeButton, 0, wxALIGN_CENTER_VERTICAL);
+    CodeSecondsField = ReadOnlyField(ActionsPanel, ID_CODE_SECONDS, 40);
+    CodeSecondsField->SetFont(Tahoma(10));
+    SetAccessibleName(CodeSecondsField, _("Seconds the one-time code has left"));
+    CodeSecondsField->SetToolTip(_("Seconds the one-time code has left"));
+    CodeRow->Add(CodeSecondsField, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    steps->Show(CodeRow, false, true);
 
     auto* countColumn = new wxBoxSizer(wxVERTICAL);
     actions->Add(countColumn, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);

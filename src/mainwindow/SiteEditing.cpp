@@ -74,6 +74,7 @@ void Clavorium::ModifySelectedSite(bool copy)
 
     LoginIdField->Clear();
     SiteList->SetSelection(wxNOT_FOUND);
+    HideCode();  // the key may have changed with the site
     ModifyButton->Disable();
     ModifyCopyButton->Disable();
     RemoveButton->Disable();
@@ -118,6 +119,7 @@ void Clavorium::OnRemoveSiteClick(wxCommandEvent&)
 
     ConnectLink->Disable();
     SiteList->SetSelection(wxNOT_FOUND);
+    HideCode();
     RestartShutdownCountdown();
     UpdateTitle();
 }

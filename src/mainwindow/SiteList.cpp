@@ -132,6 +132,7 @@ void Clavorium::TakeSiteListContent(SiteListContent content, int widest)
     TopSites = std::move(content.TopSites);
     TopSiteCount = content.TopSiteCount;
     SiteList->SetSelection(wxNOT_FOUND);
+    HideCode();
     Refresh();
     Update();
 }
@@ -146,6 +147,7 @@ void Clavorium::HideActionSteps()
     ConnectLink->Hide();
     PasteLoginIdLabel->Hide();
     CopyPasswordButton->Hide();
+    HideCode();
 }
 
 void Clavorium::ApplyAutoConnectLabels()
@@ -154,6 +156,7 @@ void Clavorium::ApplyAutoConnectLabels()
         ConnectLink->Show();
         PasteLoginIdLabel->SetLabel(PasteLabelText);
         CopyPasswordButton->SetLabel(CopyButtonText);
+        CopyCodeButton->SetLabel(_("4. Copy one-time code"));
     } else {
         ConnectLink->Hide();
         wxString paste = PasteLabelText;
@@ -162,6 +165,9 @@ void Clavorium::ApplyAutoConnectLabels()
         copy.Replace("3.", "2.");
         PasteLoginIdLabel->SetLabel(paste);
         CopyPasswordButton->SetLabel(copy);
+        wxString code = _("4. Copy one-time code");
+        code.Replace("4.", "3.");
+        CopyCodeButton->SetLabel(code);
     }
 }
 
@@ -205,6 +211,7 @@ void Clavorium::OnSiteSelected(wxDataViewEvent&)
 
     PasteLoginIdLabel->Show();
     CopyPasswordButton->Show();
+    ShowCodeOf(read ? name : wxString());
     Fit();
     Layout();
     PauseShutdownCountdown();

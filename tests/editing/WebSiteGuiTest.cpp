@@ -1,4 +1,5 @@
 #include "GuiHarness.h"
+#include "UiHelpers.h"
 #include "WebSite.h"
 #include "WorkingDatabase.h"
 
@@ -452,6 +453,43 @@ TEST_F(WebSiteDialog, ASiteThatCannotBeReadIsNotOpenedForEditing)
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
     EXPECT_EQ(script.Unexpected(), 0);  // the dialog itself never opened
     EXPECT_EQ(script.MessageTexts(), std::vector<wxString>{"Update failed. Nothing was changed."});
+}
+
+// The key is shown in its own field, apart from the notes, and saved back as the same line.
+TEST_F(WebSiteDialog, OneTimeCodeKeyShowsItsCodeAndIsKeptAsItsLine)
+{
+    const wxString seed = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+    Db.OverwriteSite({"Bank", "https://bank.example.com", Me, "b4nk", "2024-01-01T10:00:00",
+                      "Branch 12\nTOTP: " + seed, 0});
+    const int result = Run(Dtx(WebSiteModifyMode, false, "Bank"), {}, [&](wxDialog* d) {
+        EXPECT_EQ(Field(d, ID_WEBSITE_CODE_KEY)->GetValue(), seed);
+        EXPECT_EQ(Field(d, ID_WEBSITE_ADDITIONAL_DATA)->GetValue(), "Branch 12");
+        const wxString shown = Field(d, ID_WEBSITE_CURRENT_CODE)->GetValue();
+        EXPECT_TRUE(wxRegEx("^[0-9]{6} \\([0-9]+ s\\)$").Matches(shown)) << shown;
+        EXPECT_EQ(AccessibleName(Field(d, ID_WEBSITE_CODE_KEY)), "One-time code key");
+        gui::Screenshot("website-one-time-code");
+        gui::Type(Field(d, ID_WEBSITE_CODE_KEY), "otpauth://totp/Bank?secret=JBSWY3DPEHPK3PXP");
+        gui::Type(Field(d, ID_WEBSITE_ADDITIONAL_DATA), "Branch 13");
+        gui::Click(gui::Find<wxButton>(d, wxID_OK));
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(Db.ReadSite("Bank")->AdditionalData,
+              "Branch 13\nTOTP: otpauth://totp/Bank?secret=JBSWY3DPEHPK3PXP");
+}
+
+TEST_F(WebSiteDialog, AKeyThatDoesNotDecodeIsRefusedWithoutNamingIt)
+{
+    const int result =
+        Run(Dtx(WebSiteModifyMode, false, "Shop"), {"The one-time code key is not valid base32."},
+            [&](wxDialog* d) {
+                gui::Type(Field(d, ID_WEBSITE_CODE_KEY), "NOT1BASE32!");
+                EXPECT_EQ(Field(d, ID_WEBSITE_CURRENT_CODE)->GetValue(), "not valid");
+                gui::Click(gui::Find<wxButton>(d, wxID_OK));
+                EXPECT_TRUE(WaitForMessages(1));
+                EXPECT_TRUE(d->IsModal());
+            });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(Db.ReadSite("Shop")->AdditionalData, "EmptyData");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "SiteListView.h"
 #include "SyncReport.h"
 #include "UpdateSite.h"
+#include "PasswordCheckUp.h"
 #include "WebSite.h"
 
 #include <wx/checklst.h>
@@ -122,6 +123,9 @@ protected:
             site.SiteUrl.Replace(" ", "-");
             site.SiteUrl.MakeLower();
             site.AccessCount = (i % 7 == 0) ? 40 - i / 2 : 0;
+            if (site.WebSite == "Mail") {
+                site.AdditionalData = "TOTP: otpauth://totp/Mail:jane?secret=JBSWY3DPEHPK3PXP";
+            }
             s.Sites.push_back(site);
             ++i;
         }
@@ -181,6 +185,9 @@ TEST_F(Screenshots, EveryWindow)
     gui::Select(list,
                 static_cast<int>(std::find(lines.begin(), lines.end(), "Bank") - lines.begin()));
     Capture(frame, "main-window");
+    gui::Select(list,
+                static_cast<int>(std::find(lines.begin(), lines.end(), "Mail") - lines.begin()));
+    Capture(frame, "main-one-time-code");
 }
 
 // Dialogs under a live main window stay unmapped on a display without a
@@ -211,6 +218,46 @@ TEST_F(Screenshots, Dialogs)
         WebSite dialog(nullptr);
         dialog.SetData(dtx);
         ShowAndCapture(dialog, "website");
+    }
+    {
+        WebSiteDTX dtx;
+        dtx.Database = &db;
+        dtx.KnownLoginIds = &known;
+        dtx.Mode = WebSiteModifyMode;
+        dtx.SiteName = "Mail";
+        dtx.Title = "Clavorium" + wxString(_(" - Modify site"));
+        dtx.OwnerX = 900;
+        dtx.OwnerY = 500;
+        WebSite dialog(nullptr);
+        dialog.SetData(dtx);
+        ShowAndCapture(dialog, "website-one-time-code");
+    }
+    {
+        // A few sites with something to say, rather than the sample's one shared password.
+        WorkingDatabase checked;
+        checked.Open();
+        const struct {
+            const char* Name;
+            const char* Url;
+            const char* Password;
+            const char* Stamp;
+        } sites[] = {
+            {"Bank", "https://bank.example.com", "q7Wm4Lp2Xz9Rt", "2026-03-01T10:00:00"},
+            {"Forum", "http://forum.example.com", "sunshine1", "2026-03-01T10:00:00"},
+            {"Garden", "https://garden.example.com", "t4K!9mQz#2vL", "2026-03-01T10:00:00"},
+            {"Gym", "https://gym.example.com", "t4K!9mQz#2vL", "2026-03-01T10:00:00"},
+            {"Library", "https://library.example.com", "", "2026-03-01T10:00:00"},
+            {"Taxes", "https://taxes.example.com", "Vr8$kP2m!xQ4wZ", "2023-09-12T18:20:00"}};
+        for (const auto& site : sites) {
+            checked.InsertNewSite({site.Name, site.Url, "jane.doe@example.com", site.Password,
+                                   site.Stamp, "EmptyData"});
+        }
+        PasswordCheckUpDTX dtx;
+        dtx.Font = font;
+        dtx.Database = &checked;
+        PasswordCheckUp dialog(nullptr);
+        dialog.SetData(dtx);
+        ShowAndCapture(dialog, "check-passwords");
     }
     {
         LoginIdsDTX dtx;

@@ -263,9 +263,11 @@ void Site::Start(Protocol protocol)
     if (wxFileExists(portFile)) {
         wxRemoveFile(portFile);
     }
-    std::vector<std::string> arguments = {
-        "python3",     CLAVORIUM_TEST_SERVER, "--root",     Utf8(Root),
-        "--port-file", Utf8(portFile),        "--lifetime", "120"};
+    std::vector<std::string> arguments = {"python3",       CLAVORIUM_TEST_SERVER,
+                                          "--root",        Utf8(Root),
+                                          "--port-file",   Utf8(portFile),
+                                          "--lifetime",    "120",
+                                          "--request-log", Utf8(Folder + "/requests.log")};
     if (protocol == Protocol::Https) {
         arguments.insert(arguments.end(), {"--cert", Utf8(CertFile), "--key", Utf8(KeyFile)});
     } else if (protocol == Protocol::UnknownAuthority) {
@@ -300,6 +302,21 @@ wxString Site::Host() const
 UpdateServer Site::Settings() const
 {
     return {Host(), Keys.PublicHex(), CaFile};
+}
+
+}  // namespace update_test
+
+namespace update_test {
+
+std::string Site::Requests() const
+{
+    const wxString log = Folder + "/requests.log";
+    wxString text;
+    if (wxFileExists(log)) {
+        wxFFile file(log, "r");
+        file.ReadAll(&text);
+    }
+    return Utf8(text);
 }
 
 }  // namespace update_test

@@ -86,6 +86,8 @@ public:
     UpdateServer Settings() const;
     const KeyPair& Key() const { return Keys; }
     const wxString& TrustStore() const { return CaFile; }
+    // "METHOD /path Add-Padding: value" for each request served so far, one a line.
+    std::string Requests() const;
 
 private:
     wxString Folder;

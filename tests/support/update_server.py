@@ -7,7 +7,8 @@ A file NAME.redirect answers requests for NAME with a redirect to the address it
 file NAME.stream is served as NAME without a Content-Length header; a file NAME.broken is
 announced whole but only half of it is sent; a file NAME.stall is announced whole, half of it
 is sent, and then nothing until the client gives up; a file NAME.trickle is announced whole
-and sent 64 bytes every half second."""
+and sent 64 bytes every half second. With --request-log, each request's method, path and
+Add-Padding header are appended to that file."""
 
 import argparse
 import functools
@@ -26,7 +27,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if isinstance(self.request, ssl.SSLSocket):
             self.request.do_handshake()
 
+    request_log = None
+
     def send_head(self):
+        if Handler.request_log:
+            with open(Handler.request_log, "a", encoding="utf-8") as f:
+                f.write("%s %s Add-Padding: %s\n"
+                        % (self.command, self.path, self.headers.get("Add-Padding", "")))
         local = self.translate_path(self.path)
         if os.path.isfile(local + ".redirect"):
             with open(local + ".redirect", encoding="utf-8") as f:
@@ -104,7 +111,9 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--lifetime", type=float, default=300)
+    parser.add_argument("--request-log")
     args = parser.parse_args()
+    Handler.request_log = args.request_log
 
     server = Server(("127.0.0.1", 0), functools.partial(Handler, directory=args.root))
     if args.cert:

@@ -2,6 +2,7 @@
 // organisation export has collections instead of folder and favorite; older
 // exports have no reprompt.
 #include "CsvFormat.h"
+#include "OneTimeCode.h"
 
 #include <wx/arrstr.h>
 
@@ -28,10 +29,18 @@ void Finish(FormatRow& row)
 
 std::vector<wxString> Write(const SiteRecord& s)
 {
-    return {
-        wxString(), wxString(), "login",   s.WebSite, FormatText::NotesFromData(s.AdditionalData),
-        wxString(), "0",        s.SiteUrl, s.UserId,  s.UserPassword,
-        wxString()};
+    const wxString notes = FormatText::NotesFromData(s.AdditionalData);
+    return {wxString(),
+            wxString(),
+            "login",
+            s.WebSite,
+            WithoutOneTimeCodeLine(notes),
+            wxString(),
+            "0",
+            s.SiteUrl,
+            s.UserId,
+            s.UserPassword,
+            OneTimeCodeValue(notes).value_or(wxString())};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // KeePassXC: times in UTC, ISO 8601; before 2.6 only the first six columns.
 #include "CsvFormat.h"
+#include "OneTimeCode.h"
 
 #include <algorithm>
 
@@ -18,9 +19,16 @@ void Finish(FormatRow& row)
 std::vector<wxString> Write(const SiteRecord& s)
 {
     const wxString stamp = FormatText::UtcIsoFromStamp(s.TimeStamp);
-    return {"Root",         s.WebSite, s.UserId,
-            s.UserPassword, s.SiteUrl, FormatText::NotesFromData(s.AdditionalData),
-            wxString(),     "0",       stamp,
+    const wxString notes = FormatText::NotesFromData(s.AdditionalData);
+    return {"Root",
+            s.WebSite,
+            s.UserId,
+            s.UserPassword,
+            s.SiteUrl,
+            WithoutOneTimeCodeLine(notes),
+            OneTimeCodeValue(notes).value_or(wxString()),
+            "0",
+            stamp,
             stamp};
 }
 

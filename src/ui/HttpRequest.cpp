@@ -119,6 +119,15 @@ void HttpRequest::Run(std::string url)
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &HttpRequest::OnProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    curl_slist* headers = nullptr;
+    for (const std::string& header : Settings.Headers) {
+        headers = curl_slist_append(headers, header.c_str());
+    }
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(
+        headers, &curl_slist_free_all);
+    if (headers != nullptr) {
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    }
 
     LastArrival = std::chrono::steady_clock::now();
     const CURLcode result = curl_easy_perform(c);

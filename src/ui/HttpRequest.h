@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class HttpRequestEvent;
 wxDECLARE_EVENT(EVT_HTTP_REQUEST_STATE, HttpRequestEvent);
@@ -40,6 +41,7 @@ public:
         // a trickle would otherwise keep it going for days.
         long SlowBytesPerSecond = 1024;
         long SlowSeconds = 60;
+        std::vector<std::string> Headers;  // "Name: value" lines sent with the request
     };
 
     // Events go to handler with the request's id. Only "https://" addresses are fetched,

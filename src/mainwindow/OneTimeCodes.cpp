@@ -1,0 +1,92 @@
+// The selected site's one-time code: its button, its seconds and its copy.
+#include "Clavorium.h"
+
+#include "UiHelpers.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <ctime>
+
+void Clavorium::ShowCodeOf(const wxString& siteName)
+{
+    SelectedCodeKey.reset();
+    if (!siteName.empty()) {
+        try {
+            if (const auto site = WorkingDb.ReadSite(siteName)) {
+                SelectedCodeKey = SiteCodeKey(site->AdditionalData);
+            }
+        } catch (const wxSQLite3Exception&) {
+            ReportUpdateFailure();
+        }
+    }
+    if (!SelectedCodeKey) {
+        HideCode();
+        return;
+    }
+    ShowCodeSeconds();
+    ActionsPanel->GetSizer()->Show(CodeRow, true, true);
+    ActionsPanel->Fit();
+    CodeTimer.Start(1000);
+}
+
+void Clavorium::HideCode()
+{
+    CodeTimer.Stop();
+    SelectedCodeKey.reset();
+    if (CodeRow != nullptr && CopyCodeButton->IsShown()) {
+        ActionsPanel->GetSizer()->Show(CodeRow, false, true);
+        ActionsPanel->Fit();
+        Fit();
+    }
+}
+
+void Clavorium::ShowCodeSeconds()
+{
+    const auto code = CodeAt(*SelectedCodeKey, std::time(nullptr));
+    CodeSecondsField->ChangeValue(code ? DecimalText(code->SecondsLeft) : wxString());
+}
+
+void Clavorium::OnCodeTimer(wxTimerEvent&)
+{
+    if (SelectedCodeKey) {
+        ShowCodeSeconds();
+    }
+}
+
+void Clavorium::OnCopyCodeClick(wxCommandEvent&)
+{
+    // After the green box cleared the selection, the code belongs to no site shown.
+    if (!SelectedCodeKey || SelectedLine().empty()) {
+        HideCode();
+        return;
+    }
+    const auto code = CodeAt(*SelectedCodeKey, std::time(nullptr));
+    if (!code) {
+        ShowMessage(this, KeyProblemMessage(KeyProblem::UndecodableSecret));
+        return;
+    }
+    ShowCodeSeconds();
+    CopyCodeButton->SetFocus();
+    SettingsButton->Disable();
+
+    // The same hand-over as the password: marked secret, erased by the green box.
+    if (!PutClipboardText(code->Code, true)) {
+        SettingsButton->Enable();
+        RestartShutdownCountdown();
+        return;
+    }
+    EraseCountdown = static_cast<int>(SecondsToErasePassword);
+    EraseCountField->SetValue(DecimalText(EraseCountdown));
+    Fit();
+    if (!KeepOpenCheck->GetValue()) {
+        EraseTimer.Start(1000);
+    }
+    ShutdownCountdown = static_cast<int>(SecondsToErasePassword + SecondsShutoffLag);
+    ShowShutdownCountdown();
+    Update();
+    ShutdownTimer.Start(1000);
+}
