@@ -1,5 +1,7 @@
 #include "CheckUp.h"
 
+#include "Moments.h"
+
 #include <wx/datetime.h>
 #include <wx/hashmap.h>
 #include <wx/intl.h>
@@ -137,8 +139,10 @@ std::vector<CheckedSite> SitesToCheck(const std::vector<SiteRecord>& sites)
         if (site.WebSite.empty()) {
             continue;
         }
-        // The data file records no change moment of its own yet: the time stamp stands for it.
-        checked.push_back({&site, std::nullopt});
+        // The moment its content last changed; a use moves only the time stamp.
+        const wxString changed = SiteVersion::LatestIn(site.Version);
+        checked.push_back({&site, changed.empty() ? std::nullopt
+                                                  : std::optional<wxString>(changed.Left(19))});
     }
     return checked;
 }

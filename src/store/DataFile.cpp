@@ -172,6 +172,7 @@ std::string BuildRecordText(const DataFileSnapshot& s)
         b.Utf8Record(d.Moment);
         b.Utf8Record(DecimalText(d.AccessCount));
         b.Utf8Record(d.TimeStamp);
+        b.Utf8Record(d.Version);
     }
     b.Utf8Count(s.LoginIdDeletions.size());
     for (const auto& d : s.LoginIdDeletions) {
@@ -659,7 +660,7 @@ public:
             Deletion d;
             wxString accessCount;
             if (!Next(d.Name) || !NextMoment(d.Moment) || d.Moment.empty() || !Next(accessCount) ||
-                !Next(d.TimeStamp)) {
+                !Next(d.TimeStamp) || !Next(d.Version) || !SiteVersion::Parse(d.Version, version)) {
                 return false;
             }
             d.Name = FoldName(d.Name);

@@ -261,7 +261,8 @@ void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot
             present.count(key) == 0) {
             const wxString moment = Moments::Next(SiteVersion::LatestIn(site.Version));
             if (!moment.empty()) {
-                theirs.SiteDeletions.push_back({key, moment, site.AccessCount, site.TimeStamp});
+                theirs.SiteDeletions.push_back(
+                    {key, moment, site.AccessCount, site.TimeStamp, site.Version});
             }
         }
     }

@@ -42,10 +42,11 @@ struct Deletion {
     wxString Moment;
     long AccessCount = 0;  // a site's, kept so that merges in any order agree
     wxString TimeStamp{};
+    wxString Version{};  // a site's: the histories of what was removed, for the same reason
     bool operator==(const Deletion& o) const
     {
         return Name == o.Name && Moment == o.Moment && AccessCount == o.AccessCount &&
-               TimeStamp == o.TimeStamp;
+               TimeStamp == o.TimeStamp && Version == o.Version;
     }
 };
 

@@ -106,7 +106,7 @@ Candidate Join(Candidate a, Candidate b)
         if (loser->Site.UserPassword != winner->Site.UserPassword &&
             !loser->Site.UserPassword.empty()) {
             // Dated by the lost password's own change, so any order of merging words it alike.
-            note << ReplacedPasswordLine << " (set on " << loser->Version.Moment().Left(10)
+            note << ReplacedPasswordLine << " (set at " << loser->Version.Moment()
                  << "): " << loser->Site.UserPassword;
         }
         wxString merged = WithNotes(winner->Site.AdditionalData, loser->Site.AdditionalData, note);
@@ -128,8 +128,33 @@ std::optional<Deletion> JoinDeletion(const std::optional<Deletion>& a,
     if (!a || !b) {
         return a ? a : b;
     }
+    SiteVersion version;
+    SiteVersion other;
+    SiteVersion::Parse(a->Version, version);
+    SiteVersion::Parse(b->Version, other);
+    version.Join(other);
     return Deletion{a->Name, std::max(a->Moment, b->Moment),
-                    std::max(a->AccessCount, b->AccessCount), std::max(a->TimeStamp, b->TimeStamp)};
+                    std::max(a->AccessCount, b->AccessCount), std::max(a->TimeStamp, b->TimeStamp),
+                    version.Text()};
+}
+
+// A site's notes for passwords its removal had already superseded: a later
+// deletion took them, whichever order the copies met in.
+wxString WithoutNotesBefore(const wxString& text, const wxString& deleted)
+{
+    if (text == Markers::EmptyData) {
+        return text;
+    }
+    wxString kept;
+    for (const auto& line : Lines(text)) {
+        const std::size_t at = line.find(" (set at ");
+        if (IsNote(line) && at != wxString::npos &&
+            line.substr(at + 9, Moments::Width).compare(deleted) < 0) {
+            continue;
+        }
+        kept << (kept.empty() ? "" : "\n") << line;
+    }
+    return kept.empty() ? Markers::EmptyData : kept;
 }
 
 struct KeyState {
@@ -168,13 +193,24 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
     }
     for (auto& [key, state] : left) {
         if (state.Site && state.Deleted) {
-            // Counts and stamps survive a deletion, so that any order of merging agrees.
+            // Counts, stamps and histories survive a deletion, so that any order of
+            // merging agrees.
             const long accessCount =
                 std::max(state.Site->Site.AccessCount, state.Deleted->AccessCount);
             const wxString timeStamp =
                 std::max(state.Site->Site.TimeStamp, state.Deleted->TimeStamp);
             state.Site->Site.AccessCount = state.Deleted->AccessCount = accessCount;
             state.Site->Site.TimeStamp = state.Deleted->TimeStamp = timeStamp;
+            SiteVersion removed;
+            SiteVersion::Parse(state.Deleted->Version, removed);
+            if (state.Site->Version.Moment().compare(state.Deleted->Moment) > 0) {
+                state.Site->Version.Join(removed);
+                state.Site->Site.AdditionalData =
+                    WithoutNotesBefore(state.Site->Site.AdditionalData, state.Deleted->Moment);
+            } else {
+                removed.Join(state.Site->Version);
+            }
+            state.Deleted->Version = removed.Text();
         }
         if (state.Deleted) {
             Deletion d = *state.Deleted;

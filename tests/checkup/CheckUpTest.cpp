@@ -120,12 +120,12 @@ TEST(CheckUp, ListsEachKindMostSeriousFirstAndNeverAPassword)
 
 TEST(CheckUp, TakesTheChangeMomentBeforeTheTimeStamp)
 {
-    const std::vector<SiteRecord> sites = {
+    std::vector<SiteRecord> sites = {
         Site("Shop", "q7Wm4Lp2Xz9Rt", "https://s.example", "2026-12-01T00:00:00"),
         Site("Bank", "kT9#vQ2!mZ", "https://b.example", "2020-01-01T00:00:00")};
-    std::vector<CheckedSite> checked = SitesToCheck(sites);
-    checked[0].PasswordChanged = "2024-01-01T00:00:00";  // old password, recent edit
-    checked[1].PasswordChanged = "2026-11-01T00:00:00";  // new password, old stamp
+    sites[0].Version = "0a0a0a0a=2024-01-01T00:00:00.000Z";  // old password, recent use
+    sites[1].Version = "0a0a0a0a=2026-11-01T00:00:00.000Z";  // new password, old stamp
+    const std::vector<CheckedSite> checked = SitesToCheck(sites);
     CheckUpOptions options;
     options.Now = kNow;
     const auto old = Of(CheckPasswords(checked, options), FindingKind::Old);

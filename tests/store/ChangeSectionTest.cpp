@@ -21,7 +21,7 @@ DataFileSnapshot Sample()
                 7, "-=2026-01-02T02:04:05.000Z a1b2c3d4=2026-12-01T09:00:00.001Z"},
                {"Shop", "", "you", "x", "2026-01-01T00:00:00", "notes", 0, ""}};
     s.SiteDeletions = {{wxString::FromUTF8("\xCE\xBC-shop"), "2026-12-02T10:00:00.000Z", 3,
-                        "2026-12-01T10:00:00"}};
+                        "2026-12-01T10:00:00", "a1b2c3d4=2026-12-02T09:00:00.000Z"}};
     s.LoginIdDeletions = {{"old", "2026-12-03T11:00:00.000Z", 0, ""}};
     return s;
 }
@@ -69,6 +69,7 @@ TEST(ChangeSection, IsWrittenAsTheTableSays)
     EXPECT_EQ(r.Next(), "2026-12-02T10:00:00.000Z");
     EXPECT_EQ(r.Next(), "3");
     EXPECT_EQ(r.Next(), "2026-12-01T10:00:00");
+    EXPECT_EQ(r.Next(), "a1b2c3d4=2026-12-02T09:00:00.000Z");
     ASSERT_EQ(r.Count(), 1u);
     EXPECT_EQ(r.Next(), "old");
     EXPECT_EQ(r.Next(), "2026-12-03T11:00:00.000Z");
