@@ -5,6 +5,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <iterator>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -13,18 +14,53 @@
 void SiteLinesModel::SetLines(std::vector<wxString> lines)
 {
     AllLines = std::move(lines);
+    FoundNames.reset();
+    FoundRows.clear();
     Reset(static_cast<unsigned>(AllLines.size()));
+}
+
+void SiteLinesModel::ShowFound(std::shared_ptr<const Names> names, std::vector<unsigned> rows)
+{
+    FoundNames = std::move(names);
+    FoundRows = std::move(rows);
+    Reset(static_cast<unsigned>(FoundRows.size()));
+}
+
+void SiteLinesModel::ShowEveryLine()
+{
+    FoundNames.reset();
+    FoundRows.clear();
+    Reset(static_cast<unsigned>(AllLines.size()));
+}
+
+unsigned SiteLinesModel::ShownCount() const
+{
+    return static_cast<unsigned>(FoundNames ? FoundRows.size() : AllLines.size());
+}
+
+const wxString& SiteLinesModel::LineAt(unsigned row) const
+{
+    return FoundNames ? (*FoundNames)[FoundRows[row]] : AllLines[row];
 }
 
 void SiteLinesModel::DeleteLine(unsigned row)
 {
-    AllLines.erase(AllLines.begin() + row);
+    if (FoundNames) {
+        // Its line in the alphabetical part, which comes after the frequent sites.
+        const auto line = std::find(AllLines.rbegin(), AllLines.rend(), LineAt(row));
+        if (line != AllLines.rend()) {
+            AllLines.erase(std::next(line).base());
+        }
+        FoundRows.erase(FoundRows.begin() + row);
+    } else {
+        AllLines.erase(AllLines.begin() + row);
+    }
     RowDeleted(row);
 }
 
 void SiteLinesModel::GetValueByRow(wxVariant& value, unsigned row, unsigned) const
 {
-    value = !Blank && row < AllLines.size() ? ShownLine(AllLines[row]) : wxString();
+    value = !Blank && row < ShownCount() ? ShownLine(LineAt(row)) : wxString();
 }
 
 namespace {
@@ -64,6 +100,31 @@ void SiteListView::SetLines(std::vector<wxString> lines)
     Quiet = true;
     Model->SetLines(std::move(lines));
     Quiet = false;
+}
+
+void SiteListView::ShowFound(std::shared_ptr<const SiteLinesModel::Names> names,
+                             std::vector<unsigned> rows)
+{
+    Quiet = true;
+    Model->ShowFound(std::move(names), std::move(rows));
+    Quiet = false;
+}
+
+void SiteListView::ShowEveryLine()
+{
+    Quiet = true;
+    Model->ShowEveryLine();
+    Quiet = false;
+}
+
+std::vector<wxString> SiteListView::ShownLines() const
+{
+    std::vector<wxString> lines;
+    lines.reserve(GetCount());
+    for (unsigned row = 0; row < GetCount(); ++row) {
+        lines.push_back(GetString(row));
+    }
+    return lines;
 }
 
 void SiteListView::SetLinesUnrevealed(std::vector<wxString> lines)

@@ -2,16 +2,29 @@
 
 #include <wx/dataview.h>
 
+#include <memory>
 #include <vector>
 
 // The site list's lines, handed to the view row by row as it paints them, so
-// a fill costs the same for ten sites as for a hundred thousand.
+// a fill costs the same for ten sites as for a hundred thousand. It shows
+// every line, or only the names a find gave.
 class SiteLinesModel : public wxDataViewVirtualListModel {
 public:
+    using Names = std::vector<wxString>;
+
+    // Shows every line.
     void SetLines(std::vector<wxString> lines);
+    // Shows names[rows[0]], names[rows[1]], ... until ShowEveryLine or SetLines.
+    void ShowFound(std::shared_ptr<const Names> names, std::vector<unsigned> rows);
+    void ShowEveryLine();
+    bool ShowsFound() const { return FoundNames != nullptr; }
+    unsigned ShownCount() const;
+    const wxString& LineAt(unsigned row) const;
+    // Also takes the name out of every line when the found names are shown.
     void DeleteLine(unsigned row);
     // Blank lines report no text, to the screen as to screen readers.
     void SetBlank(bool blank) { Blank = blank; }
+    // Every line, whatever is shown.
     const std::vector<wxString>& Lines() const { return AllLines; }
 
     void GetValueByRow(wxVariant& value, unsigned row, unsigned column) const override;
@@ -19,6 +32,8 @@ public:
 
 private:
     std::vector<wxString> AllLines;
+    std::shared_ptr<const Names> FoundNames;
+    std::vector<unsigned> FoundRows;
     bool Blank = false;
 };
 
@@ -30,15 +45,22 @@ public:
     SiteListView(wxWindow* parent, wxWindowID id, const wxSize& size);
 
     void SetLines(std::vector<wxString> lines);
+    // Shows only these of names, in this order; ShowEveryLine shows the lines again.
+    void ShowFound(std::shared_ptr<const SiteLinesModel::Names> names, std::vector<unsigned> rows);
+    void ShowEveryLine();
+    bool ShowsFound() const { return Model->ShowsFound(); }
     // A long list costs the view time in proportion to its length: it can be
     // handed over ahead, while nobody may read it yet, and shown blank until
     // RevealLines.
     void SetLinesUnrevealed(std::vector<wxString> lines);
     void RevealLines();
+    // Every line, found or not.
     const std::vector<wxString>& Lines() const { return Model->Lines(); }
-    unsigned GetCount() const { return static_cast<unsigned>(Lines().size()); }
-    // The whole line, as the file holds it, whatever the list shows of it.
-    const wxString& GetString(unsigned line) const { return Lines()[line]; }
+    // The lines shown.
+    std::vector<wxString> ShownLines() const;
+    unsigned GetCount() const { return Model->ShownCount(); }
+    // The whole line shown there, as the file holds it, whatever the list shows of it.
+    const wxString& GetString(unsigned line) const { return Model->LineAt(line); }
     void Delete(unsigned line);
 
     // The selected line, or wxNOT_FOUND.

@@ -470,6 +470,25 @@ long WorkingDatabase::SiteCount()
     return Db.ExecuteScalar("SELECT COUNT(*) FROM Sites");
 }
 
+std::vector<SiteRecord> WorkingDatabase::SitesForFinding()
+{
+    sqlite3* db = Db.Handle();
+    const Statement rows = PrepareDirect(db, "SELECT WebSite, SiteUrl, UserId FROM Sites");
+    std::vector<SiteRecord> sites;
+    sites.reserve(static_cast<std::size_t>(SiteCount()));
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        SiteRecord& site = sites.emplace_back();
+        site.WebSite = ColumnText(rows.get(), 0);
+        site.SiteUrl = ColumnText(rows.get(), 1);
+        site.UserId = ColumnText(rows.get(), 2);
+    }
+    if (step != SQLITE_DONE) {
+        Fail(db);
+    }
+    return sites;
+}
+
 DataFileSnapshot WorkingDatabase::Snapshot()
 {
     DataFileSnapshot s;
