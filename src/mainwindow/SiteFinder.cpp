@@ -6,9 +6,9 @@
 #include <wx/numformatter.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <numeric>
-#include <string_view>
 
 namespace {
 
@@ -86,14 +86,32 @@ void SiteFinder::SetSites(const std::vector<SiteRecord>& sites)
         Starts.push_back(Folded.size());
     }
     Listed = std::make_shared<const Names>(std::move(names));
-    HasLast = false;
-    LastFound.clear();
+    Recent.clear();
 }
 
 bool SiteFinder::Holds(unsigned site, const std::string& key) const
 {
-    const std::string_view text(Folded.data() + Starts[site], Starts[site + 1] - Starts[site]);
-    return text.find(key) != std::string_view::npos;
+    return memmem(Folded.data() + Starts[site], Starts[site + 1] - Starts[site], key.data(),
+                  key.size()) != nullptr;
+}
+
+std::vector<unsigned> SiteFinder::FindEverywhere(const std::string& key) const
+{
+    // One pass over every site's text; after a match, on to the next site.
+    std::vector<unsigned> found;
+    const char* const begin = Folded.data();
+    const char* const end = begin + Folded.size();
+    auto site = Starts.begin();
+    for (const char* from = begin; from < end;) {
+        const auto* at = static_cast<const char*>(memmem(from, end - from, key.data(), key.size()));
+        if (at == nullptr) {
+            break;
+        }
+        site = std::upper_bound(site, Starts.end(), static_cast<std::size_t>(at - begin)) - 1;
+        found.push_back(static_cast<unsigned>(site - Starts.begin()));
+        from = begin + *(site + 1);
+    }
+    return found;
 }
 
 std::vector<unsigned> SiteFinder::Find(const wxString& text)
@@ -103,32 +121,34 @@ std::vector<unsigned> SiteFinder::Find(const wxString& text)
     if (key.empty()) {
         found.resize(SiteCount());
         std::iota(found.begin(), found.end(), 0U);
-        HasLast = false;
         return found;
     }
-    if (key.find('\0') != std::string::npos) {
-        // No field can hold it across its end.
-    } else if (HasLast && key.find(LastKey) != std::string::npos) {
-        for (const unsigned site : LastFound) {
-            if (Holds(site, key)) {
-                found.push_back(site);
+    // No field can hold a zero byte across its end.
+    if (key.find('\0') == std::string::npos) {
+        const Result* base = nullptr;
+        for (const Result& result : Recent) {
+            if (result.Key == key) {
+                return result.Found;
+            }
+            if (key.find(result.Key) != std::string::npos &&
+                (base == nullptr || result.Key.size() > base->Key.size())) {
+                base = &result;
             }
         }
-    } else {
-        // One pass over every site's text; after a match, on to the next site.
-        const std::string_view all(Folded);
-        std::size_t from = 0;
-        auto site = Starts.begin();
-        for (std::size_t at = all.find(key); at != std::string_view::npos;
-             at = all.find(key, from)) {
-            site = std::upper_bound(site, Starts.end(), at) - 1;
-            found.push_back(static_cast<unsigned>(site - Starts.begin()));
-            from = *(site + 1);
+        if (base == nullptr) {
+            found = FindEverywhere(key);
+        } else {
+            for (const unsigned site : base->Found) {
+                if (Holds(site, key)) {
+                    found.push_back(site);
+                }
+            }
         }
     }
-    LastKey = key;
-    LastFound = found;
-    HasLast = true;
+    Recent.push_front({key, found});
+    if (Recent.size() > KeptResults) {
+        Recent.pop_back();
+    }
     return found;
 }
 

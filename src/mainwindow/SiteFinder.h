@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,12 +26,20 @@ public:
     std::shared_ptr<const Names> ListedNames() const { return Listed; }
 
     // The positions in ListedNames of the sites text is found in, ascending.
-    // Empty text finds every site. Text that holds the previous one (the
-    // user typed on) is looked for among the previous matches only.
+    // Empty text finds every site. The last few finds are kept: text typed
+    // again (a key rubbed out) costs nothing, and text that holds one of them
+    // (a key typed on) is looked for among its matches only.
     std::vector<unsigned> Find(const wxString& text);
 
 private:
     bool Holds(unsigned site, const std::string& key) const;
+    std::vector<unsigned> FindEverywhere(const std::string& key) const;
+
+    struct Result {
+        std::string Key;
+        std::vector<unsigned> Found;
+    };
+    static constexpr std::size_t KeptResults = 12;
 
     std::shared_ptr<const Names> Listed = std::make_shared<const Names>();
     // For each site, its folded name, address and login id in UTF-8, each
@@ -38,9 +47,7 @@ private:
     // begins, Starts.back() the end.
     std::string Folded;
     std::vector<std::size_t> Starts{0};
-    std::string LastKey;
-    std::vector<unsigned> LastFound;
-    bool HasLast = false;
+    std::deque<Result> Recent;  // the latest first
 };
 
 // "12 of 100,000 sites", numbers grouped as the language groups them.

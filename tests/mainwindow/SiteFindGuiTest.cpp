@@ -183,6 +183,36 @@ TEST_F(SiteFind, AChangedAddressIsFoundAtOnce)
     EXPECT_EQ(Shown(frame), std::vector<wxString>{"Site010"});
 }
 
+// The rows the view itself has been told of, as screen readers count them.
+int ViewRows(SiteListView* list)
+{
+    return gtk_tree_model_iter_n_children(
+        gtk_tree_view_get_model(GTK_TREE_VIEW(list->GtkGetTreeView())), nullptr);
+}
+
+TEST_F(SiteFind, ALongListComesBackWholeWhileTheProgramIsIdle)
+{
+    const int count = 3 * SiteLinesModel::Slice;
+    Clavorium* frame = StartUnlocked(Sites(count));
+    SiteListView* list = List(frame);
+    gui::Type(FindField(frame), "Site12287");
+    EXPECT_TRUE(gui::WaitUntil([&] { return ViewRows(list) == 1; }, 2000));
+    gui::Type(FindField(frame), "");
+    EXPECT_EQ(list->GetCount(), static_cast<unsigned>(count));
+    EXPECT_TRUE(gui::WaitUntil([&] { return ViewRows(list) == count; }, 5000));
+    EXPECT_FALSE(list->CatchingUp());
+    list->SetFirstItem(count - 1);  // the last line can be reached, as before the find
+    gui::Pump(100);
+    EXPECT_GT(list->GetTopLine(), count - 100);
+
+    // Selecting a line the view has not been told of yet tells it first.
+    gui::Type(FindField(frame), "1");
+    const int last = static_cast<int>(list->GetCount()) - 1;
+    ASSERT_GT(last, static_cast<int>(SiteLinesModel::Slice));
+    list->SetSelection(last);
+    EXPECT_EQ(list->GetSelection(), last);
+}
+
 TEST_F(SiteFind, AnAddedSiteIsFoundAndItsNameIsTaken)
 {
     Clavorium* frame = StartOnShops();
