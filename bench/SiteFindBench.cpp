@@ -73,7 +73,7 @@ protected:
 
 // A key pressed and released as GTK gets it from the keyboard, to whatever
 // has the focus in widget's window.
-void PressKey(GtkWidget* widget, guint key)
+void PressKey(GtkWidget* widget, guint key, GdkModifierType modifiers = GdkModifierType(0))
 {
     GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
     GdkDisplay* display = gdk_window_get_display(window);
@@ -88,6 +88,7 @@ void PressKey(GtkWidget* widget, guint key)
     event->key.window = GDK_WINDOW(g_object_ref(window));
     event->key.time = GDK_CURRENT_TIME;
     event->key.keyval = key;
+    event->key.state = modifiers;
     event->key.hardware_keycode = static_cast<guint16>(entries[0].keycode);
     event->key.group = static_cast<guint8>(entries[0].group);
     g_free(entries);
@@ -104,7 +105,7 @@ double Milliseconds(const wxStopWatch& clock)
 }
 
 struct Typed {
-    double FocusMs = 0;         // from the focus to a field ready to find
+    double FocusMs = 0;         // from Ctrl+F to a field ready to find
     double DrawnMs = 0;         // every key, each to the list drawn again
     double SlowestDrawnMs = 0;  // the slowest of them
     double SettledMs = 0;       // every key, each until nothing is left to do
@@ -166,7 +167,7 @@ Typed TypeInFindField(const wxString& root, int count)
     auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(ID_FIND_FIELD, frame));
     auto* list = dynamic_cast<SiteListView*>(wxWindow::FindWindowById(ID_SITE_LIST, frame));
     wxStopWatch clock;
-    field->SetFocus();
+    PressKey(list->GtkGetTreeView(), GDK_KEY_f, GDK_CONTROL_MASK);  // Ctrl+F
     for (int wait = 0; wait < 200 && wxWindow::FindFocus() != field; ++wait) {
         DrainEvents();
         wxMilliSleep(1);
@@ -255,7 +256,7 @@ int main(int argc, char** argv)
     std::printf("%7s  %-28s  %-28s  %8s\n", "", "key to the list drawn again",
                 "key to nothing left to do", "");
     std::printf("%7s  %9s %9s %8s  %9s %9s %8s  %8s\n", "sites", "all keys", "per key", "slowest",
-                "all keys", "per key", "slowest", "focus");
+                "all keys", "per key", "slowest", "Ctrl+F");
     for (const auto& [count, series] : {std::pair{Few, &few}, std::pair{Many, &many}}) {
         std::printf("%7d  %9.1f %9.2f %8.1f  %9.1f %9.2f %8.1f  %8.1f   (%u found)\n", count,
                     Median(series->Drawn), Median(series->Drawn) / static_cast<double>(keys),

@@ -32,7 +32,6 @@ class wxHtmlHelpController;
 class wxHyperlinkCtrl;
 class wxHyperlinkEvent;
 class wxDataViewEvent;
-class wxFocusEvent;
 class wxKeyEvent;
 class wxListBox;
 class wxMessageDialog;
@@ -206,7 +205,7 @@ private:
     void OnFindEnter(wxCommandEvent& event);
     void OnFindKey(wxKeyEvent& event);
     void OnFindShortcut(wxCommandEvent& event);
-    void OnFindFocus(wxFocusEvent& event);
+    void OnFindClick(wxMouseEvent& event);
     void OnAutoConnectClick(wxCommandEvent& event);
     void OnConnectLinkClick(wxHyperlinkEvent& event);
     void OnCopyPasswordClick(wxCommandEvent& event);

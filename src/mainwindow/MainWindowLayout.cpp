@@ -132,7 +132,7 @@ void Clavorium::CreateControls()
     FindField->SetToolTip(_("Find a site by its name, address or login id (Ctrl+F)"));
     SetAccessibleName(FindField, _("Find a site"));
     FindField->Bind(wxEVT_KEY_DOWN, &Clavorium::OnFindKey, this);
-    FindField->Bind(wxEVT_SET_FOCUS, &Clavorium::OnFindFocus, this);
+    FindField->Bind(wxEVT_LEFT_DOWN, &Clavorium::OnFindClick, this);
     findRow->Add(FindField, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
     findRow->Add(LettersButton, 0, wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 0);
     wxAcceleratorEntry findKey(wxACCEL_CTRL, 'F', ID_FIND_FIELD);

@@ -172,6 +172,9 @@ bool Clavorium::PrepareFinder(bool reportFailure)
     if (FinderCurrent) {
         return true;
     }
+    if (!StartupDone || !WorkingDb.IsOpen()) {
+        return false;  // nothing loaded yet
+    }
     try {
         Finder.SetSites(WorkingDb.SitesForFinding());
     } catch (const wxSQLite3Exception&) {
@@ -233,13 +236,15 @@ void Clavorium::OnFindShortcut(wxCommandEvent&)
     if (FindField->IsShownOnScreen()) {
         FindField->SetFocus();
         FindField->SelectAll();
+        PrepareFinder(false);
     }
 }
 
-void Clavorium::OnFindFocus(wxFocusEvent& event)
+void Clavorium::OnFindClick(wxMouseEvent& event)
 {
-    // Read now, so the first key finds at once; a failure is told when the
-    // user types.
+    // The user means to find: read the sites now, so the first key finds at
+    // once; a failure is told when the user types. Not on every focus: the
+    // window gives the field the focus by itself, after a load too.
     PrepareFinder(false);
     event.Skip();
 }
