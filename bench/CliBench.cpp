@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -66,7 +67,11 @@ struct Scene {
         FullFile = DataFile(kRows);
         Write(Folder + "/full.ini", FullFile);
     }
-    ~Scene() { std::system(("rm -rf '" + Folder + "'").c_str()); }
+    ~Scene()
+    {
+        std::error_code ignored;  // a folder left in /tmp harms nothing
+        std::filesystem::remove_all(Folder, ignored);
+    }
 
     int Run(const std::string& arguments) const
     {

@@ -349,24 +349,35 @@ void WebSite::UpdateOkButton()
     }
 }
 
-bool WebSite::NameTaken(const wxString& name) const
+bool WebSite::NameTaken(const wxString& name)
 {
     // The site being modified may keep its own name, in any case.
     const bool ownName = !Data.IsCopy && !LoadedName.empty();
     if (ownName && FoldName(name) == FoldName(LoadedName)) {
         return false;
     }
-    return HasSiteNamed(name, ownName ? LoadedName : wxString());
+    return HasSiteNamed(name);
 }
 
-bool WebSite::HasSiteNamed(const wxString& name, const wxString& except) const
+bool WebSite::HasSiteNamed(const wxString& name)
 {
     // One site per name apart from letter case, as the merge and the import see it.
-    const wxString key = FoldName(name);
-    const auto sites = Database->SitesForComparison();
-    return std::any_of(sites.begin(), sites.end(), [&](const auto& site) {
-        return site.first != except && FoldName(site.first) == key;
-    });
+    return TakenNames().Holds(name);
+}
+
+const SiteNameSet& WebSite::TakenNames()
+{
+    if (Data.TakenNames != nullptr) {
+        return *Data.TakenNames;
+    }
+    if (!OwnNames) {
+        std::vector<wxString> names;
+        for (auto& site : Database->SitesForComparison()) {
+            names.push_back(std::move(site.first));
+        }
+        OwnNames.emplace(names);
+    }
+    return *OwnNames;
 }
 
 bool WebSite::KnowsLoginId(const wxString& id) const
@@ -496,7 +507,7 @@ void WebSite::OnOkClick(wxCommandEvent& WXUNUSED(event))
     const wxString name = NameField->GetValue();
     bool exists = false;
     try {
-        exists = LoadedName.empty() && HasSiteNamed(name, wxString());
+        exists = LoadedName.empty() && HasSiteNamed(name);
     } catch (const wxSQLite3Exception&) {
         ShowMessage(nullptr, _("Update failed. Nothing was changed."));
         return;
@@ -529,6 +540,12 @@ void WebSite::OnOkClick(wxCommandEvent& WXUNUSED(event))
         return;
     }
     Data.SiteName = name;
+    if (Data.TakenNames != nullptr) {
+        if (Data.Mode != WebSiteNewMode && !Data.IsCopy) {
+            Data.TakenNames->Remove(LoadedName);
+        }
+        Data.TakenNames->Add(name);
+    }
     if (newLoginId && Data.KnownLoginIds != nullptr) {
         Data.KnownLoginIds->push_back(loginId);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Records.h"
+#include "SiteNameSet.h"
 
 #include <wx/dialog.h>
 #include <wx/intl.h>
@@ -79,6 +80,9 @@ public:
     bool IsCopy = false;
     // Read for "Available Ids"; a new login id is appended on save.
     std::vector<wxString>* KnownLoginIds = nullptr;
+    // Every site's name, checked against the name typed; the saved name is
+    // put in it. Null: the dialog reads the names from Database.
+    SiteNameSet* TakenNames = nullptr;
     int OwnerX = 0;
     int OwnerY = 0;
     wxString Mode = WebSiteNewMode;
@@ -114,9 +118,11 @@ private:
     // The first problem of any field, translated; empty when all can be saved.
     wxString InputProblem() const;
     // Throws wxSQLite3Exception.
-    bool NameTaken(const wxString& name) const;
-    // Whether a site other than except has this name, ignoring letter case.
-    bool HasSiteNamed(const wxString& name, const wxString& except) const;
+    bool NameTaken(const wxString& name);
+    // Whether a site has this name, ignoring letter case. Throws wxSQLite3Exception.
+    bool HasSiteNamed(const wxString& name);
+    // Throws wxSQLite3Exception.
+    const SiteNameSet& TakenNames();
     bool KnowsLoginId(const wxString& id) const;
     // Writes the site; on failure reports it and returns false with nothing
     // written.
@@ -145,6 +151,7 @@ private:
     wxString LoadedUrl;
     bool NameEdited = false;
     std::optional<SiteRecord> LoadedSite;  // read as the dialog opens
+    std::optional<SiteNameSet> OwnNames;   // when the caller gave none
     wxTimer CopyNoticeTimer{this, ID_WEBSITE_TIMER};
     wxTimer CodeTimer{this, ID_WEBSITE_CODE_TIMER};
     wxString UrlCharacters;

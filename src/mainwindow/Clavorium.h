@@ -10,7 +10,9 @@
 #include "OneTimeCode.h"
 #include "PrintDialogs.h"
 #include "SaveLocalAppDataThread.h"
+#include "SiteFinder.h"
 #include "SiteListModel.h"
+#include "SiteNameSet.h"
 #include "UpdateServer.h"
 #include "WorkingDatabase.h"
 
@@ -33,6 +35,7 @@ class wxHtmlHelpController;
 class wxHyperlinkCtrl;
 class wxHyperlinkEvent;
 class wxDataViewEvent;
+class wxKeyEvent;
 class wxListBox;
 class wxMessageDialog;
 class wxPanel;
@@ -81,6 +84,7 @@ enum MainWindowId {
     ID_CODE_SECONDS = 10092,
     ID_CODE_TIMER = 10093,
     ID_CHECK_PASSWORDS = 10094,
+    ID_FIND_FIELD = 10095,  // also Ctrl+F's command
 };
 
 // Font sizes the buttons and a loaded file may reach.
@@ -223,6 +227,11 @@ private:
     void OnCloseWindow(wxCloseEvent& event);
     void OnIconize(wxIconizeEvent& event);
     void OnSiteSelected(wxDataViewEvent& event);
+    void OnFindText(wxCommandEvent& event);
+    void OnFindEnter(wxCommandEvent& event);
+    void OnFindKey(wxKeyEvent& event);
+    void OnFindShortcut(wxCommandEvent& event);
+    void OnFindClick(wxMouseEvent& event);
     void OnAutoConnectClick(wxCommandEvent& event);
     void OnConnectLinkClick(wxHyperlinkEvent& event);
     void OnCopyPasswordClick(wxCommandEvent& event);
@@ -273,6 +282,17 @@ private:
     void PrepareSiteList(const std::vector<std::pair<wxString, long>>& rows);
     void ShowPreparedSiteList();
     void TakeSiteListContent(SiteListContent content, int widest);
+    // What a click on the selected line does: copy its login id, offer its address.
+    void SelectSite();
+    // Shows the sites the find field's text is found in, or every line when it is empty.
+    void ShowFoundSites();
+    // Reads the sites into the finder unless it holds them already; false
+    // when they could not be read.
+    bool PrepareFinder(bool reportFailure);
+    // The sites changed: what was read from them is read again when needed.
+    void ForgetSiteReadings();
+    // Every site's name, for the website dialog; null when they cannot be read.
+    SiteNameSet* TakenSiteNames();
 
     // Folders and files
     wxString ExecutablePath;
@@ -343,6 +363,10 @@ private:
     std::vector<wxString> TopSites;
     int TopSiteCount = 0;
     bool IgnoreSelection = false;
+    SiteFinder Finder;
+    bool FinderCurrent = false;
+    SiteNameSet SiteNamesTaken;
+    bool SiteNamesCurrent = false;
     wxString CurrentLoginId;
     wxString CurrentUrl;
     wxString PasteLabelText;
@@ -392,6 +416,7 @@ private:
     wxButton* LettersButton = nullptr;
     wxStaticText* LocalLabel = nullptr;
     SiteListView* SiteList = nullptr;
+    wxTextCtrl* FindField = nullptr;
     wxTextCtrl* LocalInfoField = nullptr;
     wxStaticText* ReferenceLabel = nullptr;
     wxListBox* ReferenceList = nullptr;

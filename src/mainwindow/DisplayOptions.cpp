@@ -60,7 +60,10 @@ void Clavorium::OnLettersClick(wxCommandEvent&)
     if (letter == 0) {
         return;
     }
-    const auto line = FindLetterLine(SiteList->Lines(), TopSiteCount, letter);
+    // Found sites are listed once, alphabetically, from the first line.
+    const auto line = SiteList->ShowsFound()
+                          ? FindLetterLine(SiteList->ShownLines(), 0, letter)
+                          : FindLetterLine(SiteList->Lines(), TopSiteCount, letter);
     if (!line) {
         wxMessageDialog box(nullptr, _("No items"), "Message",
                             wxOK | wxICON_INFORMATION | wxCENTRE);

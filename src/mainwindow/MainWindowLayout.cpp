@@ -5,6 +5,7 @@
 #include "SiteListView.h"
 #include "UiHelpers.h"
 
+#include <wx/accel.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -30,6 +31,9 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_SIZE(Clavorium::OnSize)
     EVT_BUTTON(ID_LETTERS, Clavorium::OnLettersClick)
     EVT_DATAVIEW_SELECTION_CHANGED(ID_SITE_LIST, Clavorium::OnSiteSelected)
+    EVT_TEXT(ID_FIND_FIELD, Clavorium::OnFindText)
+    EVT_TEXT_ENTER(ID_FIND_FIELD, Clavorium::OnFindEnter)
+    EVT_MENU(ID_FIND_FIELD, Clavorium::OnFindShortcut)
     EVT_BUTTON(ID_SETTINGS, Clavorium::OnSettings)
     EVT_BUTTON(ID_SYNC, Clavorium::OnSync)
     EVT_BUTTON(ID_HELP, Clavorium::OnHelp)
@@ -101,12 +105,13 @@ void Clavorium::CreateControls()
     mainGrid->SetEmptyCellSize(wxSize(20, 20));
     TopSizer->Add(mainGrid, 0, wxALIGN_CENTER_HORIZONTAL, 0);
 
+    // The find field and "ABC" share the row above the list.
+    auto* findRow = new wxBoxSizer(wxHORIZONTAL);
+    mainGrid->Add(findRow, wxGBPosition(0, 0), wxDefaultSpan, wxEXPAND | wxTOP | wxLEFT | wxRIGHT,
+                  2);
     LettersButton = new wxButton(this, ID_LETTERS, _("ABC"));
     LettersButton->SetToolTip(_("Go to the sites starting with a letter"));
     LettersButton->Hide();
-    mainGrid->Add(
-        LettersButton, wxGBPosition(0, 0), wxDefaultSpan,
-        wxALIGN_CENTER_HORIZONTAL | wxTOP | wxLEFT | wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 2);
 
     LocalLabel = new wxStaticText(this, wxID_STATIC, _("Local"));
     LocalLabel->Hide();
@@ -122,6 +127,19 @@ void Clavorium::CreateControls()
     SiteList->SetFont(Tahoma(10));
     SetAccessibleName(SiteList, _("Sites"));
     mainGrid->Add(SiteList, wxGBPosition(2, 0), wxGBSpan(4, 1), wxEXPAND | wxALL, 5);
+
+    // Made after the list: the list keeps the focus the window gives first.
+    FindField = new wxTextCtrl(this, ID_FIND_FIELD, wxEmptyString, wxDefaultPosition,
+                               wxSize(120, -1), wxTE_PROCESS_ENTER);
+    FindField->SetHint(_("Find"));
+    FindField->SetToolTip(_("Find a site by its name, address or login id (Ctrl+F)"));
+    SetAccessibleName(FindField, _("Find a site"));
+    FindField->Bind(wxEVT_KEY_DOWN, &Clavorium::OnFindKey, this);
+    FindField->Bind(wxEVT_LEFT_DOWN, &Clavorium::OnFindClick, this);
+    findRow->Add(FindField, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
+    findRow->Add(LettersButton, 0, wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 0);
+    wxAcceleratorEntry findKey(wxACCEL_CTRL, 'F', ID_FIND_FIELD);
+    SetAcceleratorTable(wxAcceleratorTable(1, &findKey));
 
     ReferenceList = new wxListBox(this, ID_REFERENCE_LIST, wxDefaultPosition, wxSize(-1, 350), 0,
                                   nullptr, wxLB_SINGLE);
@@ -306,6 +324,7 @@ void Clavorium::SetFullDisplay(bool full)
     }
     HideWhatACopyLacks();
     TopSizer->Show(SiteList, full, true);
+    TopSizer->Show(FindField, full, true);
     TopSizer->Show(LettersButton, full, true);
     FullDisplayButton->Show(!full);
     TopSizer->Fit(this);

@@ -18,10 +18,11 @@
 namespace {
 
 WebSiteDTX SiteDialogData(WorkingDatabase& db, std::vector<wxString>& knownLoginIds,
-                          const wxPoint& owner)
+                          SiteNameSet* takenNames, const wxPoint& owner)
 {
     WebSiteDTX dtx;
     dtx.Database = &db;
+    dtx.TakenNames = takenNames;
     dtx.OwnerX = owner.x;
     dtx.OwnerY = owner.y;
     dtx.EmptyDataMarker = Markers::EmptyData;
@@ -35,7 +36,7 @@ void Clavorium::OnAddSiteClick(wxCommandEvent&)
 {
     PauseShutdownCountdown();
 
-    WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, GetPosition());
+    WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition());
     dtx.Title = ProductName + _(" - Add a new site");
     dtx.Mode = WebSiteNewMode;
     dtx.IsCopy = false;
@@ -61,15 +62,23 @@ void Clavorium::ModifySelectedSite(bool copy)
     PauseShutdownCountdown();
     CancelPendingCopy();
 
-    WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, GetPosition());
+    WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition());
     dtx.Title = ProductName + _(" - Modify site");
     dtx.Mode = WebSiteModifyMode;
     dtx.IsCopy = copy;
     dtx.SiteName = SelectedLine();
     WebSite dialog(this);
     dialog.SetData(dtx);
-    if (dialog.ShowModal() == wxID_OK && dialog.GetData().SiteName != SelectedLine()) {
-        RefillSiteList();
+    if (dialog.ShowModal() == wxID_OK) {
+        if (dialog.GetData().SiteName != SelectedLine()) {
+            RefillSiteList();
+        } else {
+            // Its address or login id may have changed.
+            FinderCurrent = false;
+            if (!FindField->IsEmpty()) {
+                ShowFoundSites();
+            }
+        }
     }
 
     LoginIdField->Clear();
@@ -109,6 +118,11 @@ void Clavorium::OnRemoveSiteClick(wxCommandEvent&)
                 const auto found = std::find(SiteNames.begin(), SiteNames.end(), name);
                 if (found != SiteNames.end()) {
                     SiteNames.erase(found);
+                }
+                SiteNamesTaken.Remove(name);
+                FinderCurrent = false;
+                if (!FindField->IsEmpty()) {
+                    ShowFoundSites();  // the count of sites changed too
                 }
                 LoginIdField->Clear();
             } catch (const wxSQLite3Exception&) {

@@ -92,6 +92,10 @@ void Clavorium::FillSiteList(std::vector<wxString> lines)
 {
     SizeSiteListTo(WidestLine(lines));
     SiteList->SetLines(std::move(lines));
+    FinderCurrent = false;
+    if (!FindField->IsEmpty()) {
+        ShowFoundSites();
+    }
 }
 
 void Clavorium::RefillSiteList()
@@ -133,13 +137,117 @@ void Clavorium::TakeSiteListContent(SiteListContent content, int widest)
     TopSiteCount = content.TopSiteCount;
     SiteList->SetSelection(wxNOT_FOUND);
     HideCode();
+    ForgetSiteReadings();
+    if (!FindField->IsEmpty()) {
+        ShowFoundSites();
+    }
     Refresh();
     Update();
 }
 
+void Clavorium::ForgetSiteReadings()
+{
+    FinderCurrent = false;
+    SiteNamesCurrent = false;
+}
+
+SiteNameSet* Clavorium::TakenSiteNames()
+{
+    if (!SiteNamesCurrent) {
+        std::vector<wxString> names;
+        try {
+            for (auto& site : WorkingDb.SitesForComparison()) {
+                names.push_back(std::move(site.first));
+            }
+        } catch (const wxSQLite3Exception&) {
+            return nullptr;  // the dialog reads them itself, and reports the failure
+        }
+        SiteNamesTaken = SiteNameSet(names);
+        SiteNamesCurrent = true;
+    }
+    return &SiteNamesTaken;
+}
+
+bool Clavorium::PrepareFinder(bool reportFailure)
+{
+    if (FinderCurrent) {
+        return true;
+    }
+    if (!StartupDone || !WorkingDb.IsOpen()) {
+        return false;  // nothing loaded yet
+    }
+    try {
+        Finder.SetSites(WorkingDb.SitesForFinding());
+    } catch (const wxSQLite3Exception&) {
+        if (reportFailure) {
+            ReportUpdateFailure();
+        }
+        return false;
+    }
+    FinderCurrent = true;
+    return true;
+}
+
+void Clavorium::ShowFoundSites()
+{
+    const wxString text = FindField->GetValue();
+    if (text.empty() || !PrepareFinder(true)) {
+        SiteList->ShowEveryLine();
+    } else {
+        SiteList->ShowFound(Finder.ListedNames(), Finder.Find(text));
+    }
+    SiteList->SetFirstItem(0);
+    UpdateTitle();
+}
+
 void Clavorium::UpdateTitle()
 {
-    SetTitle(SiteListTitle(VersionText, SiteList->GetCount()));
+    if (SiteList->ShowsFound()) {
+        SetTitle(FoundTitle(VersionText, SiteList->GetCount(), Finder.SiteCount()));
+    } else {
+        SetTitle(SiteListTitle(VersionText, SiteList->GetCount()));
+    }
+}
+
+void Clavorium::OnFindText(wxCommandEvent&)
+{
+    ShowFoundSites();
+}
+
+void Clavorium::OnFindEnter(wxCommandEvent&)
+{
+    if (!SiteList->ShowsFound() || SiteList->GetCount() == 0) {
+        return;
+    }
+    SiteList->SetSelection(0);
+    SelectSite();
+}
+
+void Clavorium::OnFindKey(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE && !FindField->IsEmpty()) {
+        FindField->Clear();  // its text event shows every line again
+        return;
+    }
+    event.Skip();
+}
+
+void Clavorium::OnFindShortcut(wxCommandEvent&)
+{
+    if (FindField->IsShownOnScreen()) {
+        FindField->SetFocus();
+        FindField->SelectAll();
+        PrepareFinder(false);
+    }
+}
+
+void Clavorium::OnFindClick(wxMouseEvent& event)
+{
+    // The user means to find: read the sites now, so the first key finds at
+    // once; a failure is told when the user types. Not on every focus: the
+    // window gives the field the focus by itself, after a load too.
+    PrepareFinder(false);
+    event.Skip();
 }
 
 void Clavorium::HideActionSteps()
@@ -176,6 +284,11 @@ void Clavorium::OnSiteSelected(wxDataViewEvent&)
     if (IgnoreSelection) {
         return;
     }
+    SelectSite();
+}
+
+void Clavorium::SelectSite()
+{
     ModifyButton->Enable();
     ModifyCopyButton->Enable();
     RemoveButton->Enable();

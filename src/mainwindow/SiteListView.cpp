@@ -5,6 +5,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <iterator>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -13,18 +14,86 @@
 void SiteLinesModel::SetLines(std::vector<wxString> lines)
 {
     AllLines = std::move(lines);
-    Reset(static_cast<unsigned>(AllLines.size()));
+    FoundNames.reset();
+    FoundRows.clear();
+    Known = static_cast<unsigned>(AllLines.size());
+    Reset(Known);
+}
+
+void SiteLinesModel::ShowFound(std::shared_ptr<const Names> names, std::vector<unsigned> rows)
+{
+    FoundNames = std::move(names);
+    FoundRows = std::move(rows);
+    TellChange();
+}
+
+void SiteLinesModel::ShowEveryLine()
+{
+    FoundNames.reset();
+    FoundRows.clear();
+    TellChange();
+}
+
+void SiteLinesModel::TellChange()
+{
+    // Measured: the view takes about 3 microseconds to forget a row, 1 to
+    // learn of one at the end, and less than 1 per row to start again.
+    constexpr unsigned ForgetAtOnce = 1024;
+    const unsigned shown = ShownCount();
+    if (Known > shown + ForgetAtOnce) {
+        Known = std::min(shown, Slice);
+        Reset(Known);
+    } else if (Known > shown) {
+        wxArrayInt gone;
+        for (unsigned row = shown; row < Known; ++row) {
+            gone.push_back(static_cast<int>(row));
+        }
+        Known = shown;
+        RowsDeleted(gone);
+    }
+    CatchUp(Slice);
+}
+
+void SiteLinesModel::CatchUp(unsigned most)
+{
+    const unsigned shown = ShownCount();
+    for (unsigned told = 0; told < most && Known < shown; ++told) {
+        ++Known;
+        RowAppended();
+    }
+}
+
+unsigned SiteLinesModel::ShownCount() const
+{
+    return static_cast<unsigned>(FoundNames ? FoundRows.size() : AllLines.size());
+}
+
+const wxString& SiteLinesModel::LineAt(unsigned row) const
+{
+    return FoundNames ? (*FoundNames)[FoundRows[row]] : AllLines[row];
 }
 
 void SiteLinesModel::DeleteLine(unsigned row)
 {
-    AllLines.erase(AllLines.begin() + row);
-    RowDeleted(row);
+    if (FoundNames) {
+        // Its line in the alphabetical part, which comes after the frequent sites.
+        const auto line = std::find(AllLines.rbegin(), AllLines.rend(), LineAt(row));
+        if (line != AllLines.rend()) {
+            AllLines.erase(std::next(line).base());
+        }
+        FoundRows.erase(FoundRows.begin() + row);
+    } else {
+        AllLines.erase(AllLines.begin() + row);
+    }
+    if (row < Known) {
+        --Known;
+        RowDeleted(row);
+    }
 }
 
 void SiteLinesModel::GetValueByRow(wxVariant& value, unsigned row, unsigned) const
 {
-    value = !Blank && row < AllLines.size() ? ShownLine(AllLines[row]) : wxString();
+    value = !Blank && row < ShownCount() ? ShownLine(LineAt(row)) : wxString();
 }
 
 namespace {
@@ -50,6 +119,23 @@ SiteListView::SiteListView(wxWindow* parent, wxWindowID id, const wxSize& size)
     gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(GtkGetTreeView()), TRUE);
 #endif
     Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, &SiteListView::OnSelectionChanged, this);
+    Bind(wxEVT_IDLE, &SiteListView::OnIdle, this);
+}
+
+void SiteListView::OnIdle(wxIdleEvent& event)
+{
+    if (Model->CatchingUp()) {
+        Model->CatchUp(SiteLinesModel::Slice);
+        event.RequestMore(Model->CatchingUp());
+    }
+    event.Skip();
+}
+
+void SiteListView::KnowUpTo(int line)
+{
+    while (line >= static_cast<int>(Model->KnownCount()) && Model->CatchingUp()) {
+        Model->CatchUp(SiteLinesModel::Slice);
+    }
 }
 
 void SiteListView::OnSelectionChanged(wxDataViewEvent& event)
@@ -66,6 +152,35 @@ void SiteListView::SetLines(std::vector<wxString> lines)
     Quiet = false;
 }
 
+void SiteListView::ShowFound(std::shared_ptr<const SiteLinesModel::Names> names,
+                             std::vector<unsigned> rows)
+{
+    Quiet = true;
+    UnselectAll();  // the line selected may be another site now
+    Model->ShowFound(std::move(names), std::move(rows));
+    Quiet = false;
+    RefreshRowsOnScreen();
+}
+
+void SiteListView::ShowEveryLine()
+{
+    Quiet = true;
+    UnselectAll();
+    Model->ShowEveryLine();
+    Quiet = false;
+    RefreshRowsOnScreen();
+}
+
+std::vector<wxString> SiteListView::ShownLines() const
+{
+    std::vector<wxString> lines;
+    lines.reserve(GetCount());
+    for (unsigned row = 0; row < GetCount(); ++row) {
+        lines.push_back(GetString(row));
+    }
+    return lines;
+}
+
 void SiteListView::SetLinesUnrevealed(std::vector<wxString> lines)
 {
     Model->SetBlank(true);
@@ -77,9 +192,14 @@ void SiteListView::RevealLines()
     Model->SetBlank(false);
     // Only the rows on screen were ever read blank, by the view or by a
     // screen reader.
+    RefreshRowsOnScreen();
+}
+
+void SiteListView::RefreshRowsOnScreen()
+{
     const int top = std::max(GetTopLine(), 0);
     const int shown = std::max(GetCountPerPage(), 0) + 1;
-    for (int row = top; row < top + shown && row < static_cast<int>(GetCount()); ++row) {
+    for (int row = top; row < top + shown && row < static_cast<int>(Model->KnownCount()); ++row) {
         Model->RowChanged(static_cast<unsigned>(row));
     }
     Refresh();
@@ -104,6 +224,7 @@ void SiteListView::SetSelection(int line)
     if (line == wxNOT_FOUND || line >= static_cast<int>(GetCount())) {
         UnselectAll();
     } else {
+        KnowUpTo(line);
         Select(Model->GetItem(static_cast<unsigned>(line)));
     }
     Quiet = false;
@@ -114,6 +235,8 @@ void SiteListView::SetFirstItem(int line)
     if (line < 0 || line >= static_cast<int>(GetCount())) {
         return;
     }
+    // The view may show a whole page from there.
+    KnowUpTo(line + std::max(GetCountPerPage(), 0));
 #ifdef __WXGTK__
     GtkTreePath* path = gtk_tree_path_new_from_indices(line, -1);
     gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(GtkGetTreeView()), path, nullptr, TRUE, 0.0F, 0.0F);

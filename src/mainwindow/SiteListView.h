@@ -2,23 +2,57 @@
 
 #include <wx/dataview.h>
 
+#include <memory>
 #include <vector>
 
 // The site list's lines, handed to the view row by row as it paints them, so
-// a fill costs the same for ten sites as for a hundred thousand.
+// a fill costs the same for ten sites as for a hundred thousand. It shows
+// every line, or only the names a find gave.
+//
+// GTK's view spends time on every row it is told of, so a find does not tell
+// it of a hundred thousand rows at once: the view learns of the rows a slice
+// at a time (CatchUp), the first slice at once and the others while the
+// program is idle. The rows on screen are right from the first slice.
 class SiteLinesModel : public wxDataViewVirtualListModel {
 public:
+    using Names = std::vector<wxString>;
+    // Rows told to the view at a time: a few milliseconds' work.
+    static constexpr unsigned Slice = 4096;
+
+    // Shows every line, all told to the view at once.
     void SetLines(std::vector<wxString> lines);
+    // Shows names[rows[0]], names[rows[1]], ... until ShowEveryLine or SetLines.
+    void ShowFound(std::shared_ptr<const Names> names, std::vector<unsigned> rows);
+    void ShowEveryLine();
+    bool ShowsFound() const { return FoundNames != nullptr; }
+    // The rows shown, whether the view knows of them all yet or not.
+    unsigned ShownCount() const;
+    const wxString& LineAt(unsigned row) const;
+    // Also takes the name out of every line when the found names are shown.
     void DeleteLine(unsigned row);
     // Blank lines report no text, to the screen as to screen readers.
     void SetBlank(bool blank) { Blank = blank; }
+    // Every line, whatever is shown.
     const std::vector<wxString>& Lines() const { return AllLines; }
+
+    // The rows the view knows of; they are the first ShownCount holds.
+    unsigned KnownCount() const { return Known; }
+    bool CatchingUp() const { return Known != ShownCount(); }
+    // Tells the view of up to most more rows.
+    void CatchUp(unsigned most);
 
     void GetValueByRow(wxVariant& value, unsigned row, unsigned column) const override;
     bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
 
 private:
+    // After what is shown changed: the view keeps the rows it knows of as far
+    // as they go, or starts again from one slice.
+    void TellChange();
+
     std::vector<wxString> AllLines;
+    std::shared_ptr<const Names> FoundNames;
+    std::vector<unsigned> FoundRows;
+    unsigned Known = 0;
     bool Blank = false;
 };
 
@@ -30,15 +64,24 @@ public:
     SiteListView(wxWindow* parent, wxWindowID id, const wxSize& size);
 
     void SetLines(std::vector<wxString> lines);
+    // Shows only these of names, in this order; ShowEveryLine shows the lines again.
+    void ShowFound(std::shared_ptr<const SiteLinesModel::Names> names, std::vector<unsigned> rows);
+    void ShowEveryLine();
+    bool ShowsFound() const { return Model->ShowsFound(); }
     // A long list costs the view time in proportion to its length: it can be
     // handed over ahead, while nobody may read it yet, and shown blank until
     // RevealLines.
     void SetLinesUnrevealed(std::vector<wxString> lines);
     void RevealLines();
+    // Whether the view still learns of rows while the program is idle.
+    bool CatchingUp() const { return Model->CatchingUp(); }
+    // Every line, found or not.
     const std::vector<wxString>& Lines() const { return Model->Lines(); }
-    unsigned GetCount() const { return static_cast<unsigned>(Lines().size()); }
-    // The whole line, as the file holds it, whatever the list shows of it.
-    const wxString& GetString(unsigned line) const { return Lines()[line]; }
+    // The lines shown.
+    std::vector<wxString> ShownLines() const;
+    unsigned GetCount() const { return Model->ShownCount(); }
+    // The whole line shown there, as the file holds it, whatever the list shows of it.
+    const wxString& GetString(unsigned line) const { return Model->LineAt(line); }
     void Delete(unsigned line);
 
     // The selected line, or wxNOT_FOUND.
@@ -55,6 +98,11 @@ public:
 
 private:
     void OnSelectionChanged(wxDataViewEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    // The rows on screen ask for their text again.
+    void RefreshRowsOnScreen();
+    // The view knows of every row up to line.
+    void KnowUpTo(int line);
 
     wxObjectDataPtr<SiteLinesModel> Model;
     wxDataViewColumn* TextColumn = nullptr;

@@ -99,6 +99,7 @@ void Clavorium::SetNormalLayout(bool show)
         LettersShownBeforeSync = LettersButton->IsShown();
     }
     TopSizer->Show(LettersButton, show && LettersShownBeforeSync, true);
+    TopSizer->Show(FindField, show, true);
     Layout();
     Fit();
     // GTK measures a control just shown only once it is restyled: measure

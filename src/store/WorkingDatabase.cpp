@@ -24,7 +24,7 @@ const char* const kCreateStatements[] = {
     "Version TEXT NOT NULL DEFAULT '')",
     // Kind 0: a site, by its folded name; kind 1: a login id.
     "CREATE TABLE Deletions (Kind INT, Name TEXT, Moment TEXT, AccessCount INT, TimeStamp TEXT, "
-    "PRIMARY KEY (Kind, Name))",
+    "Version TEXT NOT NULL DEFAULT '', PRIMARY KEY (Kind, Name))",
 };
 
 enum DeletionKind { SiteDeletion = 0, LoginIdDeletion = 1 };
@@ -329,14 +329,24 @@ void WorkingDatabase::DeleteLoginId(const wxString& id)
 
 void WorkingDatabase::RecordDeletion(const Deletion& d, int kind)
 {
-    // The later deletion of a name is the one kept.
+    // The later deletion of a name is the one kept, with every history it removed.
+    SiteVersion version;
+    SiteVersion::Parse(d.Version, version);
+    auto rows = Prepare(Db, "SELECT Version FROM Deletions WHERE Kind = ?1 AND Name = ?2",
+                        {Text(kind), d.Name})
+                    .ExecuteQuery();
+    if (rows.NextRow()) {
+        SiteVersion earlier;
+        SiteVersion::Parse(rows.GetAsString(0), earlier);
+        version.Join(earlier);
+    }
     Update(Db,
-           "INSERT INTO Deletions (Kind, Name, Moment, AccessCount, TimeStamp) "
-           "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (Kind, Name) DO UPDATE SET "
+           "INSERT INTO Deletions (Kind, Name, Moment, AccessCount, TimeStamp, Version) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (Kind, Name) DO UPDATE SET "
            "Moment = max(Moment, excluded.Moment), "
            "AccessCount = max(AccessCount, excluded.AccessCount), "
-           "TimeStamp = max(TimeStamp, excluded.TimeStamp)",
-           {Text(kind), d.Name, d.Moment, Text(d.AccessCount), d.TimeStamp});
+           "TimeStamp = max(TimeStamp, excluded.TimeStamp), Version = excluded.Version",
+           {Text(kind), d.Name, d.Moment, Text(d.AccessCount), d.TimeStamp, version.Text()});
     Clock.Observe(d.Moment);
 }
 
@@ -540,9 +550,9 @@ void WorkingDatabase::ModifyAndRenameSite(const wxString& oldName, const SiteRec
             oldName});
     // A rename removes the old name: a copy that still holds it must drop it.
     if (old && FoldName(oldName) != FoldName(s.WebSite)) {
-        RecordDeletion(
-            {FoldName(oldName), SiteVersion::LatestIn(version), old->AccessCount, old->TimeStamp},
-            SiteDeletion);
+        RecordDeletion({FoldName(oldName), SiteVersion::LatestIn(version), old->AccessCount,
+                        old->TimeStamp, old->Version},
+                       SiteDeletion);
     }
 }
 
@@ -553,8 +563,9 @@ void WorkingDatabase::RemoveSite(const wxString& name)
         return;
     }
     Update(Db, "DELETE FROM Sites WHERE WebSite = ?1", {name});
-    RecordDeletion({FoldName(name), Clock.NextMoment(), old->AccessCount, old->TimeStamp},
-                   SiteDeletion);
+    RecordDeletion(
+        {FoldName(name), Clock.NextMoment(), old->AccessCount, old->TimeStamp, old->Version},
+        SiteDeletion);
 }
 
 void WorkingDatabase::DropNamelessSites()
@@ -570,17 +581,36 @@ long WorkingDatabase::SiteCount()
 std::vector<Deletion> WorkingDatabase::Deletions(int kind)
 {
     std::vector<Deletion> deletions;
-    auto rows =
-        Prepare(Db,
-                "SELECT Name, Moment, AccessCount, TimeStamp FROM Deletions WHERE Kind = ?1 "
-                "ORDER BY Name",
-                {Text(kind)})
-            .ExecuteQuery();
+    auto rows = Prepare(Db,
+                        "SELECT Name, Moment, AccessCount, TimeStamp, Version FROM Deletions "
+                        "WHERE Kind = ?1 ORDER BY Name",
+                        {Text(kind)})
+                    .ExecuteQuery();
     while (rows.NextRow()) {
         deletions.push_back({rows.GetAsString(0), rows.GetAsString(1),
-                             ParseDecimal(rows.GetAsString(2)), rows.GetAsString(3)});
+                             ParseDecimal(rows.GetAsString(2)), rows.GetAsString(3),
+                             rows.GetAsString(4)});
     }
     return deletions;
+}
+
+std::vector<SiteRecord> WorkingDatabase::SitesForFinding()
+{
+    sqlite3* db = Db.Handle();
+    const Statement rows = PrepareDirect(db, "SELECT WebSite, SiteUrl, UserId FROM Sites");
+    std::vector<SiteRecord> sites;
+    sites.reserve(static_cast<std::size_t>(SiteCount()));
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        SiteRecord& site = sites.emplace_back();
+        site.WebSite = ColumnText(rows.get(), 0);
+        site.SiteUrl = ColumnText(rows.get(), 1);
+        site.UserId = ColumnText(rows.get(), 2);
+    }
+    if (step != SQLITE_DONE) {
+        Fail(db);
+    }
+    return sites;
 }
 
 DataFileSnapshot WorkingDatabase::Snapshot()

@@ -73,6 +73,8 @@ public:
     void RemoveSite(const wxString& name);
     void DropNamelessSites();
     long SiteCount();
+    // Name, address and login id of every site; the other columns stay empty.
+    std::vector<SiteRecord> SitesForFinding();
 
     // Everything the data file holds, ordered as it is written.
     DataFileSnapshot Snapshot();

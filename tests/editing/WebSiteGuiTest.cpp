@@ -270,6 +270,39 @@ TEST_F(WebSiteDialog, AnExistingNameIsRefused)
     }
 }
 
+// The window keeps every name; the dialog looks a name up there, not in the
+// database, and tells it the name it saved under.
+TEST_F(WebSiteDialog, TheNamesTheCallerKeepsAreCheckedAndKeptCurrent)
+{
+    SiteNameSet names({"Shop", "Bank", "Post"});  // Post is no site of the database
+    WebSiteDTX dtx = Dtx(WebSiteNewMode);
+    dtx.TakenNames = &names;
+    int result = Run(dtx, {"'Post' is already in use. Please change"}, [&](wxDialog* d) {
+        gui::Type(Field(d, ID_WEBSITE_LOGIN_ID), Me);
+        gui::Type(Field(d, ID_WEBSITE_PASSWORD), "pw");
+        gui::Type(Field(d, ID_WEBSITE_NAME), "post");
+        LeaveName(d);
+        EXPECT_FALSE(OkEnabled(d));
+        gui::Type(Field(d, ID_WEBSITE_NAME), "mail");
+        LeaveName(d);
+        ASSERT_TRUE(OkEnabled(d));
+        gui::Click(gui::Find<wxButton>(d, wxID_OK));
+    });
+    ASSERT_EQ(result, wxID_OK);
+    EXPECT_TRUE(names.Holds("MAIL"));
+
+    dtx = Dtx(WebSiteModifyMode, false, "Shop");
+    dtx.TakenNames = &names;
+    result = Run(dtx, {}, [&](wxDialog* d) {
+        gui::Type(Field(d, ID_WEBSITE_NAME), "boutique");
+        gui::Click(gui::Find<wxButton>(d, wxID_OK));
+    });
+    ASSERT_EQ(result, wxID_OK);
+    EXPECT_TRUE(names.Holds("Boutique"));
+    EXPECT_FALSE(names.Holds("Shop"));
+    EXPECT_TRUE(names.Holds("Bank"));
+}
+
 TEST_F(WebSiteDialog, CopyDemandsANewName)
 {
     const wxString notice = "To record the modified version, 'Website name' must be changed.";

@@ -12,7 +12,7 @@ namespace ReaderFuzzing {
 inline ParsedDataFile ParsePlaintext(const std::string& bytes)
 {
     const auto first = std::min(bytes.find_first_not_of(" \t\n\v\f\r"), bytes.size());
-    return ParseDataFileText({bytes.substr(first), bytes.size()});
+    return ParseDataFileText({bytes.substr(first), bytes.size(), {}});
 }
 
 inline ParsedDataFile ParseEnciphered(const std::string& bytes)

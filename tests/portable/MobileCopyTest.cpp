@@ -61,7 +61,7 @@ protected:
             wxMkdir(Folder + folder);
         }
         Sources = {Folder + "/install/clavorium", Folder + "/data/Clavorium.ini",
-                   Folder + "/install/fr/fr_FR.mo"};
+                   Folder + "/install/fr/fr_FR.mo", {}};
         WriteSources("1");
         Stick = Folder + "/stick";
         Mounts = {Mount("/"), Mount(Stick, true)};

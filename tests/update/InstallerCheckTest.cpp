@@ -306,20 +306,20 @@ TEST(InstallerMessage, IsTheMakersMessageByteForByte)
 // The recipe of the README, run with the OpenSSL command line.
 TEST_F(ArchiveFolder, SignedWithTheOpenSslRecipeIsAccepted)
 {
-    WriteBytes(File("ClavoriumSetup1635.exe"), Installer);
+    WriteBytes(File("clavorium-install-1635.sh"), Installer);
     const std::string script =
         "cd '" + Folder.utf8_string() +
         "' && openssl genpkey -algorithm ed25519 -out maker.pem"
         " && openssl pkey -in maker.pem -pubout -outform DER | tail -c 32 | od -An -tx1"
         " | tr -d ' \\n' > public.hex"
-        " && version=1635 name=ClavoriumSetup1635.exe"
+        " && version=1635 name=clavorium-install-1635.sh"
         " && printf 'Clavorium\\n%s\\n%s\\n%s\\n' \"$version\" \"$name\""
         " \"$(sha256sum < \"$name\" | cut -d ' ' -f 1)\" > message"
         " && openssl pkeyutl -sign -rawin -inkey maker.pem -in message -out \"$name.sig\"";
     ASSERT_EQ(update_test::RunTool({"sh", "-c", script}), 0);
     const std::string archive =
-        MakeZip({{"ClavoriumSetup1635.exe", Installer},
-                 {"ClavoriumSetup1635.exe.sig", ReadBytes(File("ClavoriumSetup1635.exe.sig"))}});
+        MakeZip({{"clavorium-install-1635.sh", Installer},
+                 {"clavorium-install-1635.sh.sig", ReadBytes(File("clavorium-install-1635.sh.sig"))}});
     const wxString publicKey = wxString::FromUTF8(ReadBytes(File("public.hex")));
 
     const ExtractedInstaller result = Extract(archive, publicKey);
