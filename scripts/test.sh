@@ -17,9 +17,11 @@ output=Testing/Temporary/test-sh-output.log
     echo "$rc" >"$output.status"
 } | tee "$output"
 status=$(cat "$output.status")
-# ctest marks every failed run "***Failed", "***Timeout", "***Exception" ...;
+# ctest marks every failed run "***Failed", "***Timeout", "***Exception" (and a
+# skipped one "***Skipped", which is no failure);
 # those still failing are listed under "The following tests FAILED:".
-sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*$/\1/p' "$output" | sort -u >"$output.failed-once"
+sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*\(Failed\|Timeout\|Exception\).*$/\1/p' "$output" |
+    sort -u >"$output.failed-once"
 sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\) .*$/\1/p' "$output" |
     sort -u >"$output.failed-twice"
 second=$(comm -23 "$output.failed-once" "$output.failed-twice")

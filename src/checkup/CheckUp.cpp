@@ -140,9 +140,9 @@ std::vector<CheckedSite> SitesToCheck(const std::vector<SiteRecord>& sites)
             continue;
         }
         // The moment its content last changed; a use moves only the time stamp.
-        const wxString changed = SiteVersion::LatestIn(site.Version);
-        checked.push_back({&site, changed.empty() ? std::nullopt
-                                                  : std::optional<wxString>(changed.Left(19))});
+        const wxString changed = Moments::ToTimeStamp(SiteVersion::LatestIn(site.Version));
+        checked.push_back(
+            {&site, changed.empty() ? std::nullopt : std::optional<wxString>(changed)});
     }
     return checked;
 }

@@ -194,6 +194,9 @@ private:
     void ResumeShutdownCountdown();
     void ShowShutdownCountdown();
     void CancelPendingCopy();
+    // A password or a one-time code onto the clipboard, marked secret: the
+    // green box erases it, the red box follows it.
+    void HandOverSecret(const wxString& secret);
     // unattended: nobody to ask (the red box); a changed file that cannot be
     // merged is left alone and the data written beside it.
     bool SaveData(bool unattended = false);

@@ -87,9 +87,13 @@ void Clavorium::OnCopyPasswordClick(wxCommandEvent&)
         return;
     }
     CopyPasswordButton->SetFocus();
-    SettingsButton->Disable();
+    HandOverSecret(CurrentPassword);
+}
 
-    if (!PutClipboardText(CurrentPassword, true)) {
+void Clavorium::HandOverSecret(const wxString& secret)
+{
+    SettingsButton->Disable();
+    if (!PutClipboardText(secret, true)) {
         // Nothing to erase: no green box, and the settings stay open to change.
         SettingsButton->Enable();
         RestartShutdownCountdown();

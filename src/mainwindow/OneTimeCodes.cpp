@@ -71,22 +71,6 @@ void Clavorium::OnCopyCodeClick(wxCommandEvent&)
     }
     ShowCodeSeconds();
     CopyCodeButton->SetFocus();
-    SettingsButton->Disable();
-
     // The same hand-over as the password: marked secret, erased by the green box.
-    if (!PutClipboardText(code->Code, true)) {
-        SettingsButton->Enable();
-        RestartShutdownCountdown();
-        return;
-    }
-    EraseCountdown = static_cast<int>(SecondsToErasePassword);
-    EraseCountField->SetValue(DecimalText(EraseCountdown));
-    Fit();
-    if (!KeepOpenCheck->GetValue()) {
-        EraseTimer.Start(1000);
-    }
-    ShutdownCountdown = static_cast<int>(SecondsToErasePassword + SecondsShutoffLag);
-    ShowShutdownCountdown();
-    Update();
-    ShutdownTimer.Start(1000);
+    HandOverSecret(code->Code);
 }

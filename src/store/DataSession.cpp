@@ -290,10 +290,13 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
         return check;  // gone: the save puts ours back
     }
     if (!file.Ok()) {
-        check.Status = file.Kind == FileBytes::Failure::System ? ChangeCheck::Result::Failed
-                                                               : ChangeCheck::Result::CannotMerge;
+        // A folder or a device where the file goes is no other computer's save:
+        // nothing is written there, nor beside it.
+        const bool tooLarge = file.Kind == FileBytes::Failure::TooLarge;
+        check.Status = tooLarge ? ChangeCheck::Result::CannotMerge : ChangeCheck::Result::Failed;
         check.Reason = file.Kind == FileBytes::Failure::System ? wxString::FromUTF8(file.Problem)
-                                                               : wxString("not a data file");
+                       : tooLarge ? wxString("larger than any data file can be")
+                                  : wxString("the data file is not a regular file");
         return check;
     }
     if (LastHash && *LastHash == HashOf(file.Bytes)) {

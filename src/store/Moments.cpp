@@ -113,6 +113,15 @@ wxString FromTimeStamp(const wxString& timeStamp)
     return FromMilliseconds(local.GetValue().GetValue());
 }
 
+wxString ToTimeStamp(const wxString& moment)
+{
+    std::int64_t ms = 0;
+    if (!ToMilliseconds(moment, ms)) {
+        return wxString();
+    }
+    return wxDateTime(wxLongLong(ms)).Format("%Y-%m-%dT%H:%M:%S");
+}
+
 wxString Next(const wxString& moment)
 {
     std::int64_t ms = 0;

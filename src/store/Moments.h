@@ -23,7 +23,11 @@ bool IsMoment(const wxString& text);
 // files ("1000-01-01 00:00:00") and anything unreadable give the empty moment.
 wxString FromTimeStamp(const wxString& timeStamp);
 
-// The moment one millisecond after, or before, a moment.
+// A moment as a site time stamp of this computer's local time; empty for a
+// malformed one.
+wxString ToTimeStamp(const wxString& moment);
+
+// The moment one millisecond after a moment.
 wxString Next(const wxString& moment);
 
 // The short name of this computer in change histories: eight hexadecimal

@@ -1,6 +1,7 @@
 // The "Check passwords" window: its findings, and the breach look-ups that
 // happen only when asked.
 #include "GuiHarness.h"
+#include "DataFile.h"
 #include "PasswordCheckUp.h"
 #include "TempFolder.h"
 #include "UiHelpers.h"
@@ -33,8 +34,9 @@ protected:
         Db.InsertNewSite({"Bank", "http://bank.example", "ann", kPasswords[0], today, "EmptyData"});
         Db.InsertNewSite(
             {"Mail", "https://mail.example", "ann", kPasswords[0], today, "EmptyData"});
-        Db.InsertNewSite({"Wiki", "https://wiki.example", "bob", kPasswords[1],
-                          "2020-01-01T00:00:00", "EmptyData"});
+        // As read from a file written then: last changed when last stamped.
+        Db.InsertSite({"Wiki", "https://wiki.example", "bob", kPasswords[1], "2020-01-01T00:00:00",
+                       "EmptyData", 0, VersionFromTimeStamp("2020-01-01T00:00:00")});
         Db.InsertNewSite(
             {"Shop", "https://shop.example", "bob", kPasswords[2], today, "EmptyData"});
     }

@@ -97,7 +97,8 @@ public:
                     Rename(c);
                     break;
                 case 5:
-                    c.Db->SetApplicationPassword(wxString::Format("app%u", static_cast<unsigned>(Random() % 4)));
+                    c.Db->SetApplicationPassword(
+                        wxString::Format("app%u", static_cast<unsigned>(Random() % 4)));
                     break;
                 case 6:
                     LoginIds(c);
@@ -238,12 +239,12 @@ std::string Describe(const DataFileSnapshot& s, bool withNotes = true)
         text += std::string(id.utf8_str()) + ",";
     }
     for (const auto& site : s.Sites) {
-        text += "\n" + std::string(site.WebSite.utf8_str()) + " " +
-                std::string(site.UserPassword.utf8_str()) + " " +
-                std::string((withNotes ? site.AdditionalData : WithoutNotes(site.AdditionalData))
-                                .utf8_str()) +
-                " " +
-                std::to_string(site.AccessCount) + " " + std::string(site.Version.utf8_str());
+        text +=
+            "\n" + std::string(site.WebSite.utf8_str()) + " " +
+            std::string(site.UserPassword.utf8_str()) + " " +
+            std::string(
+                (withNotes ? site.AdditionalData : WithoutNotes(site.AdditionalData)).utf8_str()) +
+            " " + std::to_string(site.AccessCount) + " " + std::string(site.Version.utf8_str());
     }
     return text;
 }
