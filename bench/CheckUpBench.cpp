@@ -45,9 +45,9 @@ const DataFileSnapshot& Snapshot()
     return snapshot;
 }
 
-const std::string& FileBytes()
+const PlainBytes& FileBytes()
 {
-    static const std::string bytes = EncipherDataFile(Snapshot(), Cipher());
+    static const PlainBytes bytes = EncipherDataFile(Snapshot(), Cipher());
     return bytes;
 }
 

@@ -33,7 +33,7 @@ std::string DataFile(int sites)
 {
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
-    return EncipherDataFile(ManySites(sites), context);
+    return std::string(EncipherDataFile(ManySites(sites), context));
 }
 
 // Field lengths as a browser's export has them.

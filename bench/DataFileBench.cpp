@@ -14,9 +14,9 @@ namespace {
 
 constexpr int kSites = 10000;
 
-const std::string& FileBytes()
+const PlainBytes& FileBytes()
 {
-    static const std::string bytes = [] {
+    static const PlainBytes bytes = [] {
         BlowfishContext context;
         BlowfishInit(context, 0, 0);
         return EncipherDataFile(ManySites(kSites), context);
@@ -80,7 +80,7 @@ DataFileSnapshot SnapshotThroughTheWrapper(WorkingDatabase& db)
 void CipherOverFile(benchmark::State& state)
 {
     const BlowfishContext context = Cipher();
-    std::string bytes = FileBytes();
+    PlainBytes bytes = FileBytes();
     for (auto _ : state) {
         BlowfishDecipherBuffer(context, reinterpret_cast<unsigned char*>(bytes.data()),
                                bytes.size());
@@ -107,7 +107,7 @@ void EncodeFile(benchmark::State& state)
     const BlowfishContext context = Cipher();
     const DataFileSnapshot snapshot = ManySites(kSites);
     for (auto _ : state) {
-        const std::string bytes = EncipherDataFile(snapshot, context);
+        const PlainBytes bytes = EncipherDataFile(snapshot, context);
         benchmark::DoNotOptimize(bytes.data());
     }
 }
@@ -162,7 +162,7 @@ void WriteDatabaseToFileBytes(benchmark::State& state)
     LoadFile(db, context);
     db.InsertParameters(ManySites(0).Parameters);
     for (auto _ : state) {
-        const std::string bytes = EncipherDataFile(db.Snapshot(), context);
+        const PlainBytes bytes = EncipherDataFile(db.Snapshot(), context);
         benchmark::DoNotOptimize(bytes.data());
     }
 }
@@ -175,7 +175,7 @@ void WriteDatabaseToFileBytesThroughTheWrapper(benchmark::State& state)
     LoadFile(db, context);
     db.InsertParameters(ManySites(0).Parameters);
     for (auto _ : state) {
-        const std::string bytes = EncipherDataFile(SnapshotThroughTheWrapper(db), context);
+        const PlainBytes bytes = EncipherDataFile(SnapshotThroughTheWrapper(db), context);
         benchmark::DoNotOptimize(bytes.data());
     }
 }

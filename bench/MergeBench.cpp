@@ -47,7 +47,7 @@ ParsedDataFile Parse(const std::string& bytes)
 {
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
-    return ParseDataFileText(DecipherDataFile(bytes, context));
+    return ParseDataFileText(DecipherDataFile(PlainBytes(bytes.data(), bytes.size()), context));
 }
 
 void LoadOneFile(benchmark::State& state)

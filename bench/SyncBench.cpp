@@ -54,7 +54,7 @@ const std::string& ReferenceBytes(int count)
     if (bytes.empty()) {
         BlowfishContext context;
         BlowfishInit(context, 0, 0);
-        bytes = EncipherDataFile(ReferenceSites(count), context);
+        bytes.assign(EncipherDataFile(ReferenceSites(count), context));
     }
     return bytes;
 }
@@ -88,7 +88,8 @@ void Synchronise(benchmark::State& state)
         InsertSites(db, local.Sites);
         state.ResumeTiming();
 
-        ReferenceFile file = ParseReferenceFile(DecipherDataFile(bytes, context));
+        ReferenceFile file =
+            ParseReferenceFile(DecipherDataFile(PlainBytes(bytes.data(), bytes.size()), context));
         MergeLoginIds(db, file.LoginIds);
         const MergePlan plan = PlanLocalMerge(db, file.Lists);
         const ApplyOutcome outcome = ApplyMerge(db, file.Lists, plan);
@@ -115,7 +116,8 @@ void SyncReadReference(benchmark::State& state)
     BlowfishInit(context, 0, 0);
     const std::string& bytes = ReferenceBytes(count);
     for (auto _ : state) {
-        const ReferenceFile file = ParseReferenceFile(DecipherDataFile(bytes, context));
+        const ReferenceFile file =
+            ParseReferenceFile(DecipherDataFile(PlainBytes(bytes.data(), bytes.size()), context));
         benchmark::DoNotOptimize(file.Lists.Size());
     }
 }
@@ -126,7 +128,8 @@ void SyncPlan(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
-    const ReferenceFile file = ParseReferenceFile(DecipherDataFile(ReferenceBytes(count), context));
+    const ReferenceFile file =
+        ParseReferenceFile(DecipherDataFile(PlainBytes(ReferenceBytes(count)), context));
     WorkingDatabase db;
     db.Open();
     InsertSites(db, ManySites(count).Sites);
@@ -148,7 +151,8 @@ void SyncApply(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
-    const ReferenceFile file = ParseReferenceFile(DecipherDataFile(ReferenceBytes(count), context));
+    const ReferenceFile file =
+        ParseReferenceFile(DecipherDataFile(PlainBytes(ReferenceBytes(count)), context));
     const DataFileSnapshot local = ManySites(count);
     for (auto _ : state) {
         state.PauseTiming();
@@ -174,7 +178,8 @@ void EndOfSync(benchmark::State& state)
     const auto deletions = static_cast<std::size_t>(state.range(0));
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
-    const ReferenceFile file = ParseReferenceFile(DecipherDataFile(ReferenceBytes(Count), context));
+    const ReferenceFile file =
+        ParseReferenceFile(DecipherDataFile(PlainBytes(ReferenceBytes(Count)), context));
     const DataFileSnapshot local = ManySites(Count);
     const wxString folder = wxFileName::CreateTempFileName("clavorium-sync");
     wxRemoveFile(folder);

@@ -1,5 +1,7 @@
 #include "AskPassword.h"
 
+#include "SecretBytes.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -12,9 +14,9 @@
 namespace {
 
 // One line from a descriptor, without its line end.
-std::string ReadLine(int fd)
+PlainBytes ReadLine(int fd)
 {
-    std::string line;
+    PlainBytes line;
     char c = 0;
     while (true) {
         const auto n = read(fd, &c, 1);
@@ -32,11 +34,11 @@ std::string ReadLine(int fd)
     return line;
 }
 
-std::optional<wxString> Decoded(std::string& line)
+std::optional<wxString> Decoded(PlainBytes& line)
 {
     wxString password = wxString::FromUTF8(line.data(), line.size());
     const bool valid = !password.empty() || line.empty();
-    std::fill(line.begin(), line.end(), '\0');
+    WipeMemory(line.data(), line.size());
     if (!valid) {
         return std::nullopt;
     }
@@ -56,7 +58,7 @@ std::optional<wxString> FromTerminal(int tty, const wxString& prompt)
     if (write(tty, text.data(), text.length()) < 0) {
         // The prompt is a courtesy; the answer is what counts.
     }
-    std::string line = ReadLine(tty);
+    PlainBytes line = ReadLine(tty);
     if (quiet) {
         tcsetattr(tty, TCSANOW, &saved);
     }
@@ -87,13 +89,13 @@ std::optional<wxString> FromProgram(const char* program, const wxString& prompt)
         _exit(127);
     }
     close(out[1]);
-    std::string line = ReadLine(out[0]);
+    PlainBytes line = ReadLine(out[0]);
     close(out[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fill(line.begin(), line.end(), '\0');
+        WipeMemory(line.data(), line.size());
         return std::nullopt;
     }
     return Decoded(line);

@@ -237,7 +237,7 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
         return Exit::FileProblem;
     }
 
-    std::string().swap(text.Text);  // the rows hold what is needed now
+    PlainBytes().swap(text.Text);  // the rows hold what is needed now
     const ImportPlan plan = PlanImport(File().Sites, File().Header.LoginIds, rows, options);
     std::vector<ImportRow>().swap(rows);
     if (!dryRun && plan.ChangesSomething()) {

@@ -1,5 +1,7 @@
 #include "PasswordReader.h"
 
+#include "SecretBytes.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -133,7 +135,7 @@ private:
 
 }  // namespace
 
-PasswordInput DecodePassword(const std::string& line)
+PasswordInput DecodePassword(std::string_view line)
 {
     PasswordInput input;
     input.Password = wxString::FromUTF8(line.data(), line.size());
@@ -145,7 +147,7 @@ PasswordInput DecodePassword(const std::string& line)
 
 PasswordInput ReadPassword(const char* prompt)
 {
-    std::string line;
+    PlainBytes line;
     if (isatty(STDIN_FILENO)) {
         {
             const EchoOff quiet;  // before the prompt: nothing typed after it is shown
@@ -159,6 +161,6 @@ PasswordInput ReadPassword(const char* prompt)
         std::getline(std::cin, line);
     }
     PasswordInput input = DecodePassword(line);
-    std::fill(line.begin(), line.end(), '\0');
+    WipeMemory(line.data(), line.size());  // a short line lives inside the object
     return input;
 }

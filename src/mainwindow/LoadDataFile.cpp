@@ -57,6 +57,10 @@ wxString UnusableFileMessage(SessionProblem problem, const DataSession& session)
             return _("Password error");
         case SessionProblem::NoMemory:
             return _("There is not enough memory to open the data file.");
+        case SessionProblem::TooCostly:
+            return _(
+                "Clavorium.ini asks for more memory to open than half of this computer's, "
+                "so it was not opened. It has not been changed.");
     }
     return wxString();
 }
@@ -135,8 +139,10 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             return false;
         }
         if (!Session.HasContent() || !Session.Check().Loadable()) {
-            RefuseDataFile(Session.Check().Loadable() ? SessionProblem::NoMemory
-                                                      : SessionProblem::Refused);
+            RefuseDataFile(!Session.Check().Loadable() ? SessionProblem::Refused
+                           : Session.Problem() == SessionProblem::TooCostly
+                               ? SessionProblem::TooCostly
+                               : SessionProblem::NoMemory);
             return false;
         }
         if (dtx.Verify) {
@@ -246,6 +252,10 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
                        wxSize(400, 300));
     dialog.SetDTX(dtx);
     if (dialog.ShowModal() != wxID_OK) {
+        return false;
+    }
+    if (source.Problem() == SessionProblem::TooCostly) {
+        ShowMessage(this, UnusableFileMessage(SessionProblem::TooCostly, source));
         return false;
     }
     if (!source.HasContent() || source.File().Verdict != DataFileVerdict::Ok) {

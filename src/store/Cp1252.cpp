@@ -54,7 +54,10 @@ void DecodeInto(const char* bytes, std::size_t size, wxString& text)
     buffer.SetLength(size);
 }
 
-std::optional<wxUniChar> Encode(const wxString& text, std::string& out)
+namespace {
+
+template <class Bytes>
+std::optional<wxUniChar> EncodeInto(const wxString& text, Bytes& out)
 {
     const auto start = out.size();
     const std::size_t length = text.length();
@@ -75,6 +78,18 @@ std::optional<wxUniChar> Encode(const wxString& text, std::string& out)
         bytes[i] = static_cast<char>(*byte);
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<wxUniChar> Encode(const wxString& text, std::string& out)
+{
+    return EncodeInto(text, out);
+}
+
+std::optional<wxUniChar> Encode(const wxString& text, PlainBytes& out)
+{
+    return EncodeInto(text, out);
 }
 
 std::optional<wxUniChar> FirstUnencodable(const wxString& text)

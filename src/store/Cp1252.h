@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SecretBytes.h"
+
 #include <wx/string.h>
 
 #include <optional>
@@ -17,6 +19,7 @@ void DecodeInto(const char* bytes, std::size_t size, wxString& text);
 // Appends the encoding of text to out. Returns the first character that has no
 // byte, leaving out unchanged, or nothing when the whole text was appended.
 std::optional<wxUniChar> Encode(const wxString& text, std::string& out);
+std::optional<wxUniChar> Encode(const wxString& text, PlainBytes& out);
 
 // The first character of text that has no byte, if any.
 std::optional<wxUniChar> FirstUnencodable(const wxString& text);

@@ -27,7 +27,7 @@ wxString JoinCsv(const Fields& fields)
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-void AppendUtf8(char32_t c, std::string& out)
+void AppendUtf8(char32_t c, PlainBytes& out)
 {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -48,7 +48,7 @@ void AppendUtf8(char32_t c, std::string& out)
 
 // The UTF-16 after its byte order mark, as UTF-8; false on an odd length or a
 // lone surrogate.
-bool Utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out)
+bool Utf16ToUtf8(std::string_view bytes, bool bigEndian, PlainBytes& out)
 {
     if (bytes.size() % 2 != 0) {
         return false;
@@ -124,7 +124,7 @@ std::size_t FirstInvalidUtf8(std::string_view text)
 
 }  // namespace
 
-CsvText CsvTextFromBytes(std::string bytes)
+CsvText CsvTextFromBytes(PlainBytes bytes)
 {
     CsvText result;
     const std::string_view view = bytes;
@@ -140,7 +140,7 @@ CsvText CsvTextFromBytes(std::string bytes)
         bytes.erase(0, kByteOrderMark.size());
     }
     const std::size_t firstLine = bytes.find_first_of("\r\n");
-    if (bytes.substr(0, firstLine).find('\0') != std::string::npos) {
+    if (std::string_view(bytes).substr(0, firstLine).find('\0') != std::string_view::npos) {
         result.Problem =
             "the header row holds NUL bytes: the file seems to be UTF-16 without a byte order "
             "mark; save it as UTF-8, or UTF-16 with a byte order mark";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SecretBytes.h"
+
 #include <wx/string.h>
 
 #include <cstddef>
@@ -17,10 +19,10 @@ wxString CsvLine(const std::vector<wxString>& fields);
 // Anything else leaves Text empty and says in Problem what is wrong with the
 // encoding.
 struct CsvText {
-    std::string Text;
+    PlainBytes Text;  // an export holds every password in the clear
     std::string Problem;
 };
-CsvText CsvTextFromBytes(std::string bytes);
+CsvText CsvTextFromBytes(PlainBytes bytes);
 
 // One record of a CSV text, its fields still bytes as the file holds them.
 struct CsvRecord {

@@ -71,7 +71,7 @@ public:
         if (length > MaxRecordLength) {
             throw DataFileError(std::string("a text is too long in ") + what);
         }
-        if (std::string_view(Bytes).substr(start + 4).find(kEndMarkerBytes) !=
+        if (std::string_view(Bytes.data(), Bytes.size()).substr(start + 4).find(kEndMarkerBytes) !=
             std::string_view::npos) {
             throw DataFileError(std::string("the reserved end marker appears in ") + what);
         }
@@ -119,15 +119,15 @@ public:
     void EndMarker()
     {
         Count(Markers::EndMarker.length());
-        Bytes += Markers::EndMarker.ToStdString();
+        Bytes += Markers::EndMarker.ToStdString().c_str();
     }
 
-    std::string Bytes;
+    PlainBytes Bytes;
 };
 
 }  // namespace
 
-std::string BuildRecordText(const DataFileSnapshot& s)
+PlainBytes BuildRecordText(const DataFileSnapshot& s)
 {
     if (s.LoginIds.size() > MaxLoginIds) {
         throw DataFileError("too many login ids to store");
@@ -183,16 +183,17 @@ std::string BuildRecordText(const DataFileSnapshot& s)
     return std::move(b.Bytes);
 }
 
-std::string BuildPlaintext(const DataFileSnapshot& snapshot)
+PlainBytes BuildPlaintext(const DataFileSnapshot& snapshot)
 {
-    const std::string text = BuildRecordText(snapshot);
+    PlainBytes text = BuildRecordText(snapshot);
     const std::size_t padding = 8 - text.size() % 8;
-    return std::string(padding, ' ') + text;
+    text.insert(0, padding, ' ');
+    return text;
 }
 
-std::string EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context)
+PlainBytes EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context)
 {
-    std::string bytes = BuildPlaintext(snapshot);
+    PlainBytes bytes = BuildPlaintext(snapshot);
     BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
     return bytes;
 }
@@ -226,7 +227,7 @@ public:
         }
     }
 
-    void Write(const std::string& bytes)
+    void Write(std::string_view bytes)
     {
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -300,12 +301,12 @@ std::string SaveTemporaryPattern(const std::string& fileName)
     return "." + fileName + ".tmp-XXXXXX";
 }
 
-void WriteFileAtomically(const wxString& path, const std::string& bytes)
+void WriteFileAtomically(const wxString& path, std::string_view bytes)
 {
     WriteFileAtomically(path, bytes, {});
 }
 
-bool WriteFileAtomically(const wxString& path, const std::string& bytes,
+bool WriteFileAtomically(const wxString& path, std::string_view bytes,
                          const std::function<bool()>& mayReplace)
 {
     const std::string targetPath =
@@ -337,7 +338,7 @@ bool WriteFileAtomically(const wxString& path, const std::string& bytes,
     return true;
 }
 
-DataFileText DecipherDataFile(std::string bytes, const BlowfishContext& context)
+DataFileText DecipherDataFile(PlainBytes bytes, const BlowfishContext& context)
 {
     BlowfishDecipherBuffer(context, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
     const std::size_t length = bytes.size();
@@ -350,7 +351,7 @@ DataFileText ReadDataFileText(const wxString& path, const BlowfishContext& conte
 {
     FileBytes file = ReadRegularFile(path);
     if (!file.Ok()) {
-        return {std::string(), 0, file.Problem};
+        return {PlainBytes(), 0, file.Problem};
     }
     return DecipherDataFile(std::move(file.Bytes), context);
 }
@@ -775,7 +776,8 @@ ParsedDataFile ParseDataFileText(const DataFileText& text, const wxString& defau
     RecordReader reader(text);
     DataFileHeader& header = result.Header;
     long v = 0;
-    const wxString start = Cp1252::Decode(text.Bytes.substr(0, 4));
+    const wxString start =
+        Cp1252::Decode(text.Bytes.data(), std::min<std::size_t>(text.Bytes.size(), 4));
     if (IsFourDigits(start) && ParseDecimal(start) == 22) {
         ParseOldestHeader(reader, header);
     } else {

@@ -2,6 +2,7 @@
 
 #include "Blowfish.h"
 #include "Records.h"
+#include "SecretBytes.h"
 
 #include <wx/string.h>
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A data file that cannot be written. The message never quotes record content.
@@ -31,12 +33,13 @@ Storability CheckStorable(const wxString& text);
 
 // The records, encoded, from the version record to the end marker. Throws
 // DataFileError.
-std::string BuildRecordText(const DataFileSnapshot& snapshot);
+PlainBytes BuildRecordText(const DataFileSnapshot& snapshot);
 // Padding and record text, ready to be enciphered with Blowfish.
-std::string BuildPlaintext(const DataFileSnapshot& snapshot);
+PlainBytes BuildPlaintext(const DataFileSnapshot& snapshot);
 
-// The whole file: the plaintext enciphered block by block.
-std::string EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context);
+// The whole file: the plaintext enciphered block by block, under a key every
+// copy of the program has.
+PlainBytes EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context);
 
 // The mkstemp pattern of a save's temporary beside fileName: hidden, and a
 // name no person would give a file, so the start-up clean-up never takes a
@@ -47,22 +50,22 @@ std::string SaveTemporaryPattern(const std::string& fileName);
 // was: a private temporary file in the same folder, synced, then renamed. When
 // path is a symbolic link, the file it leads to is replaced and the link kept.
 // Only a regular file is ever replaced. Throws DataFileError.
-void WriteFileAtomically(const wxString& path, const std::string& bytes);
+void WriteFileAtomically(const wxString& path, std::string_view bytes);
 // The same; just before the rename, mayReplace is asked whether the file may
 // still be replaced. False: the temporary file is removed, nothing replaced,
 // and false returned.
-bool WriteFileAtomically(const wxString& path, const std::string& bytes,
+bool WriteFileAtomically(const wxString& path, std::string_view bytes,
                          const std::function<bool()>& mayReplace);
 
 // The deciphered plaintext of a file and its untrimmed length. Records are
 // decoded one by one as they are read.
 struct DataFileText {
-    std::string Bytes;    // padding removed
+    PlainBytes Bytes;     // padding removed
     std::size_t Length;   // counts the padding; 0 for an empty or unreadable file
     std::string Problem;  // why an unreadable file could not be read
 };
 DataFileText ReadDataFileText(const wxString& path, const BlowfishContext& context);
-DataFileText DecipherDataFile(std::string bytes, const BlowfishContext& context);
+DataFileText DecipherDataFile(PlainBytes bytes, const BlowfishContext& context);
 
 // Header values; those the file's layout lacks stay empty.
 struct DataFileHeader {
@@ -78,7 +81,7 @@ struct DataFileHeader {
     std::optional<long> SecondsShutoffLag;
     std::optional<wxString> PreferredLastUpdate;
     bool HasLoginIds = false;
-    std::vector<wxString> LoginIds;        // in file order, duplicates kept
+    std::vector<wxString> LoginIds;          // in file order, duplicates kept
     std::vector<wxString> LoginIdMoments{};  // parallel to LoginIds, from the change section
     wxString ParametersChanged{};            // from the change section
 };

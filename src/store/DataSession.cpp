@@ -3,6 +3,7 @@
 #include "Blowfish.h"
 #include "Moments.h"
 #include "NameFolding.h"
+#include "PrivateFiles.h"
 #include "RegularFile.h"
 
 #include <sodium.h>
@@ -17,12 +18,6 @@
 
 namespace {
 
-std::string Utf8(const wxString& text)
-{
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
-
 const BlowfishContext& ClassicCipher()
 {
     static const BlowfishContext context = [] {
@@ -33,7 +28,7 @@ const BlowfishContext& ClassicCipher()
     return context;
 }
 
-std::array<unsigned char, 32> HashOf(const std::string& bytes)
+std::array<unsigned char, 32> HashOf(std::string_view bytes)
 {
     std::array<unsigned char, 32> hash{};
     crypto_generichash(hash.data(), hash.size(),
@@ -91,16 +86,22 @@ DataSession::DataSession(wxString path) : FilePath(std::move(path)) {}
 SessionProblem DataSession::Fail(SessionProblem problem, const wxString& reason)
 {
     ProblemText = reason;
+    LastProblem = problem;
     return problem;
 }
 
 SessionProblem DataSession::Open()
 {
+    // Nothing of an earlier file may seal or open this one.
     ContentRead = false;
     SealedBytes.clear();
+    Header = SealedHeader();
+    Key.reset();
+    KeyPassword.Clear();
     Parsed = ParsedDataFile();
     Verdict = LoadCheck();
     ProblemText.clear();
+    LastProblem = SessionProblem::None;
 
     FileBytes file = ReadRegularFile(FilePath, MaxDataFileSize);
     switch (file.Kind) {
@@ -121,10 +122,12 @@ SessionProblem DataSession::Open()
         case FileBytes::Failure::System:
             return Fail(SessionProblem::Unreadable, wxString::FromUTF8(file.Problem));
     }
+    // A copy brought in with the usual permissions is nobody else's to read.
+    TightenOwnFile(FilePath);
     return OpenBytes(std::move(file.Bytes));
 }
 
-SessionProblem DataSession::OpenBytes(std::string bytes)
+SessionProblem DataSession::OpenBytes(PlainBytes bytes)
 {
     Remember(bytes, nullptr);
     if (IsSealedFile(bytes)) {
@@ -151,36 +154,45 @@ SessionProblem DataSession::OpenBytes(std::string bytes)
 
 SessionProblem DataSession::Unlock(const wxString& password)
 {
-    const std::string utf8 = Utf8(password);
+    SecretBytes utf8 = Utf8Secret(password);
     if (ReadLayout == DataFileLayout::Classic) {
         if (!ContentRead || password != Parsed.Header.ApplicationPassword) {
             return SessionProblem::WrongPassword;
         }
         // What the user typed: the first try on a copy another computer sealed.
-        KeyPassword = SecretBytes(utf8);
+        KeyPassword = std::move(utf8);
         return Verdict.Loadable() ? SessionProblem::None : SessionProblem::Refused;
     }
     if (ContentRead) {
-        return KeyPassword.Equals(utf8) ? SessionProblem::None : SessionProblem::WrongPassword;
+        return KeyPassword.Equals(utf8.View()) ? SessionProblem::None
+                                               : SessionProblem::WrongPassword;
     }
-    std::optional<SecretBytes> key = DeriveSealedKey(utf8, Header);
+    if (!MemoryAllowsDerivation(Header, PhysicalMemoryBytes())) {
+        return Fail(SessionProblem::TooCostly,
+                    "the file asks for more memory to open than this computer can spare");
+    }
+    std::optional<SecretBytes> key = DeriveSealedKey(utf8.View(), Header);
     if (!key) {
         return Fail(SessionProblem::NoMemory, "not enough memory to derive the key");
     }
     return OpenWithKey(*key, utf8);
 }
 
-SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const std::string& password)
+SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const SecretBytes& password)
 {
-    std::optional<std::string> plaintext = OpenSealed(SealedBytes, Header, key);
+    std::optional<PlainBytes> plaintext = OpenSealed(SealedBytes, Header, key);
     if (!plaintext) {
         return Fail(SessionProblem::WrongPassword, "wrong password or damaged file");
     }
     Key = key;
-    KeyPassword = SecretBytes(password);
-    std::string().swap(SealedBytes);
+    KeyPassword = password;
+    PlainBytes().swap(SealedBytes);
     const std::size_t length = plaintext->size();
     Parsed = ParseDataFileText({std::move(*plaintext), length, std::string()});
+    // The password typed is the one the next save seals under, whatever the
+    // records say: a file another program wrote may hold a different one.
+    Parsed.Header.ApplicationPassword =
+        wxString::FromUTF8(password.View().data(), password.View().size());
     Verdict = CheckLoad(Parsed);
     ContentRead = true;
     RememberSites(Parsed.Sites, Parsed.Header.LoginIds);
@@ -200,7 +212,7 @@ SessionProblem DataSession::UnlockLike(const DataSession& mine,
     // costs, so the key this session holds opens it without a new derivation.
     if (mine.Key && mine.Header.Salt == Header.Salt && mine.Header.OpsLimit == Header.OpsLimit &&
         mine.Header.MemLimitKiB == Header.MemLimitKiB) {
-        const SessionProblem opened = OpenWithKey(*mine.Key, std::string(mine.KeyPassword.View()));
+        const SessionProblem opened = OpenWithKey(*mine.Key, mine.KeyPassword);
         if (opened != SessionProblem::WrongPassword) {
             return opened;
         }
@@ -221,7 +233,7 @@ SessionProblem DataSession::UnlockLike(const DataSession& mine,
     return SessionProblem::WrongPassword;
 }
 
-void DataSession::Remember(const std::string& bytes, const DataFileSnapshot* written)
+void DataSession::Remember(std::string_view bytes, const DataFileSnapshot* written)
 {
     LastHash = HashOf(bytes);
     if (written != nullptr) {
@@ -362,7 +374,7 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
                 return answer;
         }
         DropDeletionsBefore(snapshot, NowMoment(-DeletionKeptDays));
-        const std::string bytes = Encode(snapshot);
+        const PlainBytes bytes = Encode(snapshot);
         const bool written = WriteFileAtomically(FilePath, bytes, [this] {
             const FileBytes now = ReadRegularFile(FilePath, MaxDataFileSize);
             if (now.Kind == FileBytes::Failure::Missing) {
@@ -403,7 +415,7 @@ wxString DataSession::WriteConflictCopy(const DataFileSnapshot& snapshot)
             break;
         }
     }
-    const std::string bytes = Encode(snapshot);
+    const PlainBytes bytes = Encode(snapshot);
     WriteFileAtomically(path, bytes, [&path] {
         return !wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
     });
@@ -425,32 +437,36 @@ void DataSession::StartNew()
     KeyPassword.Clear();
 }
 
-std::string DataSession::Encode(const DataFileSnapshot& snapshot)
+PlainBytes DataSession::Encode(const DataFileSnapshot& snapshot)
 {
     if (WriteLayout == DataFileLayout::Classic) {
         return EncipherDataFile(snapshot, ClassicCipher());
     }
-    const std::string password = Utf8(snapshot.Parameters.ApplicationPassword);
-    if (!Key || !KeyPassword.Equals(password)) {
-        // A new password, or a file sealed for the first time: a fresh salt.
-        SealedHeader header = NewSealedHeader();
-        std::optional<SecretBytes> key = DeriveSealedKey(password, header);
+    SecretBytes password = Utf8Secret(snapshot.Parameters.ApplicationPassword);
+    if (!Key || !KeyPassword.Equals(password.View()) || HasWeakCosts(Header)) {
+        // A new password, a file sealed for the first time, or one written
+        // elsewhere with costs below ours: a fresh salt, and at least our costs.
+        SealedHeader header = NewSealedHeader(Key ? Header : SealedHeader());
+        std::optional<SecretBytes> key = DeriveSealedKey(password.View(), header);
         if (!key) {
             throw DataFileError("not enough memory to derive the key");
         }
         Header = header;
         Key = std::move(key);
-        KeyPassword = SecretBytes(password);
+        KeyPassword = std::move(password);
     }
-    std::string plaintext = BuildRecordText(snapshot);
-    std::string file = SealPlaintext(plaintext, Header, *Key);
-    WipeBytes(plaintext);
-    return file;
+    const PlainBytes plaintext = BuildRecordText(snapshot);
+    try {
+        const std::string file = SealPlaintext(plaintext, Header, *Key);
+        return PlainBytes(file.data(), file.size());
+    } catch (const std::runtime_error& e) {
+        throw DataFileError(e.what());
+    }
 }
 
 void DataSession::Write(const DataFileSnapshot& snapshot)
 {
-    const std::string bytes = Encode(snapshot);
+    const PlainBytes bytes = Encode(snapshot);
     WriteFileAtomically(FilePath, bytes);
     Remember(bytes, &snapshot);
 }

@@ -57,6 +57,7 @@ enum class SessionProblem {
     SealedUnknown,  // sealed, but damaged or written by a newer version
     WrongPassword,  // for a sealed file: or a damaged one
     NoMemory,       // the key derivation could not get its memory
+    TooCostly,      // sealed with costs this computer cannot afford: refused before deriving
 };
 
 // One data file, from opening to saving: tells its layout, unlocks it with the
@@ -74,6 +75,8 @@ public:
     SessionProblem Open();
     // Why Open or Unlock failed, in words that quote no content.
     const wxString& Reason() const { return ProblemText; }
+    // What failed last, with that reason.
+    SessionProblem Problem() const { return LastProblem; }
 
     // The layout of the file as it was read.
     DataFileLayout FileLayout() const { return ReadLayout; }
@@ -82,8 +85,9 @@ public:
     bool HasContent() const { return ContentRead; }
 
     // Classic: compares with the password the file holds. Sealed: derives the
-    // key, opens and judges the file. Returns None, WrongPassword, Refused or
-    // NoMemory.
+    // key, opens and judges the file; the password typed then stands as the
+    // application password. Returns None, WrongPassword, Refused, NoMemory or
+    // TooCostly.
     SessionProblem Unlock(const wxString& password);
 
     const ParsedDataFile& File() const { return Parsed; }
@@ -102,7 +106,7 @@ public:
     // snapshot's application password: with the salt it was opened with while
     // that password is unchanged, with a fresh salt once it changes. Throws
     // DataFileError; the message names no secret.
-    std::string Encode(const DataFileSnapshot& snapshot);
+    PlainBytes Encode(const DataFileSnapshot& snapshot);
     // Encode, then replace the file whole or not at all, without looking at
     // what the file holds now. Throws DataFileError.
     void Write(const DataFileSnapshot& snapshot);
@@ -118,7 +122,7 @@ public:
 
     // Opens a file another session has open: with that session's key where
     // the salt and costs agree, else with its password, else with one of
-    // passwords. None, WrongPassword, Refused or NoMemory.
+    // passwords. None, WrongPassword, Refused, NoMemory or TooCostly.
     SessionProblem UnlockLike(const DataSession& mine, const std::vector<wxString>& passwords = {});
 
     // Looks at the file again; when another computer wrote it since it was
@@ -143,9 +147,9 @@ public:
 
 private:
     SessionProblem Fail(SessionProblem problem, const wxString& reason);
-    SessionProblem OpenBytes(std::string bytes);
-    SessionProblem OpenWithKey(const SecretBytes& key, const std::string& password);
-    void Remember(const std::string& bytes, const DataFileSnapshot* written);
+    SessionProblem OpenBytes(PlainBytes bytes);
+    SessionProblem OpenWithKey(const SecretBytes& key, const SecretBytes& password);
+    void Remember(std::string_view bytes, const DataFileSnapshot* written);
     void RememberSites(const std::vector<SiteRecord>& sites, const std::vector<wxString>& loginIds);
 
     // The file as last read or written, and its sites then.
@@ -159,10 +163,11 @@ private:
 
     wxString FilePath;
     wxString ProblemText;
+    SessionProblem LastProblem = SessionProblem::None;
     DataFileLayout ReadLayout = DataFileLayout::Sealed;
     DataFileLayout WriteLayout = DataFileLayout::Sealed;
     bool ContentRead = false;
-    std::string SealedBytes;  // a sealed file as read, until unlocked
+    PlainBytes SealedBytes;  // a sealed file as read, until unlocked
     SealedHeader Header;
     ParsedDataFile Parsed;
     LoadCheck Verdict;

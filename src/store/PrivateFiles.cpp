@@ -32,6 +32,18 @@ void TightenOwnFolder(const wxString& folder)
     }
 }
 
+void TightenOwnFile(const wxString& path)
+{
+    struct stat info {};
+    const std::string name(path.fn_str());
+    if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        return;
+    }
+    if ((info.st_mode & 0177) != 0) {
+        chmod(name.c_str(), info.st_mode & 0600);
+    }
+}
+
 bool MakePrivateFolder(const wxString& folder)
 {
     if (!wxDirExists(folder)) {

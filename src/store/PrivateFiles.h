@@ -16,6 +16,11 @@ bool MakePrivateFolder(const wxString& folder);
 // the folder stays as it is: that is no reason to stop.
 void TightenOwnFolder(const wxString& folder);
 
+// Takes group and others' access away from a regular file this user owns (a
+// data file copied in with the usual permissions), and the execute bit with
+// them; quietly does nothing where the file system refuses.
+void TightenOwnFile(const wxString& path);
+
 // Writes bytes to path, created readable and writable by its owner only,
 // either whole or not at all: a temporary beside it, synced, then renamed over
 // it. Returns an empty text, or why it could not, naming no content.

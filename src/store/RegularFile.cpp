@@ -1,5 +1,6 @@
 #include "RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,7 +29,7 @@ private:
 
 FileBytes Failure(const char* what, int error)
 {
-    return {std::string(), std::string(what) + ": " + std::strerror(error),
+    return {PlainBytes(), std::string(what) + ": " + std::strerror(error),
             error == ENOENT ? FileBytes::Failure::Missing : FileBytes::Failure::System};
 }
 
@@ -46,20 +47,31 @@ FileBytes ReadRegularFile(const wxString& path, std::size_t maxSize)
         return Failure("cannot read the file", errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        return {std::string(), "not a regular file", FileBytes::Failure::NotRegular};
+        return {PlainBytes(), "not a regular file", FileBytes::Failure::NotRegular};
     }
     if (static_cast<unsigned long long>(info.st_size) > maxSize) {
-        return {std::string(), "the file is too large", FileBytes::Failure::TooLarge};
+        return {PlainBytes(), "the file is too large", FileBytes::Failure::TooLarge};
     }
     const int flags = fcntl(file.Get(), F_GETFL);
     if (flags >= 0) {
         fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
     }
+    // Straight into the result, with room for one byte more than the size:
+    // a file that did not grow meanwhile is read without a second buffer.
+    const std::size_t limit =
+        maxSize < std::numeric_limits<std::size_t>::max() ? maxSize + 1 : maxSize;
     FileBytes result;
-    result.Bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
+    std::size_t used = 0;
+    result.Bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
     while (true) {
-        const auto n = read(file.Get(), buffer, sizeof buffer);
+        if (used == result.Bytes.size()) {
+            if (used > maxSize) {
+                // It grew while being read.
+                return {PlainBytes(), "the file is too large", FileBytes::Failure::TooLarge};
+            }
+            result.Bytes.resize(std::min(limit, used + std::max<std::size_t>(used, 65536)));
+        }
+        const auto n = read(file.Get(), result.Bytes.data() + used, result.Bytes.size() - used);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -69,11 +81,11 @@ FileBytes ReadRegularFile(const wxString& path, std::size_t maxSize)
         if (n == 0) {
             break;
         }
-        if (result.Bytes.size() + static_cast<std::size_t>(n) > maxSize) {
-            // It grew while being read.
-            return {std::string(), "the file is too large", FileBytes::Failure::TooLarge};
-        }
-        result.Bytes.append(buffer, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
+    if (used > maxSize) {
+        return {PlainBytes(), "the file is too large", FileBytes::Failure::TooLarge};
+    }
+    result.Bytes.resize(used);
     return result;
 }

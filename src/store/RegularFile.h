@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SecretBytes.h"
+
 #include <wx/string.h>
 
 #include <cstddef>
@@ -9,7 +11,7 @@
 // The bytes of a file, or why they could not be read.
 struct FileBytes {
     enum class Failure { None, Missing, NotRegular, TooLarge, System };
-    std::string Bytes;
+    PlainBytes Bytes;     // a classic data file is as good as clear
     std::string Problem;  // empty when the file was read; names no content
     Failure Kind = Failure::None;
     bool Ok() const { return Problem.empty(); }

@@ -2,8 +2,10 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +84,35 @@ SealedHeader NewSealedHeader()
     return header;
 }
 
+SealedHeader NewSealedHeader(const SealedHeader& keepingHigherCosts)
+{
+    SealedHeader header = NewSealedHeader();
+    header.OpsLimit = std::max(header.OpsLimit, keepingHigherCosts.OpsLimit);
+    header.MemLimitKiB = std::max(header.MemLimitKiB, keepingHigherCosts.MemLimitKiB);
+    return header;
+}
+
+bool HasWeakCosts(const SealedHeader& header)
+{
+    return header.OpsLimit < Sealed::OpsLimit || header.MemLimitKiB < Sealed::MemLimitKiB;
+}
+
+std::uint64_t PhysicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+bool MemoryAllowsDerivation(const SealedHeader& header, std::uint64_t physicalBytes)
+{
+    return physicalBytes == 0 ||
+           static_cast<std::uint64_t>(header.MemLimitKiB) * 1024 * 2 <= physicalBytes;
+}
+
 std::optional<SecretBytes> DeriveSealedKey(std::string_view password, const SealedHeader& header)
 {
     EnsureSodium();
@@ -101,30 +132,32 @@ std::string SealPlaintext(std::string_view plaintext, SealedHeader header, const
     std::string file = HeaderBytes(header);
     file.resize(Sealed::HeaderSize + plaintext.size() + Sealed::TagSize);
     unsigned long long written = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(
-        reinterpret_cast<unsigned char*>(file.data()) + Sealed::HeaderSize, &written,
-        Unsigned(plaintext), plaintext.size(), Unsigned(file), Sealed::HeaderSize, nullptr,
-        header.Nonce.data(), key.Data());
+    if (key.Size() != Sealed::KeySize ||
+        crypto_aead_xchacha20poly1305_ietf_encrypt(
+            reinterpret_cast<unsigned char*>(file.data()) + Sealed::HeaderSize, &written,
+            Unsigned(plaintext), plaintext.size(), Unsigned(file), Sealed::HeaderSize, nullptr,
+            header.Nonce.data(), key.Data()) != 0) {
+        throw std::runtime_error("the data file cannot be sealed");
+    }
     file.resize(Sealed::HeaderSize + static_cast<std::size_t>(written));
     return file;
 }
 
-std::optional<std::string> OpenSealed(std::string_view file, const SealedHeader& header,
-                                      const SecretBytes& key)
+std::optional<PlainBytes> OpenSealed(std::string_view file, const SealedHeader& header,
+                                     const SecretBytes& key)
 {
     EnsureSodium();
     if (file.size() < Sealed::HeaderSize + Sealed::TagSize || key.Size() != Sealed::KeySize) {
         return std::nullopt;
     }
     const std::string_view cipher = file.substr(Sealed::HeaderSize);
-    std::string plaintext(cipher.size() - Sealed::TagSize, '\0');
+    PlainBytes plaintext(cipher.size() - Sealed::TagSize, '\0');
     unsigned long long length = 0;
     // The header as it stands in the file is the associated data: any changed byte fails.
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
             reinterpret_cast<unsigned char*>(plaintext.data()), &length, nullptr, Unsigned(cipher),
             cipher.size(), Unsigned(file), Sealed::HeaderSize, header.Nonce.data(),
             key.Data()) != 0) {
-        sodium_memzero(plaintext.data(), plaintext.size());
         return std::nullopt;
     }
     plaintext.resize(static_cast<std::size_t>(length));

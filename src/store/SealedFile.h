@@ -51,17 +51,31 @@ enum class SealedHeaderProblem { None, CutShort, UnknownLayout, CostTooHigh };
 // Reads the header of a file that IsSealedFile accepts.
 SealedHeaderProblem ReadSealedHeader(std::string_view bytes, SealedHeader& header);
 
-// A header for a new password: fresh salt, this version's costs.
+// A header for a new password: fresh salt, this version's costs, or the
+// given header's where they are higher.
 SealedHeader NewSealedHeader();
+SealedHeader NewSealedHeader(const SealedHeader& keepingHigherCosts);
+
+// True when a header's costs fall short of what this version writes, in either
+// of the two: the next save gives such a file a fresh salt and those costs.
+bool HasWeakCosts(const SealedHeader& header);
+
+// The memory of this computer, in bytes; 0 when it cannot be told.
+std::uint64_t PhysicalMemoryBytes();
+// Whether a derivation may take the memory a header asks for, on a computer
+// of physicalBytes: at most half of it, so that opening a file never pushes
+// the rest of the system into swap. Unknown memory (0) allows it.
+bool MemoryAllowsDerivation(const SealedHeader& header, std::uint64_t physicalBytes);
 
 // The Argon2id key of a password (its UTF-8 bytes) under a header's salt and
 // costs; nothing when the derivation cannot run (not enough memory).
 std::optional<SecretBytes> DeriveSealedKey(std::string_view password, const SealedHeader& header);
 
-// The whole file: the header with a fresh nonce, then the ciphertext.
+// The whole file: the header with a fresh nonce, then the ciphertext. Throws
+// std::runtime_error when the cipher refuses.
 std::string SealPlaintext(std::string_view plaintext, SealedHeader header, const SecretBytes& key);
 
 // The plaintext, or nothing when the tag does not verify: a wrong key or a
 // changed byte anywhere in the file.
-std::optional<std::string> OpenSealed(std::string_view file, const SealedHeader& header,
-                                      const SecretBytes& key);
+std::optional<PlainBytes> OpenSealed(std::string_view file, const SealedHeader& header,
+                                     const SecretBytes& key);

@@ -86,10 +86,23 @@ bool SecretBytes::Equals(std::string_view other) const
     return Length == 0 || sodium_memcmp(Buffer, other.data(), Length) == 0;
 }
 
+void WipeMemory(void* bytes, std::size_t size)
+{
+    if (bytes != nullptr && size > 0) {
+        sodium_memzero(bytes, size);
+    }
+}
+
 void WipeBytes(std::string& bytes)
 {
-    if (!bytes.empty()) {
-        sodium_memzero(bytes.data(), bytes.size());
-    }
+    WipeMemory(bytes.data(), bytes.size());
     bytes.clear();
+}
+
+SecretBytes Utf8Secret(const wxString& text)
+{
+    wxCharBuffer utf8 = text.utf8_str();
+    SecretBytes secret(std::string_view(utf8.data(), utf8.length()));
+    WipeMemory(utf8.data(), utf8.length());
+    return secret;
 }

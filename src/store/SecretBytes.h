@@ -1,6 +1,9 @@
 #pragma once
 
+#include <wx/string.h>
+
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,5 +34,45 @@ private:
     std::size_t Length = 0;
 };
 
+// Overwrites memory with zeros in a way the compiler cannot leave out.
+void WipeMemory(void* bytes, std::size_t size);
+
+// Wipes what it frees, so that a text that grows leaves no copy of its earlier
+// bytes in freed memory, and a text thrown away on an error none either.
+template <class T>
+struct WipingAllocator {
+    using value_type = T;
+    WipingAllocator() = default;
+    template <class U>
+    WipingAllocator(const WipingAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        WipeMemory(p, n * sizeof(T));
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const WipingAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const WipingAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
+
+// The bytes of a data file in the clear, or as good as clear (the classic
+// layout's key is in every copy of the program), and every text built from or
+// cut from them. Texts of a few bytes live inside the object, not on the heap:
+// passwords go in SecretBytes instead.
+using PlainBytes = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
+
 // Wipes a buffer that held a secret, then empties it.
 void WipeBytes(std::string& bytes);
+
+// The UTF-8 bytes of a text, with the converter's own copy wiped.
+SecretBytes Utf8Secret(const wxString& text);

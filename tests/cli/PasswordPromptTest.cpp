@@ -1,5 +1,6 @@
 // The password prompt on a real terminal: a pseudo-terminal the test drives.
 #include "DataFile.h"
+#include "PlainText.h"
 #include "TempFolder.h"
 
 #include <chrono>
@@ -48,7 +49,7 @@ TEST_F(PasswordPrompt, TurnsEchoOffAndCtrlCPutsItBack)
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
     const std::string path = std::string(File("Clavorium.ini").fn_str());
-    WriteBytes(path, EncipherDataFile(snapshot, context));
+    WriteBytes(path, AsString(EncipherDataFile(snapshot, context)));
 
     const std::string program = CLAVORIUM_CLI;
     int master = -1;
@@ -111,7 +112,7 @@ TEST_F(PasswordPrompt, CtrlZGivesTheEchoBackUntilTheJobContinues)
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
     const std::string path = std::string(File("Clavorium.ini").fn_str());
-    WriteBytes(path, EncipherDataFile(snapshot, context));
+    WriteBytes(path, AsString(EncipherDataFile(snapshot, context)));
 
     int master = -1;
     const pid_t shell = forkpty(&master, nullptr, nullptr, nullptr);

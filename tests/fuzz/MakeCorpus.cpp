@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         {"Alpha", "https://example.org/a", "ann@example.org", "p4ss-word-0", "2026-03-14T21:30:00",
          "EmptyData", 2},
         {"Beta", "", "bob", wxString::FromUTF8("€uro’s"), "2026-03-14T21:30:01", "a note", 0}};
-    ok &= WriteBoth(folder, "ok", "FV111", BuildPlaintext(s));
+    ok &= WriteBoth(folder, "ok", "FV111", std::string(BuildPlaintext(s)));
     const std::string current = Layout(111);
     ok &= WriteBoth(folder, "newer", "FV112", Padded(Rec("FV1.12") + current.substr(10)));
     ok &= WriteBoth(folder, "newer", "FV200", Padded(Rec("FV2.00") + current.substr(10)));

@@ -12,7 +12,8 @@ namespace ReaderFuzzing {
 inline ParsedDataFile ParsePlaintext(const std::string& bytes)
 {
     const auto first = std::min(bytes.find_first_not_of(" \t\n\v\f\r"), bytes.size());
-    return ParseDataFileText({bytes.substr(first), bytes.size(), {}});
+    return ParseDataFileText(
+        {PlainBytes(bytes.data() + first, bytes.size() - first), bytes.size(), {}});
 }
 
 inline ParsedDataFile ParseEnciphered(const std::string& bytes)
@@ -23,7 +24,7 @@ inline ParsedDataFile ParseEnciphered(const std::string& bytes)
         BlowfishInit(made, 0, 0);
         return made;
     }();
-    return ParseDataFileText(DecipherDataFile(bytes, context));
+    return ParseDataFileText(DecipherDataFile(PlainBytes(bytes.data(), bytes.size()), context));
 }
 
 // Every outcome is one of the verdicts, and only Ok comes without a reason.

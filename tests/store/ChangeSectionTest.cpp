@@ -1,6 +1,7 @@
 // The change section after the end marker, against a reader written here from
 // the README's table alone.
 #include "DataFile.h"
+#include "PlainText.h"
 #include "Moments.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ private:
 TEST(ChangeSection, IsWrittenAsTheTableSays)
 {
     const DataFileSnapshot s = Sample();
-    const std::string text = BuildRecordText(s);
+    const std::string text = AsString(BuildRecordText(s));
     TableReader r(text);
     EXPECT_EQ(r.Next(), "CHANGES1");
     EXPECT_EQ(r.Next(), "2026-12-01T09:00:00.000Z");
@@ -79,13 +80,13 @@ TEST(ChangeSection, IsWrittenAsTheTableSays)
 
 ParsedDataFile Reparse(const std::string& text)
 {
-    return ParseDataFileText({text, text.size(), std::string()});
+    return ParseDataFileText({AsPlain(text), text.size(), std::string()});
 }
 
 TEST(ChangeSection, ReadsBackWhatWasWritten)
 {
     const DataFileSnapshot s = Sample();
-    const ParsedDataFile file = Reparse(BuildRecordText(s));
+    const ParsedDataFile file = Reparse(AsString(BuildRecordText(s)));
     ASSERT_EQ(file.Verdict, DataFileVerdict::Ok);
     EXPECT_EQ(file.Changes, ChangesState::Read);
     EXPECT_EQ(file.Header.ParametersChanged, s.Parameters.Changed);
@@ -100,7 +101,7 @@ TEST(ChangeSection, ReadsBackWhatWasWritten)
 
 TEST(ChangeSection, AFileWithoutOneReadsAsAnEarlierReleaseWroteIt)
 {
-    std::string text = BuildRecordText(Sample());
+    std::string text = AsString(BuildRecordText(Sample()));
     text.erase(text.find("LAST_RECORD") + 11);
     const ParsedDataFile file = Reparse(text);
     ASSERT_EQ(file.Verdict, DataFileVerdict::Ok);
@@ -139,7 +140,7 @@ class DamagedSection : public testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedSection, IsIgnoredAndTheFileStillOpens)
 {
-    const ParsedDataFile file = Reparse(GetParam().Apply(BuildRecordText(Sample())));
+    const ParsedDataFile file = Reparse(GetParam().Apply(AsString(BuildRecordText(Sample()))));
     ASSERT_EQ(file.Verdict, DataFileVerdict::Ok);
     EXPECT_EQ(file.Changes, ChangesState::Unreadable);
     ASSERT_EQ(file.Sites.size(), 3u);  // the two sites and the end marker

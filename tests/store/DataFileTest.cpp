@@ -1,4 +1,5 @@
 #include "Blowfish.h"
+#include "PlainText.h"
 #include "Cp1252.h"
 #include "DataFile.h"
 #include "TempFolder.h"
@@ -31,7 +32,7 @@ ParsedDataFile Parse(const std::string& recordText)
 {
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
-    return ParseDataFileText(DecipherDataFile(Enciphered(recordText), context));
+    return ParseDataFileText(DecipherDataFile(AsPlain(Enciphered(recordText)), context));
 }
 
 DataFileSnapshot WorkedExample()
@@ -57,13 +58,13 @@ const std::string kWorkedExampleChanges =
 
 TEST(DataFileWriter, ProducesTheWorkedExampleByteForByte)
 {
-    const std::string plain = BuildPlaintext(WorkedExample());
+    const std::string plain = AsString(BuildPlaintext(WorkedExample()));
     ASSERT_EQ(plain.size(), 256u);
     EXPECT_EQ(plain, "     " + kWorkedExample + kWorkedExampleChanges);
 
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
-    std::string file = EncipherDataFile(WorkedExample(), context);
+    std::string file = AsString(EncipherDataFile(WorkedExample(), context));
     EXPECT_EQ(file, Enciphered(kWorkedExample + kWorkedExampleChanges));
 }
 
@@ -72,7 +73,7 @@ TEST(DataFileWriter, PadsToABlockAndCountsEmptyLists)
     DataFileSnapshot s = WorkedExample();
     s.LoginIds.clear();
     s.Sites.clear();
-    const std::string plain = BuildPlaintext(s);
+    const std::string plain = AsString(BuildPlaintext(s));
     EXPECT_EQ(plain.size() % 8, 0u);
     const auto text = plain.substr(plain.find_first_not_of(' '));
     EXPECT_EQ(text.substr(0, 4), "0006");
@@ -402,8 +403,9 @@ TEST(DataFileReader, ReadsTheGoodFileAndRefusesOtherKeysAndEmptyFiles)
 
     BlowfishContext other;
     BlowfishInit(other, 0, 0, "another!");
-    EXPECT_EQ(ParseDataFileText(DecipherDataFile(Enciphered(kWorkedExample), other)).Verdict,
-              DataFileVerdict::Damaged);
+    EXPECT_EQ(
+        ParseDataFileText(DecipherDataFile(AsPlain(Enciphered(kWorkedExample)), other)).Verdict,
+        DataFileVerdict::Damaged);
     const ParsedDataFile empty = ParseDataFileText(DecipherDataFile("", other));
     EXPECT_EQ(empty.Verdict, DataFileVerdict::Empty);
     EXPECT_EQ(empty.Reason, "the file is empty or cannot be read");
@@ -414,7 +416,7 @@ TEST(DataFileReader, LeavesATrailingPartialBlockAndStillReads)
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
     const ParsedDataFile parsed =
-        ParseDataFileText(DecipherDataFile(Enciphered(kWorkedExample) + "abc", context));
+        ParseDataFileText(DecipherDataFile(AsPlain(Enciphered(kWorkedExample) + "abc"), context));
     EXPECT_EQ(parsed.Verdict, DataFileVerdict::Ok);
     EXPECT_EQ(parsed.Sites.front().WebSite, "Shop");
 }

@@ -1,6 +1,7 @@
 // A save looks at the file again and merges what another computer wrote there
 // since it was read: nothing the other computer saved is written over.
 #include "Blowfish.h"
+#include "PlainText.h"
 #include "ConflictCopies.h"
 #include "DataSession.h"
 #include "TempFolder.h"
@@ -136,7 +137,7 @@ TEST_P(SavesAfterAnotherComputer, AnEarlierReleasesDeletionIsReadAgainstWhatWasR
     old.Sites.erase(old.Sites.begin() + 1);          // Mail deleted there
     old.Sites.erase(old.Sites.begin() + 1);          // Shop too, but changed here meanwhile
     old.Sites[0].TimeStamp = "2026-12-01T23:00:00";  // Bank only used there
-    std::string text = BuildRecordText(old);
+    std::string text = AsString(BuildRecordText(old));
     text.erase(text.find("LAST_RECORD") + 11);
     text.insert(0, 8 - text.size() % 8, ' ');
     BlowfishContext context;

@@ -1,3 +1,4 @@
+#include "DataSession.h"
 #include "PrivateFiles.h"
 #include "TempFolder.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-enum class Target { DataFolder, ExportFile };
+enum class Target { DataFolder, ExportFile, DataFile };
 
 struct PermissionCase {
     const char* Name;
@@ -55,6 +56,9 @@ TEST_P(Permissions, LeaveSecretsToTheirOwner)
 
     if (c.What == Target::DataFolder) {
         EXPECT_TRUE(MakePrivateFolder(path));
+    } else if (c.What == Target::DataFile) {
+        DataSession(path).Open();  // a copy brought in: no data file it can read
+        EXPECT_EQ(ReadBytes(path), "old");
     } else {
         EXPECT_EQ(WritePrivateFile(path, "a,b\n"), "");
         EXPECT_EQ(ReadBytes(path), "a,b\n");
@@ -75,7 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PermissionCase{"OnlyExecuteForOthers", Target::DataFolder, 0711, 0700},
                       PermissionCase{"NewExport", Target::ExportFile, -1, 0600},
                       PermissionCase{"ExportOverAReadableFile", Target::ExportFile, 0644, 0600},
-                      PermissionCase{"ExportOverAnOpenFile", Target::ExportFile, 0666, 0600}),
+                      PermissionCase{"ExportOverAnOpenFile", Target::ExportFile, 0666, 0600},
+                      PermissionCase{"DataFileCopiedIn", Target::DataFile, 0644, 0600},
+                      PermissionCase{"OpenDataFile", Target::DataFile, 0666, 0600},
+                      PermissionCase{"ExecutableDataFile", Target::DataFile, 0755, 0600},
+                      PermissionCase{"PrivateDataFile", Target::DataFile, 0600, 0600},
+                      PermissionCase{"ReadOnlyDataFile", Target::DataFile, 0400, 0400}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 class PrivateFile : public TempFolderTest {};

@@ -1,4 +1,5 @@
 #include "Blowfish.h"
+#include "PlainText.h"
 #include "ReferenceLoader.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +44,12 @@ std::string Enciphered(std::string plain, std::string_view key = DataFileKey())
 
 ReferenceFile Parse(const std::string& bytes)
 {
-    return ParseReferenceFile(DecipherDataFile(bytes, Cipher()));
+    return ParseReferenceFile(DecipherDataFile(AsPlain(bytes), Cipher()));
 }
 
 TEST(ReferenceLoader, GivesTheSitesAsParallelListsInNameOrder)
 {
-    const ReferenceFile file = Parse(Enciphered(BuildPlaintext(Reference())));
+    const ReferenceFile file = Parse(Enciphered(AsString(BuildPlaintext(Reference()))));
     ASSERT_EQ(file.Verdict, ReferenceVerdict::Ok);
     EXPECT_EQ(file.ApplicationPassword, "ref-pw");
     EXPECT_EQ(file.LoginIds, (Names{"zed", "ann", "zed"}));
@@ -77,7 +78,7 @@ void PrintTo(const RefusedCase& c, std::ostream* os)
 
 std::string NewerLayout()
 {
-    std::string plain = BuildPlaintext(Reference());
+    std::string plain = AsString(BuildPlaintext(Reference()));
     const auto at = plain.find("FV1.11");
     plain.replace(at, 6, "FV1.12");
     return Enciphered(plain);
@@ -99,9 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"Empty", "", ReferenceVerdict::Empty},
                       RefusedCase{"Garbage", std::string(64, 'x'), ReferenceVerdict::Refused},
                       RefusedCase{"WrittenUnderAnotherKey",
-                                  Enciphered(BuildPlaintext(Reference()), "OtherKey"),
+                                  Enciphered(AsString(BuildPlaintext(Reference())), "OtherKey"),
                                   ReferenceVerdict::Refused},
-                      RefusedCase{"CutShort", Enciphered(BuildPlaintext(Reference())).substr(0, 96),
+                      RefusedCase{"CutShort",
+                                  Enciphered(AsString(BuildPlaintext(Reference()))).substr(0, 96),
                                   ReferenceVerdict::Refused},
                       RefusedCase{"NewerLayout", NewerLayout(), ReferenceVerdict::Refused}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.Name; });

@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "PlainText.h"
 #include "RegularFile.h"
 #include "TempFolder.h"
 
@@ -14,7 +15,7 @@ TEST_F(RegularFile, ReadsAWholeFile)
     WriteBytes(File("plain"), bytes);
     const FileBytes read = ReadRegularFile(File("plain"));
     EXPECT_TRUE(read.Ok());
-    EXPECT_EQ(read.Bytes, bytes);
+    EXPECT_EQ(AsString(read.Bytes), bytes);
 }
 
 struct NotRegular {

@@ -1,6 +1,7 @@
 // The sealed layout against a reader and a writer written here from its byte
 // table alone, with libsodium called directly.
 #include "DataSession.h"
+#include "PlainText.h"
 #include "TempFolder.h"
 
 #include <sodium.h>
@@ -136,13 +137,13 @@ TEST_F(SealedFile, TheProgramsFileOpensInAnIndependentReader)
     const std::optional<std::string> plain = IndependentRead(file, Utf8(kPassword));
     ASSERT_TRUE(plain);
     // Exactly the classic plaintext, padding aside.
-    EXPECT_EQ(*plain, BuildRecordText(Sample()));
+    EXPECT_EQ(*plain, AsString(BuildRecordText(Sample())));
     EXPECT_FALSE(IndependentRead(file, "wrong"));
 }
 
 TEST_F(SealedFile, AnIndependentWritersFileOpensInTheProgram)
 {
-    WriteBytes(Path, IndependentWrite(BuildRecordText(Sample()), Utf8(kPassword)));
+    WriteBytes(Path, IndependentWrite(AsString(BuildRecordText(Sample())), Utf8(kPassword)));
     DataSession session(Path);
     ASSERT_EQ(session.Open(), SessionProblem::None);
     EXPECT_EQ(session.FileLayout(), DataFileLayout::Sealed);
@@ -158,7 +159,8 @@ TEST_F(SealedFile, AnIndependentWritersFileOpensInTheProgram)
 
 TEST_F(SealedFile, EachSaveTakesAFreshNonceAndAChangedPasswordAFreshSalt)
 {
-    WriteBytes(Path, IndependentWrite(BuildRecordText(Sample()), Utf8(kPassword)));
+    WriteBytes(Path, IndependentWrite(AsString(BuildRecordText(Sample())), Utf8(kPassword),
+                                      Sealed::OpsLimit, Sealed::MemLimitKiB));
     DataSession session(Path);
     ASSERT_EQ(session.Open(), SessionProblem::None);
     ASSERT_EQ(session.Unlock(kPassword), SessionProblem::None);
@@ -185,7 +187,7 @@ TEST_F(SealedFile, AClassicFileStaysClassicUntilTheLayoutIsChanged)
 {
     BlowfishContext cipher{};
     BlowfishInit(cipher, 0, 0);
-    WriteBytes(Path, EncipherDataFile(Sample(), cipher));
+    WriteBytes(Path, AsString(EncipherDataFile(Sample(), cipher)));
     DataSession session(Path);
     ASSERT_EQ(session.Open(), SessionProblem::None);
     EXPECT_EQ(session.FileLayout(), DataFileLayout::Classic);
@@ -194,15 +196,16 @@ TEST_F(SealedFile, AClassicFileStaysClassicUntilTheLayoutIsChanged)
     ASSERT_EQ(session.Unlock(kPassword), SessionProblem::None);
 
     session.Write(Sample());
-    EXPECT_EQ(ReadBytes(Path), EncipherDataFile(Sample(), cipher));
+    EXPECT_EQ(ReadBytes(Path), AsString(EncipherDataFile(Sample(), cipher)));
 
     session.SetSaveLayout(DataFileLayout::Sealed);
     session.Write(Sample());
-    EXPECT_EQ(IndependentRead(ReadBytes(Path), Utf8(kPassword)), BuildRecordText(Sample()));
+    EXPECT_EQ(IndependentRead(ReadBytes(Path), Utf8(kPassword)),
+              AsString(BuildRecordText(Sample())));
 
     session.SetSaveLayout(DataFileLayout::Classic);
     session.Write(Sample());
-    EXPECT_EQ(ReadBytes(Path), EncipherDataFile(Sample(), cipher));
+    EXPECT_EQ(ReadBytes(Path), AsString(EncipherDataFile(Sample(), cipher)));
 }
 
 // A file the program must refuse, and what it must say.
@@ -223,7 +226,7 @@ class RefusedSealedFile : public SealedFile, public ::testing::WithParamInterfac
 
 TEST_P(RefusedSealedFile, IsRefusedAndLeftAsItWas)
 {
-    std::string file = IndependentWrite(BuildRecordText(Sample()), Utf8(kPassword));
+    std::string file = IndependentWrite(AsString(BuildRecordText(Sample())), Utf8(kPassword));
     GetParam().Spoil(file);
     WriteBytes(Path, file);
     DataSession session(Path);
@@ -300,6 +303,123 @@ TEST_F(SealedFile, OnlyARegularFileOfAPossibleSizeIsOpened)
     WriteBytes(Path, "x");
     ASSERT_EQ(truncate(Path.fn_str(), MaxDataFileSize + 1), 0);
     EXPECT_EQ(DataSession(Path).Open(), SessionProblem::TooLarge);
+}
+
+TEST_F(SealedFile, ThePasswordTypedIsTheOneTheNextSaveSealsUnder)
+{
+    // Written by another program: its records hold a password nobody typed.
+    WriteBytes(Path, IndependentWrite(AsString(BuildRecordText(Sample("held in the records"))),
+                                      Utf8(kPassword)));
+    DataSession session(Path);
+    ASSERT_EQ(session.Open(), SessionProblem::None);
+    ASSERT_EQ(session.Unlock(kPassword), SessionProblem::None);
+    EXPECT_EQ(session.File().Header.ApplicationPassword, kPassword);
+
+    session.Write(SnapshotOf(session.File()));
+    EXPECT_TRUE(IndependentRead(ReadBytes(Path), Utf8(kPassword)));
+    EXPECT_FALSE(IndependentRead(ReadBytes(Path), "held in the records"));
+}
+
+TEST_F(SealedFile, OpeningAnotherFileForgetsTheKeyOfTheFirst)
+{
+    WriteBytes(Path, IndependentWrite(AsString(BuildRecordText(Sample())), Utf8(kPassword)));
+    DataSession session(Path);
+    ASSERT_EQ(session.Open(), SessionProblem::None);
+    ASSERT_EQ(session.Unlock(kPassword), SessionProblem::None);
+
+    // The same place now holds a classic copy under another password, which
+    // the user then protects: it must be sealed under that password.
+    BlowfishContext cipher{};
+    BlowfishInit(cipher, 0, 0);
+    WriteBytes(Path, AsString(EncipherDataFile(Sample("classic password"), cipher)));
+    ASSERT_EQ(session.Open(), SessionProblem::None);
+    ASSERT_EQ(session.Unlock("classic password"), SessionProblem::None);
+    session.SetSaveLayout(DataFileLayout::Sealed);
+    session.Write(Sample("classic password"));
+    EXPECT_TRUE(IndependentRead(ReadBytes(Path), "classic password"));
+    EXPECT_FALSE(IndependentRead(ReadBytes(Path), Utf8(kPassword)));
+}
+
+struct CostCase {
+    const char* Name;
+    std::uint32_t Ops;
+    std::uint32_t MemKiB;
+    std::uint32_t OpsAfter;
+    std::uint32_t MemKiBAfter;
+    bool FreshSalt;
+};
+
+void PrintTo(const CostCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class CostsAtSave : public SealedFile, public ::testing::WithParamInterface<CostCase> {};
+
+TEST_P(CostsAtSave, WeakOnesAreRaisedUnderAFreshSalt)
+{
+    const CostCase& c = GetParam();
+    WriteBytes(Path, IndependentWrite(AsString(BuildRecordText(Sample())), Utf8(kPassword), c.Ops,
+                                      c.MemKiB));
+    const std::string before = ReadBytes(Path);
+    DataSession session(Path);
+    ASSERT_EQ(session.Open(), SessionProblem::None);
+    ASSERT_EQ(session.Unlock(kPassword), SessionProblem::None);
+
+    session.Write(Sample());
+    const std::string after = ReadBytes(Path);
+    EXPECT_EQ(Le32(after, 9), c.OpsAfter);
+    EXPECT_EQ(Le32(after, 13), c.MemKiBAfter);
+    EXPECT_EQ(after.substr(17, 16) != before.substr(17, 16), c.FreshSalt);
+    EXPECT_TRUE(IndependentRead(after, Utf8(kPassword)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Costs, CostsAtSave,
+    ::testing::Values(CostCase{"BothWeak", 1, 8192, 3, 65536, true},
+                      CostCase{"FewerPasses", 2, 65536, 3, 65536, true},
+                      CostCase{"LessMemory", 3, 32768, 3, 65536, true},
+                      CostCase{"FewerPassesMoreMemory", 1, 131072, 3, 131072, true},
+                      CostCase{"Ours", 3, 65536, 3, 65536, false},
+                      CostCase{"MorePasses", 4, 65536, 4, 65536, false}),
+    [](const ::testing::TestParamInfo<CostCase>& info) { return info.param.Name; });
+
+struct MemoryCase {
+    const char* Name;
+    std::uint32_t MemKiB;
+    std::uint64_t Physical;
+    bool Allowed;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class MemoryForTheKey : public ::testing::TestWithParam<MemoryCase> {};
+
+// Above half the computer's memory a derivation would push the rest into swap.
+TEST_P(MemoryForTheKey, IsAllowedUpToHalfOfTheComputers)
+{
+    SealedHeader header;
+    header.MemLimitKiB = GetParam().MemKiB;
+    EXPECT_EQ(MemoryAllowsDerivation(header, GetParam().Physical), GetParam().Allowed);
+}
+
+constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, MemoryForTheKey,
+    ::testing::Values(MemoryCase{"OursOnASmallComputer", 65536, GiB / 2, true},
+                      MemoryCase{"ExactlyHalf", 1024 * 1024, 2 * GiB, true},
+                      MemoryCase{"JustAboveHalf", 1024 * 1024, 2 * GiB - 1024, false},
+                      MemoryCase{"TheLargestOnASmallComputer", 1024 * 1024, GiB + GiB / 2, false},
+                      MemoryCase{"UnknownMemory", 1024 * 1024, 0, true}),
+    [](const ::testing::TestParamInfo<MemoryCase>& info) { return info.param.Name; });
+
+TEST(PhysicalMemory, IsKnownHere)
+{
+    EXPECT_GT(PhysicalMemoryBytes(), std::uint64_t{64} << 20);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // clavorium-cli run as a user runs it: a process, its exit code and its output,
 // in a fresh folder with a data file of known sites.
 #include "DataFile.h"
+#include "PlainText.h"
 #include "TempFolder.h"
 
 #include <cstdio>
@@ -76,7 +77,7 @@ protected:
         } else {
             BlowfishInit(context, 0, 0, key);
         }
-        WriteBytes(DataPath(), EncipherDataFile(snapshot, context));
+        WriteBytes(DataPath(), AsString(EncipherDataFile(snapshot, context)));
         return DataPath();
     }
 

@@ -5,6 +5,7 @@
 #include "DataFile.h"
 #include "DataSession.h"
 #include "GuiHarness.h"
+#include "PlainText.h"
 #include "TempFolder.h"
 
 #include <wx/app.h>
@@ -90,7 +91,7 @@ protected:
     {
         BlowfishContext context;
         BlowfishInit(context, 0, 0);
-        WriteBytes(DataFile, EncipherDataFile(snapshot, context));
+        WriteBytes(DataFile, AsString(EncipherDataFile(snapshot, context)));
     }
 
     // The saved file, in whichever layout it was written; a sealed one is

@@ -1,9 +1,10 @@
-#include "UiHelpers.h"
 #include "AppPassword.h"
 #include "GuestFile.h"
 #include "MainWindowFixture.h"
+#include "PlainText.h"
 #include "SiteListView.h"
 #include "SyncReport.h"
+#include "UiHelpers.h"
 
 #include <wx/button.h>
 #include <wx/checklst.h>
@@ -138,7 +139,7 @@ protected:
     {
         BlowfishContext context;
         BlowfishInit(context, 0, 0);
-        WriteBytes(ReferenceFile, EncipherDataFile(snapshot, context));
+        WriteBytes(ReferenceFile, AsString(EncipherDataFile(snapshot, context)));
     }
 
     // Presses "Sync" with script queued; returns once the synchronisation has ended.
@@ -402,7 +403,7 @@ TEST_P(SyncEndsEarly, LeavesEverythingAsItWas)
             WriteBytes(ReferenceFile, std::string(64, 'x'));
             break;
         case EarlyEnd::File::NewerLayout: {
-            std::string plain = BuildPlaintext(Reference());
+            std::string plain = AsString(BuildPlaintext(Reference()));
             plain.replace(plain.find("FV1.11"), 6, "FV1.12");
             BlowfishContext context;
             BlowfishInit(context, 0, 0);
