@@ -1,6 +1,7 @@
 #include "ClipCommand.h"
 
 #include "Clipboard.h"
+#include "SecretBytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,12 +49,16 @@ public:
         }
     }
 
-    // Waits that long, or less if a signal comes; returns the signal, or 0.
-    int For(std::chrono::seconds delay) const
+    // Lets the clipboard be read that long, or less if a signal comes;
+    // returns the signal, or 0.
+    int For(std::chrono::seconds delay, ClipboardCopy& clipboard) const
     {
         const auto end = std::chrono::steady_clock::now() + delay;
         while (EndingSignal == 0 && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            clipboard.Serve(
+                std::min<std::chrono::milliseconds>(std::chrono::milliseconds(100), left));
         }
         return EndingSignal;
     }
@@ -67,9 +72,11 @@ private:
 const char* ClipCommand::Description() const
 {
     return "ask for the data file's application password, then put the password of the site NAME "
-           "on the clipboard (wl-copy under Wayland, xclip under X) and wait; after the file's "
-           "erase delay, or --seconds, clear the clipboard if it still holds the password; with "
-           "--code, the site's current one-time code instead of its password";
+           "on the clipboard (through wl-copy under Wayland; under X, served by clavorium-cli "
+           "itself, "
+           "marked for clipboard managers to keep no copy) and wait; after the file's erase delay, "
+           "or --seconds, clear the clipboard if it still holds the password; with --code, the "
+           "site's current one-time code instead of its password";
 }
 
 const char* ClipCommand::Example() const
@@ -104,7 +111,7 @@ int ClipCommand::Execute(const wxCmdLineParser& arguments)
     if (tool.Type == ClipboardTool::Kind::None) {
         Fail(
             "no clipboard: this needs a Wayland session with wl-copy and wl-paste "
-            "(wl-clipboard), or an X session (DISPLAY) with xclip");
+            "(wl-clipboard), or an X session (DISPLAY)");
         return Exit::NoClipboard;
     }
     if (const int refused = Unlock(); refused != Exit::Success) {
@@ -122,7 +129,7 @@ int ClipCommand::Execute(const wxCmdLineParser& arguments)
     }
 
     const bool code = arguments.Found("code");
-    wxString secret = site->UserPassword;
+    wxString oneTimeCode;
     if (code) {
         const auto key = SiteCodeKey(*site, exitCode);
         if (!key) {
@@ -134,29 +141,27 @@ int ClipCommand::Execute(const wxCmdLineParser& arguments)
                                   KeyProblemMessage(KeyProblem::UndecodableSecret)));
             return Exit::FileProblem;
         }
-        secret = current->Code;
+        oneTimeCode = current->Code;
     }
-    wxScopedCharBuffer utf8 = secret.utf8_str();
-    std::string password(utf8.data(), utf8.length());
+    wxScopedCharBuffer utf8 = (code ? oneTimeCode : site->UserPassword).utf8_str();
+    SecretBytes password(std::string_view(utf8.data(), utf8.length()));
     std::fill(utf8.data(), utf8.data() + utf8.length(), '\0');
     std::string problem;
     ClipboardCopy clipboard(std::move(tool));
     const InterruptibleWait wait;
-    if (!clipboard.Put(password, problem)) {
-        std::fill(password.begin(), password.end(), '\0');
+    if (!clipboard.Put(password.View(), problem)) {
         Fail(problem);
         return Exit::NoClipboard;
     }
     Note(wxString::Format("The %s is on the clipboard; it will be cleared in %ld %s.",
                           code ? "one-time code" : "password", seconds,
                           seconds == 1 ? "second" : "seconds"));
-    const int signal = wait.For(std::chrono::seconds(seconds));
-    if (clipboard.Holds(password)) {
+    const int signal = wait.For(std::chrono::seconds(seconds), clipboard);
+    if (clipboard.Holds(password.View())) {
         clipboard.Clear();
         Note("The clipboard was cleared.");
     } else {
         Note("The clipboard holds something else now; it was left as it is.");
     }
-    std::fill(password.begin(), password.end(), '\0');
     return signal != 0 ? 128 + signal : Exit::Success;
 }

@@ -198,21 +198,17 @@ ClipboardTool FindClipboardTool()
         }
     }
     if (IsSet("DISPLAY")) {
-        const std::string xclip = FindProgram("xclip");
-        if (!xclip.empty()) {
-            // xclip offers one target only: it cannot add the password managers'
-            // hint beside the text. -quiet keeps it in the foreground.
-            tool.Type = ClipboardTool::Kind::X;
-            tool.Copy = {xclip, "-selection", "clipboard", "-quiet"};
-            tool.Paste = {xclip, "-o", "-selection", "clipboard"};
-            tool.Clear = {xclip, "-selection", "clipboard", "-i", "/dev/null"};
-        }
+        tool.Type = ClipboardTool::Kind::X;
     }
     return tool;
 }
 
 bool ClipboardCopy::Put(std::string_view text, std::string& problem)
 {
+    if (Tool.Type == ClipboardTool::Kind::X) {
+        Owner = std::make_unique<XClipboardOwner>();
+        return Owner->Take(text, problem);
+    }
     const std::string path = Tool.Copy.empty() ? std::string() : Tool.Copy.front();
     const std::string tool = path.substr(path.rfind('/') + 1);
     int fds[2];
@@ -237,8 +233,8 @@ bool ClipboardCopy::Put(std::string_view text, std::string& problem)
         }
         std::this_thread::sleep_for(PollStep);
     }
-    // Both tools end cleanly only once they owned the clipboard and someone
-    // else took it over, which can happen before we first look.
+    // wl-copy ends cleanly only once it owned the clipboard and someone else
+    // took it over, which can happen before we first look.
     if (written && ServerEndedCleanly) {
         return true;
     }
@@ -247,8 +243,20 @@ bool ClipboardCopy::Put(std::string_view text, std::string& problem)
     return false;
 }
 
-bool ClipboardCopy::Holds(std::string_view text) const
+void ClipboardCopy::Serve(std::chrono::milliseconds delay)
 {
+    if (Owner) {
+        Owner->Serve(delay);
+    } else {
+        std::this_thread::sleep_for(delay);
+    }
+}
+
+bool ClipboardCopy::Holds(std::string_view text)
+{
+    if (Tool.Type == ClipboardTool::Kind::X) {
+        return Owner && Owner->Owns();
+    }
     std::string held;
     const bool read = RunAndRead(Tool.Paste, held);
     const bool same = read && held == text;
@@ -258,6 +266,12 @@ bool ClipboardCopy::Holds(std::string_view text) const
 
 void ClipboardCopy::Clear()
 {
+    if (Tool.Type == ClipboardTool::Kind::X) {
+        if (Owner) {
+            Owner->Release();
+        }
+        return;
+    }
     // Once the tool that serves the text ends, no one offers it any more.
     if (ServerRunning()) {
         Stop();
@@ -287,6 +301,9 @@ bool ClipboardCopy::ServerRunning()
 
 void ClipboardCopy::Stop()
 {
+    if (Owner) {
+        Owner->Release();
+    }
     if (Server <= 0) {
         return;
     }

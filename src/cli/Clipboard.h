@@ -1,15 +1,19 @@
 #pragma once
 
+#include "XClipboard.h"
+
 #include <sys/types.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-// The program that reaches the clipboard of this session: wl-copy under
-// Wayland, xclip under X. Each is given text on its standard input, never on
-// its command line, where any user could read it.
+// How this session's clipboard is reached: under Wayland through wl-copy and
+// wl-paste, given text on their standard input, never on a command line where
+// any user could read it; under X by this program itself.
 struct ClipboardTool {
     enum class Kind { None, Wayland, X };
     Kind Type = Kind::None;
@@ -18,18 +22,19 @@ struct ClipboardTool {
     std::vector<std::string> Clear;  // empties it
 };
 
-// The tool for the session the environment describes; Kind::None when the
-// session has no display or its tool is not installed.
+// The way for the session the environment describes; Kind::None when the
+// session has no display, or Wayland's tools are not installed and there is no
+// X display either.
 ClipboardTool FindClipboardTool();
 
 // The full path of an executable named name found on PATH; empty if none.
 // Only absolute folders are searched, never the current one.
 std::string FindProgram(const std::string& name);
 
-// The text put on the clipboard by a child this program started. The child
-// runs in its own process group, so an interrupt reaches this program first,
-// which can then clear the clipboard before it ends; and it is killed when
-// this program dies, however that happens.
+// The text put on the clipboard. Under X this process serves it itself. Under
+// Wayland a child serves it, in its own process group, so an interrupt reaches
+// this program first, which can then clear the clipboard before it ends; and
+// it is killed when this program dies, however that happens.
 class ClipboardCopy {
 public:
     explicit ClipboardCopy(ClipboardTool tool) : Tool(std::move(tool)) {}
@@ -40,8 +45,11 @@ public:
     // Puts text on the clipboard and waits until the clipboard gives it back.
     // On failure returns false with the reason, which never quotes text.
     bool Put(std::string_view text, std::string& problem);
-    // Whether the clipboard still holds exactly text.
-    bool Holds(std::string_view text) const;
+    // Lets the clipboard be read for up to delay; returns early on a signal.
+    void Serve(std::chrono::milliseconds delay);
+    // Whether the clipboard still holds exactly text; under X, whether no other
+    // client took it over, even with the same text.
+    bool Holds(std::string_view text);
     // Empties the clipboard.
     void Clear();
 
@@ -52,4 +60,5 @@ private:
     ClipboardTool Tool;
     pid_t Server = -1;
     bool ServerEndedCleanly = false;
+    std::unique_ptr<XClipboardOwner> Owner;
 };

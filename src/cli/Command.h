@@ -17,7 +17,7 @@ constexpr int FileProblem = 1;  // a file is missing, unreadable, damaged or loc
 constexpr int PasswordError = 2;
 constexpr int RowsSkipped = 3;  // import: done, but some rows could not be stored
 constexpr int NoSuchSite = 4;
-constexpr int NoClipboard = 5;  // clip: no clipboard tool for this session
+constexpr int NoClipboard = 5;  // clip: no clipboard for this session, or it failed
 constexpr int Usage = 64;
 }  // namespace Exit
 

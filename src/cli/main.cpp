@@ -113,7 +113,7 @@ std::string HelpText(const Commands& commands)
            "  3   check-up: it found something to look at\n"
            "  4   show, clip, code: no site has that name, or clip --code and code: the site has "
            "no one-time code\n"
-           "  5   clip: no clipboard tool for this session, or it failed\n"
+           "  5   clip: no clipboard for this session, or it failed\n"
            "  64  the command line is wrong\n";
     return out.str();
 }

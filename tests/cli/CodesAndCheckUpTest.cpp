@@ -1,14 +1,18 @@
 // One-time codes and the check-up of the passwords on the command line.
 #include "CliRun.h"
 #include "Breaches.h"
+#include "Clipboard.h"
 #include "OneTimeCode.h"
+#include "PrivateDisplay.h"
 
 #include <wx/datetime.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <regex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -16,23 +20,8 @@ const char* const kSeed = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
 
 class CodesCli : public Cli {
 protected:
-    // An xclip that keeps each text it is given as a line of the file "copied",
-    // and gives the last one back.
-    std::string StandInClipboard()
-    {
-        wxMkdir(File("bin"));
-        const std::string all = Quote(File("copied"));
-        const std::string last = Quote(File("last"));
-        WriteBytes(File("bin/xclip"),
-                   "#!/bin/sh\n"
-                   "case \"$*\" in *-o*) cat " +
-                       last +
-                       " 2>/dev/null ;;\n"
-                       "*) cat > " +
-                       last + "; cat " + last + " >> " + all + "; echo >> " + all + " ;; esac\n");
-        chmod(File("bin/xclip").utf8_str(), 0755);
-        return "PATH=" + Quote(File("bin")) + ":\"$PATH\" DISPLAY=:5 WAYLAND_DISPLAY= ";
-    }
+    // A display is named, but never reached: these fail before anything is copied.
+    static std::string SomeDisplay() { return "DISPLAY=:5 WAYLAND_DISPLAY= "; }
 
     static std::vector<SiteRecord> CodeSites()
     {
@@ -73,7 +62,7 @@ TEST_P(CodeRefusal, SaysWhyWithoutTheKey)
     WriteDataFile(Sample(CodeSites()));
     std::string arguments = c.Arguments;
     arguments.replace(arguments.find("%F"), 2, Quote(DataPath()));
-    const CliRun run = Invoke(arguments, c.Input, StandInClipboard());
+    const CliRun run = Invoke(arguments, c.Input, SomeDisplay());
     EXPECT_EQ(run.Exit, c.Exit);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, c.Err);
@@ -97,17 +86,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CodesCli, ClipCodeCopiesTheCurrentCodeAndClearsIt)
 {
+    if (FindProgram("Xvfb").empty() || FindProgram("xclip").empty()) {
+        GTEST_SKIP() << "Xvfb or xclip is not installed";
+    }
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Start()) << "Xvfb did not start";
     WriteDataFile(Sample(CodeSites()));
     const KeyReading key = ReadOneTimeCodeKey(kSeed);
     const auto before = CodeAt(*key.Key, std::time(nullptr));
-    const CliRun run = Invoke("clip --code --seconds 1 " + Quote(DataPath()) + " Bank",
-                              "top secret\n", StandInClipboard());
+    const pid_t clip =
+        Start("clip --code --seconds 2 " + Quote(DataPath()) + " Bank", "top secret\n");
+    ASSERT_GT(clip, 0);
+    std::string copied;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (copied.empty() && std::chrono::steady_clock::now() < end) {
+        copied = PrivateDisplay::Clipboard();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const int exit = Finish(clip);
     const auto after = CodeAt(*key.Key, std::time(nullptr));
-    ASSERT_EQ(run.Exit, 0) << run.Err;
-    const std::string copied = ReadBytes(File("copied")).substr(0, 6);
+    ASSERT_EQ(exit, 0) << ReadBytes(Io("err"));
     EXPECT_TRUE(copied == before->Code || copied == after->Code) << copied;
-    EXPECT_EQ(run.Err,
-              "The one-time code is on the clipboard; it will be cleared in 1 second.\n"
+    EXPECT_EQ(PrivateDisplay::Clipboard(), "");
+    EXPECT_EQ(ReadBytes(Io("err")),
+              "The one-time code is on the clipboard; it will be cleared in 2 seconds.\n"
               "The clipboard was cleared.\n");
 }
 
@@ -209,9 +211,9 @@ TEST_F(Cli, CheckUpLooksPasswordsUpInABreachFile)
 TEST_F(Cli, CheckUpTakesOneBreachLookUpAtATime)
 {
     WriteDataFile(Sample());
-    const CliRun run = Invoke("check-up --breached --breached-file " + Quote(File("x.txt")) +
-                                  " " + Quote(DataPath()),
-                              "top secret\n");
+    const CliRun run = Invoke(
+        "check-up --breached --breached-file " + Quote(File("x.txt")) + " " + Quote(DataPath()),
+        "top secret\n");
     EXPECT_EQ(run.Exit, 64);
     EXPECT_EQ(run.Err, "clavorium-cli: --breached and --breached-file are one or the other\n");
 }

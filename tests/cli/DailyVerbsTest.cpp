@@ -5,7 +5,9 @@
 #include "DataFolderLock.h"
 #include "HelpText.h"
 #include "PasswordGenerator.h"
+#include "PrivateDisplay.h"
 #include "SiteNames.h"
+#include "XClipboard.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,7 +82,7 @@ TEST_P(Verb, PrintsWhatItShouldAndNothingElse)
 
 const std::string kNoClipboard =
     "clavorium-cli: no clipboard: this needs a Wayland session with wl-copy and wl-paste "
-    "(wl-clipboard), or an X session (DISPLAY) with xclip\n";
+    "(wl-clipboard), or an X session (DISPLAY)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, Verb,
@@ -113,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerbCase{"ClipWithoutDisplay", "clip %F Bank", "top secret\n", 5, "", kNoClipboard,
                  "DISPLAY= WAYLAND_DISPLAY= "},
         VerbCase{"ClipWithoutTool", "clip %F Bank", "top secret\n", 5, "", kNoClipboard,
-                 "PATH=/nonexistent DISPLAY=:99 WAYLAND_DISPLAY=wayland-99 "},
+                 "PATH=/nonexistent DISPLAY= WAYLAND_DISPLAY=wayland-99 "},
         VerbCase{"ClipZeroSeconds", "clip --seconds 0 %F Bank", "top secret\n", 64, "",
                  "clavorium-cli: --seconds takes a number from 1 to 86400\n"},
         VerbCase{"LsMissingFile", "ls %A", "top secret\n", 1, "",
@@ -365,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, FullOutput,
                              return name + std::to_string(info.index);
                          });
 
-// A display of its own under Xvfb, and xclip, as a desktop has them.
+// A display of its own under Xvfb, as a desktop has one; xclip reads its clipboard.
 class ClipUnderX : public DailyCli {
 protected:
     void SetUp() override
@@ -374,72 +376,21 @@ protected:
         if (FindProgram("Xvfb").empty() || FindProgram("xclip").empty()) {
             GTEST_SKIP() << "Xvfb or xclip is not installed";
         }
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        // -noreset: a server that resets whenever its last client leaves
-        // refuses the next one while it does.
-        const char* argv[] = {"Xvfb",     "-displayfd", "3", "-nolisten",  "tcp",
-                              "-noreset", "-screen",    "0", "320x240x24", nullptr};
-        const int spawned = posix_spawnp(&Server, "Xvfb", &actions, nullptr,
-                                         const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        ASSERT_EQ(spawned, 0);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        const char* display = std::getenv("DISPLAY");
-        SavedDisplay = display != nullptr ? display : "";
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        SavedWayland = wayland != nullptr ? wayland : "";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        Clipboard();  // the display's first client waits for its set-up; no test should
+        ASSERT_TRUE(Display.Start()) << "Xvfb did not start";
         WriteDataFile(Sample(DailySites()));
     }
     void TearDown() override
     {
-        if (Server > 0) {
-            kill(Server, SIGTERM);
-            waitpid(Server, nullptr, 0);
-            SavedDisplay.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", SavedDisplay.c_str(), 1);
-            if (!SavedWayland.empty()) {
-                setenv("WAYLAND_DISPLAY", SavedWayland.c_str(), 1);
-            }
-        }
+        Display.Stop();
         DailyCli::TearDown();
     }
 
-    static std::string Read(const char* command)
+    static std::string Read(const std::string& command) { return PrivateDisplay::Read(command); }
+    static std::string Clipboard(const std::string& target = "UTF8_STRING")
     {
-        std::string text;
-        FILE* pipe = popen(command, "r");
-        if (pipe == nullptr) {
-            return text;
-        }
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            text.append(buffer, n);
-        }
-        pclose(pipe);
-        return text;
+        return PrivateDisplay::Clipboard(target);
     }
-    static std::string Clipboard() { return Read("xclip -o -selection clipboard 2>/dev/null"); }
-    static void SetClipboard(const std::string& text)
-    {
-        FILE* pipe = popen("xclip -selection clipboard", "w");
-        ASSERT_NE(pipe, nullptr);
-        fwrite(text.data(), 1, text.size(), pipe);
-        pclose(pipe);
-    }
+    static void SetClipboard(const std::string& text) { PrivateDisplay::SetClipboard(text); }
     static bool WaitFor(const std::function<bool()>& condition)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -452,31 +403,14 @@ protected:
         return true;
     }
 
-    // Starts clip in the background; the process is clavorium-cli itself.
-    pid_t StartClip(const std::string& options)
+    pid_t StartClip(const std::string& options, const std::string& site = "Bank")
     {
-        WriteBytes(Io("stdin"), "top secret\n");
-        const std::string command = std::string("exec ") + CLAVORIUM_CLI + " clip " + options +
-                                    " " + Quote(DataPath()) + " Bank < " + Quote(Io("stdin")) +
-                                    " > " + Quote(Io("out")) + " 2> " + Quote(Io("err"));
-        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-        pid_t clip = -1;
-        EXPECT_EQ(
-            posix_spawnp(&clip, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ),
-            0);
-        return clip;
-    }
-    static int Finish(pid_t clip)
-    {
-        int status = 0;
-        waitpid(clip, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return Start("clip " + options + " " + Quote(DataPath()) + " " + ShellQuote(site),
+                     "top secret\n");
     }
 
     const std::string Password = "p,\"q\"";
-    pid_t Server = -1;
-    std::string SavedDisplay;
-    std::string SavedWayland;
+    PrivateDisplay Display;
 };
 
 struct ClipCase {
@@ -507,9 +441,10 @@ TEST_P(Clip, PutsThePasswordAndClearsOnlyIt)
     ASSERT_GT(clip, 0);
     ASSERT_TRUE(WaitFor([&] { return Clipboard() == Password; })) << ReadBytes(Io("err"));
     const auto seen = std::chrono::steady_clock::now();
-    // On its way to the clipboard the password is on no command line.
+    // clavorium-cli serves the password itself: no other program ever holds it.
+    const std::string children = Read("ps -o args= --ppid " + std::to_string(clip));
+    EXPECT_EQ(children, "");
     const std::string commands = Read("ps -eo args");
-    EXPECT_NE(commands.find("xclip"), std::string::npos) << commands;
     EXPECT_EQ(commands.find(Password), std::string::npos) << commands;
 
     if (c.Meanwhile != nullptr) {
@@ -525,7 +460,12 @@ TEST_P(Clip, PutsThePasswordAndClearsOnlyIt)
     EXPECT_LT(end - seen, c.AtLeast + std::chrono::seconds(8));
     EXPECT_EQ(Clipboard(), c.Meanwhile != nullptr ? c.Meanwhile : "");
     EXPECT_TRUE(ReadBytes(Io("out")).empty());
-    EXPECT_EQ(ReadBytes(Io("err")).find(Password), std::string::npos);
+    const std::string err = ReadBytes(Io("err"));
+    EXPECT_EQ(err.find(Password), std::string::npos);
+    const std::string last = c.Meanwhile != nullptr
+                                 ? "The clipboard holds something else now; it was left as it is.\n"
+                                 : "The clipboard was cleared.\n";
+    EXPECT_EQ(err.substr(err.size() - std::min(err.size(), last.size())), last) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -540,6 +480,92 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"OnQuit", "--seconds 60", "30", nullptr, SIGQUIT, std::chrono::seconds(0)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// What a paste asks for, by target, and what it gets; empty: refused.
+struct TargetCase {
+    const char* Name;
+    const char* Site;
+    const char* Target;
+    std::string Given;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class ClipTarget : public ClipUnderX, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(ClipTarget, ServesTheTextAsAskedAndMarksItSecret)
+{
+    const TargetCase& c = GetParam();
+    const pid_t clip = StartClip("--seconds 60", c.Site);
+    ASSERT_GT(clip, 0);
+    ASSERT_TRUE(WaitFor([&] { return !Clipboard("TARGETS").empty(); })) << ReadBytes(Io("err"));
+    EXPECT_EQ(Clipboard(c.Target), c.Given);
+    // Clipboard managers leave out of their history what carries the hint.
+    std::string targets = Clipboard("TARGETS");
+    EXPECT_NE(targets.find("\nx-kde-passwordManagerHint\n"), std::string::npos) << targets;
+    EXPECT_NE(targets.find("\nUTF8_STRING\n"), std::string::npos) << targets;
+    EXPECT_NE(targets.find("\nTEXT\n"), std::string::npos) << targets;
+    const bool latin1 = !Clipboard("STRING").empty();
+    EXPECT_EQ(targets.find("\nSTRING\n") != std::string::npos, latin1) << targets;
+    EXPECT_EQ(Clipboard("x-kde-passwordManagerHint"), "secret");
+    kill(clip, SIGTERM);
+    EXPECT_EQ(Finish(clip), 128 + SIGTERM);
+    EXPECT_EQ(Clipboard("TARGETS"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ClipTarget,
+    ::testing::Values(TargetCase{"Utf8", "Bank", "UTF8_STRING", "p,\"q\""},
+                      TargetCase{"Text", "Bank", "TEXT", "p,\"q\""},
+                      TargetCase{"String", "Bank", "STRING", "p,\"q\""},
+                      TargetCase{"Hint", "Bank", "x-kde-passwordManagerHint", "secret"},
+                      TargetCase{"Utf8BeyondAscii", "Caf\xC3\xA9", "UTF8_STRING", "cr\xC3\xA8me"},
+                      TargetCase{"StringInLatin1", "Caf\xC3\xA9", "STRING", "cr\xE8me"},
+                      TargetCase{"TextInLatin1", "Caf\xC3\xA9", "TEXT", "cr\xE8me"},
+                      TargetCase{"Utf8BeyondLatin1", "Shop", "UTF8_STRING", "\xE2\x82\xACuro"},
+                      TargetCase{"StringRefusedBeyondLatin1", "Shop", "STRING", ""},
+                      TargetCase{"TextInUtf8BeyondLatin1", "Shop", "TEXT", "\xE2\x82\xACuro"},
+                      TargetCase{"UnknownRefused", "Bank", "image/png", ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct Latin1Case {
+    const char* Name;
+    std::string Utf8;
+    bool Representable;
+    std::string Latin1;
+};
+
+void PrintTo(const Latin1Case& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class Latin1 : public ::testing::TestWithParam<Latin1Case> {};
+
+TEST_P(Latin1, HoldsWhatStringCanCarry)
+{
+    SecretBytes converted;
+    ASSERT_EQ(ToLatin1(GetParam().Utf8, converted), GetParam().Representable);
+    if (GetParam().Representable) {
+        EXPECT_EQ(converted.View(), GetParam().Latin1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Latin1,
+    ::testing::Values(Latin1Case{"Ascii", "p,\"q\" 1~", true, "p,\"q\" 1~"},
+                      Latin1Case{"Empty", "", true, ""},
+                      Latin1Case{"AccentsAndNoBreakSpace", "cr\xC3\xA8me\xC2\xA0\xC3\xBF", true,
+                                 "cr\xE8me\xA0\xFF"},
+                      Latin1Case{"EuroSign", "\xE2\x82\xACuro", false, ""},
+                      Latin1Case{"BeyondLatin1TwoBytes", "\xC4\x80", false, ""},
+                      Latin1Case{"CutSequence", "cr\xC3", false, ""},
+                      Latin1Case{"LoneContinuation", "\xA8", false, ""},
+                      Latin1Case{"LeadWithoutContinuation", "\xC3(", false, ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(ClipUnderX, SaysSoQuietlyOrNot)
 {
     const pid_t loud = StartClip("--seconds 1");
@@ -552,7 +578,9 @@ TEST_F(ClipUnderX, SaysSoQuietlyOrNot)
     EXPECT_EQ(ReadBytes(Io("err")), "");
 }
 
-// No clean-up runs after SIGKILL: the copy tool must die with clip all the same.
+// No clean-up runs after SIGKILL: nothing may serve the password once clip is
+// gone, neither the display nor any process clip might have left behind, which
+// would carry its command line.
 TEST_F(ClipUnderX, KilledLeavesNoProcessServingThePassword)
 {
     const pid_t clip = StartClip("--seconds 60");
@@ -560,8 +588,10 @@ TEST_F(ClipUnderX, KilledLeavesNoProcessServingThePassword)
     ASSERT_TRUE(WaitFor([&] { return Clipboard() == Password; })) << ReadBytes(Io("err"));
     kill(clip, SIGKILL);
     EXPECT_EQ(Finish(clip), 128 + SIGKILL);
-    EXPECT_TRUE(WaitFor([&] { return Clipboard().empty(); })) << "the password is still served";
-    EXPECT_EQ(Read("ps -eo args").find("xclip -selection clipboard -quiet"), std::string::npos);
+    EXPECT_TRUE(WaitFor([&] { return Clipboard("TARGETS").empty(); }))
+        << "the password is still served";
+    const std::string file(DataPath().utf8_str());
+    EXPECT_EQ(Read("ps -eo args").find(file), std::string::npos);
 }
 
 TEST_F(ClipUnderX, FailsClearlyWhenTheDisplayIsGone)
@@ -569,42 +599,43 @@ TEST_F(ClipUnderX, FailsClearlyWhenTheDisplayIsGone)
     const CliRun run =
         Invoke("clip " + Quote(DataPath()) + " Bank", "top secret\n", "DISPLAY=:9999 ");
     EXPECT_EQ(run.Exit, 5);
-    EXPECT_EQ(run.Err, "clavorium-cli: xclip could not put the password on the clipboard\n");
+    EXPECT_EQ(run.Err, "clavorium-cli: cannot reach the X display :9999\n");
 }
 
-// Another program can take the clipboard over before clip first looks; the
-// copy tool then ends cleanly, which is no failure.
+// Another program can take the clipboard over before clip first looks; wl-copy
+// then ends cleanly, which is no failure.
 TEST_F(DailyCli, ClipboardTakenOverAtOnceIsLeftAlone)
 {
     wxMkdir(File("bin"));
-    WriteBytes(File("bin/xclip"),
-               "#!/bin/sh\n"
-               "case \"$*\" in *-o*) printf 'something else' ;;\n"
-               "*) cat > /dev/null ;; esac\n");
-    ASSERT_EQ(chmod(File("bin/xclip").utf8_str(), 0755), 0);
+    WriteBytes(File("bin/wl-copy"), "#!/bin/sh\ncat > /dev/null\n");
+    WriteBytes(File("bin/wl-paste"), "#!/bin/sh\nprintf 'something else'\n");
+    ASSERT_EQ(chmod(File("bin/wl-copy").utf8_str(), 0755), 0);
+    ASSERT_EQ(chmod(File("bin/wl-paste").utf8_str(), 0755), 0);
     WriteDataFile(Sample(DailySites()));
     const CliRun run =
         Invoke("clip --seconds 1 " + Quote(DataPath()) + " Bank", "top secret\n",
-               "PATH=" + Quote(File("bin")) + ":\"$PATH\" DISPLAY=:5 WAYLAND_DISPLAY= ");
+               "PATH=" + Quote(File("bin")) + ":\"$PATH\" DISPLAY= WAYLAND_DISPLAY=wayland-5 ");
     EXPECT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(run.Err,
               "The password is on the clipboard; it will be cleared in 1 second.\n"
               "The clipboard holds something else now; it was left as it is.\n");
 }
 
-// An xclip where the current folder stands on PATH, empty or relative, might be
-// anyone's: it never receives the password.
+// A wl-copy where the current folder stands on PATH, empty or relative, might
+// be anyone's: it never receives the password.
 TEST_F(DailyCli, ClipNeverRunsAProgramFromTheCurrentFolder)
 {
     wxMkdir(File("here"));
-    WriteBytes(File("here/xclip"), "#!/bin/sh\ncat > \"$(dirname \"$0\")/received\"\n");
-    ASSERT_EQ(chmod(File("here/xclip").utf8_str(), 0755), 0);
+    for (const char* tool : {"wl-copy", "wl-paste"}) {
+        WriteBytes(File("here/") + tool, "#!/bin/sh\ncat > \"$(dirname \"$0\")/received\"\n");
+        ASSERT_EQ(chmod((File("here/") + tool).utf8_str(), 0755), 0);
+    }
     WriteDataFile(Sample(DailySites()));
     for (const char* path : {"", ":/nonexistent", ".", "./", "here/.."}) {
         SCOPED_TRACE(path);
-        const CliRun run = Invoke(
-            "clip --seconds 1 " + Quote(DataPath()) + " Bank", "top secret\n",
-            "cd " + Quote(File("here")) + " && PATH='" + path + "' DISPLAY=:5 WAYLAND_DISPLAY= ");
+        const CliRun run = Invoke("clip --seconds 1 " + Quote(DataPath()) + " Bank", "top secret\n",
+                                  "cd " + Quote(File("here")) + " && PATH='" + path +
+                                      "' DISPLAY= WAYLAND_DISPLAY=wayland-5 ");
         EXPECT_EQ(run.Exit, 5) << run.Err;
         EXPECT_EQ(run.Err, kNoClipboard);
         EXPECT_FALSE(wxFileExists(File("here/received")));

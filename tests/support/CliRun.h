@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 inline constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
 
@@ -43,6 +46,29 @@ protected:
         const int status = std::system(("sh -c " + ShellQuote(command)).c_str());
         return {WEXITSTATUS(status), output.empty() ? ReadBytes(Io("out")) : std::string(),
                 ReadBytes(Io("err"))};
+    }
+
+    // Starts a command in the background, its output in the fixture's files;
+    // the process is clavorium-cli itself.
+    pid_t Start(const std::string& arguments, const std::string& input)
+    {
+        WriteBytes(Io("stdin"), input);
+        const std::string command = "exec " + std::string(CLAVORIUM_CLI) + " " + arguments + " < " +
+                                    Quote(Io("stdin")) + " > " + Quote(Io("out")) + " 2> " +
+                                    Quote(Io("err"));
+        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+        pid_t child = -1;
+        EXPECT_EQ(
+            posix_spawnp(&child, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ),
+            0);
+        return child;
+    }
+    // Waits for a command started so; its exit code, or 128 and the signal that ended it.
+    static int Finish(pid_t child)
+    {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     // The process's own files live apart from the data folder it locks.
