@@ -44,12 +44,13 @@ std::uint64_t ContentDigest(const SiteRecord& site)
     crypto_generichash_init(&state, nullptr, 0, 8);
     for (const wxString* field :
          {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword, &site.AdditionalData}) {
-        const wxScopedCharBuffer utf8 = field->utf8_str();
+        wxCharBuffer utf8 = field->utf8_str();
         const auto length = static_cast<std::uint32_t>(utf8.length());
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&length),
                                   sizeof length);
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(utf8.data()),
                                   utf8.length());
+        WipeMemory(utf8.data(), utf8.length());  // a password among them
     }
     std::uint64_t digest = 0;
     crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(&digest), sizeof digest);
