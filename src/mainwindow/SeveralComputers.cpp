@@ -45,6 +45,9 @@ std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const 
     dtx.Font = GetFont();
     dtx.Mode = AppPasswordDTX::ReferenceMode;
     dtx.Title = title;
+    // Runs on the prompt's worker. It only reads Session, which the main
+    // thread leaves alone meanwhile: the merge and the red box wait for modal
+    // windows to close.
     dtx.Verify = [&](const wxString& typed) {
         if (probe.UnlockLike(Session, {typed}) == SessionProblem::WrongPassword) {
             return false;
@@ -52,6 +55,7 @@ std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const 
         accepted = typed;
         return true;
     };
+    dtx.WorkingText = _("Opening the file...");
     AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                        wxSize(400, 300));
     dialog.SetDTX(dtx);
