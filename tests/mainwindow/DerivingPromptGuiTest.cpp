@@ -198,8 +198,8 @@ TEST_P(DerivingPrompt, KeepsTheWindowResponsiveAndThenOpensAsBefore)
         case Prompt::ConflictCopy: {
             WriteSealed(DataFile, data);
             DataFileSnapshot copy = Snapshot("theirs", 3);
-            copy.Sites.push_back({"FromCopy", "", "ann", "c1", "2026-12-01T10:00:00",
-                                  "EmptyData", 0, "ffffffff=2999-01-01T00:00:00.000Z"});
+            copy.Sites.push_back({"FromCopy", "", "ann", "c1", "2026-12-01T10:00:00", "EmptyData",
+                                  0, "ffffffff=2999-01-01T00:00:00.000Z"});
             WriteSealed(DataFolder + "/Clavorium (conflicted copy 2026-12-01 090000).ini", copy);
             script.Then(EnterPassword("pw"));
             QueueSlowTry(script, "theirs");
