@@ -82,6 +82,11 @@ const Row kRows[] = {
     {"ConflictCopyWrong", Prompt::ConflictCopy, false, "Opening the file..."},
 };
 
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
 class DerivingPrompt : public MainWindowTest, public testing::WithParamInterface<Row> {
 protected:
     void WriteSealed(const wxString& path, const DataFileSnapshot& snapshot)
