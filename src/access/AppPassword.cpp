@@ -3,14 +3,16 @@
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
 
+#include <wx/activityindicator.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
+#include <exception>
 #include <initializer_list>
+#include <utility>
 
 wxIMPLEMENT_DYNAMIC_CLASS(AppPassword, wxDialog);
 
@@ -24,6 +26,8 @@ wxBEGIN_EVENT_TABLE(AppPassword, wxDialog)
     EVT_BUTTON(AppPassword::ID_CHANGE_PASSWORD, AppPassword::OnChangePasswordClick)
     EVT_CHECKBOX(AppPassword::ID_SHOW_CHARACTERS, AppPassword::OnShowCharactersClick)
     EVT_BUTTON(wxID_OK, AppPassword::OnPasswordOk)
+    EVT_BUTTON(wxID_CANCEL, AppPassword::OnCancel)
+    EVT_CLOSE(AppPassword::OnCloseWindow)
 wxEND_EVENT_TABLE();
 
 namespace {
@@ -94,6 +98,11 @@ bool AppPassword::Create(wxWindow* parent, wxWindowID id, const wxString& captio
     return true;
 }
 
+AppPassword::~AppPassword()
+{
+    JoinWorker();
+}
+
 void AppPassword::CreateControls()
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -123,6 +132,16 @@ void AppPassword::CreateControls()
     ShowCharactersBox->SetValue(false);
     options->Add(ShowCharactersBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
+    // Shown while a sealed file's key is derived, which may take a minute.
+    auto* working = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(working, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    WorkingIndicator = new wxActivityIndicator(this, ID_WORKING_INDICATOR);
+    WorkingIndicator->Hide();
+    working->Add(WorkingIndicator, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    WorkingLabel = new wxStaticText(this, ID_WORKING_TEXT, wxEmptyString);
+    WorkingLabel->Hide();
+    working->Add(WorkingLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
     auto* buttons = new wxStdDialogButtonSizer;
     OkButton = new wxButton(this, wxID_OK, _("&OK"));
     OkButton->SetDefault();
@@ -143,13 +162,16 @@ bool AppPassword::TransferDataToWindow()
         for (wxWindow* control : std::initializer_list<wxWindow*>{
                  Notice, Row1Label, Row1Masked, Row1Plain, Row2Label, Row2Masked, Row2Plain,
                  Row3Label, Row3Masked, Row3Plain, ChangePasswordButton, ShowCharactersBox,
-                 OkButton, CancelButton}) {
+                 WorkingLabel, OkButton, CancelButton}) {
             control->SetFont(Dtx.Font);
         }
         RestyleNow(this);
     }
 
     SetTitle(Dtx.Title);
+    WorkingLabel->SetLabel(Dtx.WorkingText.empty() ? _("Checking the password...")
+                                                   : Dtx.WorkingText);
+    SetAccessibleName(WorkingIndicator, WorkingLabel->GetLabel());
     CurrentMode = Dtx.Mode;
     // A file saved without a password opens with nothing typed.
     OkButton->Enable(!DefinesPassword() && !Dtx.Verify && Dtx.StoredPassword.empty());
@@ -299,7 +321,7 @@ void AppPassword::OnShowCharactersClick(wxCommandEvent&)
 
 void AppPassword::OnPasswordOk(wxCommandEvent&)
 {
-    if (DefinesPassword() && NewText.empty()) {
+    if (IsWorking() || (DefinesPassword() && NewText.empty())) {
         return;
     }
     switch (CurrentMode) {
@@ -318,42 +340,136 @@ void AppPassword::OnPasswordOk(wxCommandEvent&)
             return;
 
         case AppPasswordDTX::ChangeMode:
-            if (!Matches(CurrentText)) {
-                ShowPasswordError(_("Password error"));
-                return;
-            }
-            if (NewText != RepeatText) {
-                ShowPasswordError(_("The two passwords must be identical"));
-                ClearNewPasswords();
-                return;
-            }
-            Dtx.StoredPassword = NewText;
-            Dtx.Mode = AppPasswordDTX::ChangeMode;
-            if (Dtx.Database != nullptr) {
-                Dtx.Database->SetApplicationPassword(NewText);
-            }
-            EndModal(wxID_OK);
+            MatchThen(CurrentText, [this](bool matches) { OnMatchedInChangeMode(matches); });
             return;
 
         default:
-            if (Matches(NewText)) {
-                EndModal(wxID_OK);
-                return;
-            }
-            ShowPasswordError(_("Password error"));
-            NewText.clear();
-            ActiveRow2->ChangeValue(wxEmptyString);
+            MatchThen(NewText, [this](bool matches) { OnMatchedInDefaultMode(matches); });
             return;
     }
 }
 
-bool AppPassword::Matches(const wxString& typed) const
+void AppPassword::OnMatchedInChangeMode(bool matches)
+{
+    if (!matches) {
+        ShowPasswordError(_("Password error"));
+        return;
+    }
+    if (NewText != RepeatText) {
+        ShowPasswordError(_("The two passwords must be identical"));
+        ClearNewPasswords();
+        return;
+    }
+    Dtx.StoredPassword = NewText;
+    Dtx.Mode = AppPasswordDTX::ChangeMode;
+    if (Dtx.Database != nullptr) {
+        Dtx.Database->SetApplicationPassword(NewText);
+    }
+    EndModal(wxID_OK);
+}
+
+void AppPassword::OnMatchedInDefaultMode(bool matches)
+{
+    if (matches) {
+        EndModal(wxID_OK);
+        return;
+    }
+    ShowPasswordError(_("Password error"));
+    NewText.clear();
+    ActiveRow2->ChangeValue(wxEmptyString);
+}
+
+void AppPassword::MatchThen(const wxString& typed, std::function<void(bool)> next)
 {
     if (!Dtx.Verify) {
-        return typed == Dtx.StoredPassword;
+        next(typed == Dtx.StoredPassword);
+        return;
     }
-    const wxBusyCursor deriving;  // the key derivation takes a moment, on purpose
-    return Dtx.Verify(typed);
+    ShowWorking(true);
+    // The key derivation is slow on purpose: off the event loop, so that the
+    // prompt repaints and the timers keep running meanwhile.
+    Worker = std::thread([this, verify = Dtx.Verify, typed, next = std::move(next)]() mutable {
+        bool matches = false;
+        std::exception_ptr failure;
+        try {
+            matches = verify(typed);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The destructor joins this thread before the window's event queue
+        // goes: the call is either delivered or dropped with the window.
+        CallAfter([this, matches, failure, next = std::move(next)] {
+            JoinWorker();
+            ShowWorking(false);
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+            if (IsModal()) {
+                next(matches);
+            }
+        });
+    });
+}
+
+void AppPassword::ShowWorking(bool working)
+{
+    if (working) {
+        HeldWhileWorking.clear();
+        for (wxWindow* control : std::initializer_list<wxWindow*>{
+                 ActiveRow1, ActiveRow2, ActiveRow3, ChangePasswordButton, ShowCharactersBox,
+                 OkButton, CancelButton}) {
+            if (control->IsEnabled()) {
+                control->Disable();
+                HeldWhileWorking.push_back(control);
+            }
+        }
+        WorkingIndicator->Show();
+        WorkingIndicator->Start();
+        WorkingLabel->Show();
+    } else {
+        WorkingIndicator->Stop();
+        WorkingIndicator->Hide();
+        WorkingLabel->Hide();
+        for (wxWindow* control : HeldWhileWorking) {
+            control->Enable();
+        }
+        HeldWhileWorking.clear();
+        (CurrentMode == AppPasswordDTX::ChangeMode ? ActiveRow1 : ActiveRow2)->SetFocus();
+    }
+    FitToContent();
+}
+
+void AppPassword::JoinWorker()
+{
+    if (Worker.joinable()) {
+        Worker.join();
+    }
+}
+
+void AppPassword::EndModal(int retCode)
+{
+    // Ended by something else while working: the caller reads what Verify
+    // writes as soon as the prompt returns, so Verify must be over.
+    JoinWorker();
+    wxDialog::EndModal(retCode);
+}
+
+void AppPassword::OnCancel(wxCommandEvent& event)
+{
+    // A derivation cannot be interrupted: the prompt stays until it has ended.
+    if (IsWorking()) {
+        return;
+    }
+    event.Skip();
+}
+
+void AppPassword::OnCloseWindow(wxCloseEvent& event)
+{
+    if (IsWorking() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
 }
 
 void AppPassword::ShowPasswordError(const wxString& message)

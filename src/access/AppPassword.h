@@ -6,8 +6,11 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 class WorkingDatabase;
+class wxActivityIndicator;
 class wxButton;
 class wxCheckBox;
 class wxStaticText;
@@ -27,8 +30,11 @@ public:
     // In: the password to compare with. Out: the new password.
     wxString StoredPassword;
     // When set, judges a typed password in place of StoredPassword: a sealed
-    // file holds no password to compare with, only its key can tell.
+    // file holds no password to compare with, only its key can tell. It runs
+    // on a worker thread, while the prompt says WorkingText, so it must touch
+    // nothing the main thread uses while the prompt is up.
     std::function<bool(const wxString&)> Verify;
+    wxString WorkingText;  // empty: "Checking the password..."
     wxString Title;
     // Define mode: why a new password is asked, said before what it is.
     wxString Explanation;
@@ -53,6 +59,8 @@ public:
     static constexpr wxWindowID ID_ROW3_PLAIN = 10006;
     static constexpr wxWindowID ID_CHANGE_PASSWORD = 10007;
     static constexpr wxWindowID ID_SHOW_CHARACTERS = 10008;
+    static constexpr wxWindowID ID_WORKING_INDICATOR = 10009;
+    static constexpr wxWindowID ID_WORKING_TEXT = 10010;
     static constexpr long Style =
         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
 
@@ -65,11 +73,18 @@ public:
     bool Create(wxWindow* parent, wxWindowID id = ID, const wxString& caption = _("App Password"),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                 long style = Style);
+    // Waits for a password still being judged: Verify may use what the caller
+    // destroys once the prompt is gone.
+    ~AppPassword() override;
 
     void SetDTX(const AppPasswordDTX& dtx) { Dtx = dtx; }
     const AppPasswordDTX& GetDTX() const { return Dtx; }
 
     bool TransferDataToWindow() override;
+    void EndModal(int retCode) override;
+
+    // True while Verify runs on its worker.
+    bool IsWorking() const { return Worker.joinable(); }
 
 private:
     void CreateControls();
@@ -78,12 +93,19 @@ private:
     void OnChangePasswordClick(wxCommandEvent& event);
     void OnShowCharactersClick(wxCommandEvent& event);
     void OnPasswordOk(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
 
     void FitToContent();
     void ShowPasswordError(const wxString& message);
     void ClearNewPasswords();
-    // Whether the typed text is the password of the file being opened.
-    bool Matches(const wxString& typed) const;
+    // Tells next whether the typed text is the password of the file being
+    // opened: at once, or, with Verify, once its worker has judged it.
+    void MatchThen(const wxString& typed, std::function<void(bool)> next);
+    void OnMatchedInDefaultMode(bool matches);
+    void OnMatchedInChangeMode(bool matches);
+    void ShowWorking(bool working);
+    void JoinWorker();
     // Define and change, where a new password is typed.
     bool DefinesPassword() const;
 
@@ -109,6 +131,12 @@ private:
     wxCheckBox* ShowCharactersBox = nullptr;
     wxButton* OkButton = nullptr;
     wxButton* CancelButton = nullptr;
+    wxActivityIndicator* WorkingIndicator = nullptr;
+    wxStaticText* WorkingLabel = nullptr;
+
+    std::thread Worker;
+    // The controls disabled while Verify runs, enabled again after it.
+    std::vector<wxWindow*> HeldWhileWorking;
 
     // The field of each row in use: masked, or plain after "Show characters".
     wxTextCtrl* ActiveRow1 = nullptr;

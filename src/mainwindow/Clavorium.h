@@ -205,6 +205,9 @@ private:
     // Other computers
     std::vector<wxString> PasswordsToTry() const;
     std::optional<wxString> AskOtherPassword(const wxString& path, const wxString& title);
+    // Opens copy with the passwords known, off the event loop: a copy sealed
+    // with another salt needs a key derivation of its own.
+    SessionProblem UnlockCopy(DataSession& copy);
     void TakeMerged(const DataFileSnapshot& merged, const MergeSummary& summary);
     void ShowChangesNotice(const wxString& text);
     void StartWatchingDataFolder();

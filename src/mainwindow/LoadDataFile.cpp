@@ -126,9 +126,13 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         if (Session.HasContent()) {
             dtx.StoredPassword = Session.File().Header.ApplicationPassword;
         } else {
+            // Runs on the prompt's worker: nothing else touches the session
+            // while the prompt is up (a classic file's early insertion above
+            // is never queued for a sealed one).
             dtx.Verify = [this](const wxString& typed) {
                 return Session.Unlock(typed) != SessionProblem::WrongPassword;
             };
+            dtx.WorkingText = _("Opening the data file...");
         }
         AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                            wxSize(400, 300));
@@ -247,6 +251,7 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
         dtx.Verify = [&source](const wxString& typed) {
             return source.Unlock(typed) != SessionProblem::WrongPassword;
         };
+        dtx.WorkingText = _("Opening the reference file...");
     }
     AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                        wxSize(400, 300));

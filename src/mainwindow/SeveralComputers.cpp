@@ -7,6 +7,7 @@
 #include "ModalWindows.h"
 #include "UiHelpers.h"
 #include "WipeString.h"
+#include "WorkingWindow.h"
 
 #include <wx/evtloop.h>
 #include <wx/filename.h>
@@ -32,6 +33,11 @@ wxString NoticeText(const MergeSummary& summary)
     return text;
 }
 
+wxString OpeningOtherText()
+{
+    return _("Opening what another computer saved...");
+}
+
 }  // namespace
 
 std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const wxString& title)
@@ -45,6 +51,9 @@ std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const 
     dtx.Font = GetFont();
     dtx.Mode = AppPasswordDTX::ReferenceMode;
     dtx.Title = title;
+    // Runs on the prompt's worker. It only reads Session, which the main
+    // thread leaves alone meanwhile: the merge and the red box wait for modal
+    // windows to close.
     dtx.Verify = [&](const wxString& typed) {
         if (probe.UnlockLike(Session, {typed}) == SessionProblem::WrongPassword) {
             return false;
@@ -52,6 +61,7 @@ std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const 
         accepted = typed;
         return true;
     };
+    dtx.WorkingText = _("Opening the file...");
     AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                        wxSize(400, 300));
     dialog.SetDTX(dtx);
@@ -158,7 +168,8 @@ wxString Clavorium::GetChangesNotice() const
 void Clavorium::StartWatchingDataFolder()
 {
     // The watcher hangs on the running event loop; without one, nothing is watched.
-    if (ReadOnlyRun || DataFileRefused || FolderWatcher || wxEventLoopBase::GetActive() == nullptr) {
+    if (ReadOnlyRun || DataFileRefused || FolderWatcher ||
+        wxEventLoopBase::GetActive() == nullptr) {
         return;
     }
     FolderWatcher = std::make_unique<wxFileSystemWatcher>();
@@ -212,7 +223,11 @@ void Clavorium::MergeDataFile()
     // Nothing is asked here: nobody may be there, and a question would hold
     // the red box, and the data on screen, until somebody came.
     const DataFileSnapshot ours = WorkingDb.Snapshot();
-    const DataSession::ChangeCheck check = Session.MergeChanges(ours, PasswordsToTry());
+    const std::vector<wxString> passwords = PasswordsToTry();
+    DataSession::ChangeCheck check;
+    // A file sealed with another salt needs its own key, which takes a while.
+    RunWhileWorking(this, OpeningOtherText(),
+                    [&] { check = Session.MergeChanges(ours, passwords); });
     switch (check.Status) {
         case DataSession::ChangeCheck::Result::Merged:
             TakeMerged(check.Merged, check.Summary);
@@ -238,6 +253,15 @@ void Clavorium::MergeDataFile()
     }
 }
 
+SessionProblem Clavorium::UnlockCopy(DataSession& copy)
+{
+    const std::vector<wxString> passwords = PasswordsToTry();
+    SessionProblem opened = SessionProblem::WrongPassword;
+    RunWhileWorking(this, OpeningOtherText(),
+                    [&] { opened = copy.UnlockLike(Session, passwords); });
+    return opened;
+}
+
 void Clavorium::MergeConflictCopies(bool mayAsk)
 {
     std::vector<wxString> merged;
@@ -250,7 +274,7 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
         DataSession copy(path);
         SessionProblem opened = copy.Open();
         if (opened == SessionProblem::None) {
-            opened = copy.UnlockLike(Session, PasswordsToTry());
+            opened = UnlockCopy(copy);
         }
         if (opened == SessionProblem::WrongPassword && !mayAsk) {
             // Asked at the next start, when somebody is there.
@@ -266,7 +290,7 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
                                                         wxFileName(path).GetFullName()));
             if (typed) {
                 OtherPasswords.push_back(*typed);
-                opened = copy.UnlockLike(Session, PasswordsToTry());
+                opened = UnlockCopy(copy);
             } else {
                 SkippedCopies.insert(path);
                 ShowChangesNotice(wxString::Format(_("The conflict copy %s was left in place: "

@@ -6,6 +6,7 @@
 #include <wx/listbox.h>
 
 #include "SiteListView.h"
+#include "WorkingWindow.h"
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
@@ -121,6 +122,10 @@ std::vector<wxString> ModalScript::MessageTexts() const
 
 int ModalScript::Enter(wxDialog* dialog)
 {
+    // It comes and goes by itself, whenever some work takes a moment.
+    if (dynamic_cast<WorkingWindow*>(dialog) != nullptr) {
+        return wxID_NONE;
+    }
     if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) {
         Seen.push_back({message->GetCaption(), message->GetMessage()});
         if (!Steps.empty() && Steps.front().ShowMessage) {

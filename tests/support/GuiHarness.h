@@ -5,7 +5,8 @@
 // Modal dialogs block the code that opens them, so a test queues what should
 // happen to each dialog before it triggers it. Message boxes are answered
 // without being shown; other dialogs are shown, and their action runs inside
-// their modal loop once they are on screen.
+// their modal loop once they are on screen. The window of RunWhileWorking is
+// left alone.
 
 #include <wx/dialog.h>
 #include <wx/modalhook.h>

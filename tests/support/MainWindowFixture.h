@@ -15,11 +15,22 @@
 #include <algorithm>
 
 // Types password into the password prompt and presses OK.
+// A sealed file's password is judged on a worker thread: waits until the try
+// has ended, with the prompt closed or ready for another.
+inline void WaitForTry(wxDialog* d)
+{
+    const auto* prompt = dynamic_cast<AppPassword*>(d);
+    EXPECT_TRUE(gui::WaitUntil(
+        [prompt] { return prompt == nullptr || !prompt->IsModal() || !prompt->IsWorking(); },
+        30000));
+}
+
 inline gui::ModalScript::Action EnterPassword(const wxString& password)
 {
     return [password](wxDialog* d) {
         gui::Type(gui::Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), password);
         gui::Click(gui::Find<wxWindow>(d, wxID_OK));
+        WaitForTry(d);
     };
 }
 
@@ -143,6 +154,7 @@ protected:
             gui::Type(gui::Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), to);
             gui::Type(gui::Find<wxTextCtrl>(d, AppPassword::ID_ROW3_MASKED), to);
             gui::Click(gui::Find<wxWindow>(d, wxID_OK));
+            WaitForTry(d);
         };
     }
 

@@ -117,6 +117,7 @@ gui::ModalScript::Action Enter(const wxString& password)
     return [password](wxDialog* d) {
         gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), password);
         gui::Click(Find<wxWindow>(d, wxID_OK));
+        WaitForTry(d);
     };
 }
 
