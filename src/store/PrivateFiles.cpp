@@ -20,28 +20,33 @@ std::string SystemProblem(const char* what)
 
 }  // namespace
 
-void TightenOwnFolder(const wxString& folder)
+namespace {
+
+// Keeps only the bits of keep on a folder or a regular file this user owns.
+// Refused on FAT: nothing more to do.
+void Tighten(const wxString& path, bool folder, mode_t keep)
 {
     struct stat info {};
-    const std::string path(folder.fn_str());
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+    const std::string name(path.fn_str());
+    if (stat(name.c_str(), &info) != 0 || info.st_uid != geteuid() ||
+        !(folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode))) {
         return;
     }
-    if ((info.st_mode & 077) != 0) {
-        chmod(path.c_str(), info.st_mode & 0700);  // refused on FAT: nothing more to do
+    if ((info.st_mode & 07777 & ~keep) != 0) {
+        chmod(name.c_str(), info.st_mode & keep);
     }
+}
+
+}  // namespace
+
+void TightenOwnFolder(const wxString& folder)
+{
+    Tighten(folder, true, 0700);
 }
 
 void TightenOwnFile(const wxString& path)
 {
-    struct stat info {};
-    const std::string name(path.fn_str());
-    if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-        return;
-    }
-    if ((info.st_mode & 0177) != 0) {
-        chmod(name.c_str(), info.st_mode & 0600);
-    }
+    Tighten(path, false, 0600);
 }
 
 bool MakePrivateFolder(const wxString& folder)
