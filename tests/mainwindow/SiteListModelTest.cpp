@@ -61,7 +61,8 @@ TEST_P(SiteListFromRecords, IsTheListOfTheDatabaseRows)
     for (int i = 0; i < 20; ++i) {
         SiteRecord site;
         site.WebSite = wxString::Format("site %02d", i);
-        site.AccessCount = i % 5 == 0 ? 10 : 30 - i % 4;  // ties among the most used
+        // The twelfth place falls among sites used as often.
+        site.AccessCount = i % 5 == 0 ? 10 : 30 - i % 3;
         sites.push_back(site);
     }
     sites[3].WebSite.clear();
