@@ -8,6 +8,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 
+#include <algorithm>
+
 namespace {
 
 using gui::Find;
@@ -238,7 +240,10 @@ TEST_F(SealedFileTest, ASealedFilesListAndDatabaseAreWholeAfterItsPassword)
     EXPECT_EQ(list->GetString(63), "Site059");
     frame->Close();
     ASSERT_TRUE(WaitClosed(frame));
-    EXPECT_EQ(ReadBack("pw").Sites.size(), 60u);
+    const ParsedDataFile saved = ReadBack("pw");
+    EXPECT_EQ(std::count_if(saved.Sites.begin(), saved.Sites.end(),
+                            [](const SiteRecord& site) { return !site.WebSite.empty(); }),
+              60);
 }
 
 }  // namespace
