@@ -51,6 +51,11 @@ struct RecordsCase {
     bool InNameOrder;
 };
 
+void PrintTo(const RecordsCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
 class SiteListFromRecords : public ::testing::TestWithParam<RecordsCase> {};
 
 // A load builds the list from the file's records, without the rows the
