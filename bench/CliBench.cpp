@@ -1,8 +1,10 @@
 // clavorium-cli on 10,000 sites, as a process: an import of 10,000 CSV rows
 // into a data file beside an export of the same number of sites; and the
-// import of a browser's 100,000 rows, its time and its peak memory.
+// import of a browser's 100,000 rows into a sealed file, its time and its
+// peak memory beside those of an import of no row.
 #include "BenchData.h"
 #include "Csv.h"
+#include "DataSession.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/ffile.h>
@@ -10,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -55,6 +59,14 @@ std::string ChromeCsv(int rows)
     return csv;
 }
 
+// The program measured: the one built beside, or CLAVORIUM_BENCH_CLI, to
+// compare another build in the same run.
+const char* Cli()
+{
+    const char* other = std::getenv("CLAVORIUM_BENCH_CLI");
+    return other != nullptr ? other : CLAVORIUM_CLI;
+}
+
 struct Scene {
     Scene()
     {
@@ -63,9 +75,16 @@ struct Scene {
         Write(Folder + "/password", "application password\n");
         Write(Folder + "/sites.csv", ChromeCsv(kRows));
         Write(Folder + "/browser.csv", ChromeCsv(kBrowserRows));
+        Write(Folder + "/header.csv", ChromeCsv(0));
         EmptyFile = DataFile(0);
         FullFile = DataFile(kRows);
         Write(Folder + "/full.ini", FullFile);
+        // Sealed under the password given: its key derivation is part of the run.
+        DataSession sealed(Folder + "/Clavorium.ini");
+        sealed.StartNew();
+        sealed.Write(ManySites(0));
+        std::ifstream file(Folder + "/Clavorium.ini", std::ios::binary);
+        EmptySealedFile.assign(std::istreambuf_iterator<char>(file), {});
     }
     ~Scene()
     {
@@ -75,9 +94,9 @@ struct Scene {
 
     int Run(const std::string& arguments) const
     {
-        return std::system((std::string(CLAVORIUM_CLI) + " " + arguments + " < '" + Folder +
-                            "/password' > /dev/null 2>&1")
-                               .c_str());
+        return std::system(
+            (std::string(Cli()) + " " + arguments + " < '" + Folder + "/password' > /dev/null 2>&1")
+                .c_str());
     }
 
     // Runs clavorium-cli ARGUMENTS... directly, so that its own peak memory can
@@ -91,12 +110,12 @@ struct Scene {
             dup2(input, 0);
             dup2(nothing, 1);
             dup2(nothing, 2);
-            std::vector<char*> argv = {const_cast<char*>(CLAVORIUM_CLI)};
+            std::vector<char*> argv = {const_cast<char*>(Cli())};
             for (const auto& argument : arguments) {
                 argv.push_back(const_cast<char*>(argument.c_str()));
             }
             argv.push_back(nullptr);
-            execv(CLAVORIUM_CLI, argv.data());
+            execv(Cli(), argv.data());
             _exit(127);
         }
         int status = 0;
@@ -107,6 +126,7 @@ struct Scene {
 
     std::string Folder;
     std::string EmptyFile;
+    std::string EmptySealedFile;
     std::string FullFile;
 };
 
@@ -131,23 +151,47 @@ void BM_CliImport10000Rows(benchmark::State& state)
 }
 BENCHMARK(BM_CliImport10000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A browser's export of 100,000 logins into an empty data file.
-void BM_CliImport100000ChromeRows(benchmark::State& state)
+// The peak resident size of an import of csv into an empty sealed data file,
+// in KiB, the largest of state's runs.
+long ImportIntoSealed(benchmark::State& state, const std::string& csv)
 {
     const Scene& scene = TheScene();
     long peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Write(scene.Folder + "/Clavorium.ini", scene.EmptyFile);
+        Write(scene.Folder + "/Clavorium.ini", scene.EmptySealedFile);
         state.ResumeTiming();
-        const auto [exit, kib] = scene.RunMeasured(
-            {"import", scene.Folder + "/Clavorium.ini", scene.Folder + "/browser.csv"});
+        const auto [exit, kib] =
+            scene.RunMeasured({"import", scene.Folder + "/Clavorium.ini", scene.Folder + csv});
         if (exit != 0) {
             state.SkipWithError("the import failed");
         }
         peak = std::max(peak, kib);
     }
     state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+    return peak;
+}
+
+long& EmptyImportPeak()
+{
+    static long peak = 0;
+    return peak;
+}
+
+// The program itself, its key derivation included: the header row only.
+void BM_CliImportNoRowSealed(benchmark::State& state)
+{
+    EmptyImportPeak() = ImportIntoSealed(state, "/header.csv");
+}
+BENCHMARK(BM_CliImportNoRowSealed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A browser's export of 100,000 logins into an empty sealed data file; per
+// row, the memory above the import of no row (run just before).
+void BM_CliImport100000ChromeRows(benchmark::State& state)
+{
+    const long peak = ImportIntoSealed(state, "/browser.csv");
+    state.counters["bytes_per_row"] =
+        static_cast<double>(peak - EmptyImportPeak()) * 1024.0 / kBrowserRows;
 }
 BENCHMARK(BM_CliImport100000ChromeRows)
     ->Unit(benchmark::kMillisecond)

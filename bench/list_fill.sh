@@ -7,7 +7,7 @@ set -e
 build="${1:-build}"
 run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$build/list_fill_bench" "$@"; }
 run "${2:-7}" || status=$?
-run "${2:-7}" --sealed || true  # reported: its key derivation dominates both
+run "${2:-7}" --sealed || status=$?
 few=$(run --memory 10 | sed -n 's/.*: \([0-9]*\) KiB.*/\1/p')
 many=$(run --memory 100000 | sed -n 's/.*: \([0-9]*\) KiB.*/\1/p')
 echo "resident after unlock: 10 sites $few KiB, 100000 sites $many KiB"

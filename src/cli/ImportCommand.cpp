@@ -53,6 +53,8 @@ std::vector<ImportRow> ReadRows(CsvReader& reader, const ColumnMap& map,
                                 const wxString& importStamp, std::size_t& shortRows)
 {
     std::vector<ImportRow> rows;
+    // A row is copied, not moved, when the vector grows: room for a row a line.
+    rows.reserve(reader.LinesLeft());
     CsvRecord record;
     while (reader.Next(record)) {
         ImportRow row;
@@ -69,10 +71,11 @@ std::vector<ImportRow> ReadRows(CsvReader& reader, const ColumnMap& map,
             row.Problem = fit.Problem;
         } else {
             shortRows += fit.Padded ? 1 : 0;
-            row =
+            ImportRow made =
                 MakeImportRow(record.Row, ReadFormatRow(map, Decoded(record.Fields)), importStamp);
+            swap(row, made);
         }
-        rows.push_back(std::move(row));
+        swap(rows.emplace_back(), row);
     }
     return rows;
 }
@@ -88,7 +91,8 @@ void PrintRows(const char* title, const std::vector<ImportPlan::RowNote>& rows)
     }
 }
 
-void PrintSummary(const ColumnMap& map, const ImportPlan& plan, std::size_t shortRows, bool dryRun)
+void PrintSummary(const ColumnMap& map, const ImportPlan& plan, std::size_t added,
+                  std::size_t shortRows, bool dryRun)
 {
     std::cerr << "Format: " << map.Format->Name << '\n';
     if (!map.Missing.empty()) {
@@ -102,7 +106,7 @@ void PrintSummary(const ColumnMap& map, const ImportPlan& plan, std::size_t shor
         std::cerr << "Rows shorter than the header, their missing last fields read as empty: "
                   << shortRows << '\n';
     }
-    std::cerr << "Added: " << plan.Added.size() << '\n'
+    std::cerr << "Added: " << added << '\n'
               << "Updated: " << plan.Updated.size() << '\n'
               << "Unchanged: " << plan.Unchanged.size() << '\n';
     if (!plan.SupersededRows.empty()) {
@@ -238,8 +242,8 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     }
 
     PlainBytes().swap(text.Text);  // the rows hold what is needed now
-    const ImportPlan plan = PlanImport(File().Sites, File().Header.LoginIds, rows, options);
-    std::vector<ImportRow>().swap(rows);
+    ImportPlan plan = PlanImport(File().Sites, File().Header.LoginIds, std::move(rows), options);
+    const std::size_t added = plan.Added.size();
     if (!dryRun && plan.ChangesSomething()) {
         // In the file's own layout: a sealed file stays sealed.
         const SaveOutcome outcome = Save([&plan](WorkingDatabase& db) {
@@ -247,6 +251,8 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
                 db.AddLoginId(id);
             }
             db.InsertNewSites(plan.Added);
+            // In the database now: not held a second time while the file is written.
+            std::vector<SiteRecord>().swap(plan.Added);
             for (const auto& site : plan.Updated) {
                 db.OverwriteSite(site);
             }
@@ -258,6 +264,6 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
             return Exit::FileProblem;
         }
     }
-    PrintSummary(*map, plan, shortRows, dryRun);
+    PrintSummary(*map, plan, added, shortRows, dryRun);
     return plan.Clean() ? Exit::Success : Exit::RowsSkipped;
 }

@@ -127,7 +127,7 @@ RowFit FitRowToHeader(const ColumnMap& map, std::vector<std::string>& fields)
 }
 
 ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxString>& loginIds,
-                      const std::vector<ImportRow>& rows, const ImportOptions& options)
+                      std::vector<ImportRow> rows, const ImportOptions& options)
 {
     ImportPlan plan;
     std::unordered_map<wxString, const SiteRecord*> keptByName;
@@ -210,16 +210,20 @@ ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxS
         return true;
     };
 
+    // A site is copied, not moved, when the vector grows.
+    plan.Added.reserve(order.size());
     for (const Slot& slot : order) {
-        const ImportRow& row = *slot.Row;
+        // Each row is in one slot at most: its site can be taken from it.
+        ImportRow& row = const_cast<ImportRow&>(*slot.Row);
         for (const auto& warning : row.Warnings) {
             plan.WarnedRows.push_back({row.Row, warning});
         }
         const SiteRecord* local = slot.Local;
         if (local == nullptr) {
             if (takeLoginId(row)) {
-                plan.Added.push_back(row.Site);
-                plan.Added.back().WebSite = slot.Name;
+                SiteRecord& added = plan.Added.emplace_back();
+                SwapSites(added, row.Site);
+                added.WebSite = slot.Name;
             }
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A CSV row made into a site, or why it cannot be one.
@@ -16,6 +17,28 @@ struct ImportRow {
     std::vector<std::string> Warnings;
     bool NotALogin = false;
 };
+
+// wxString is copied, not moved: exchanging two sites costs no copy.
+inline void SwapSites(SiteRecord& a, SiteRecord& b)
+{
+    for (auto field : {&SiteRecord::WebSite, &SiteRecord::SiteUrl, &SiteRecord::UserId,
+                       &SiteRecord::UserPassword, &SiteRecord::TimeStamp,
+                       &SiteRecord::AdditionalData, &SiteRecord::Version}) {
+        (a.*field).swap(b.*field);
+    }
+    std::swap(a.AccessCount, b.AccessCount);
+}
+
+// Without copying the site.
+inline void swap(ImportRow& a, ImportRow& b)
+{
+    std::swap(a.Row, b.Row);
+    SwapSites(a.Site, b.Site);
+    std::swap(a.HasStamp, b.HasStamp);
+    a.Problem.swap(b.Problem);
+    a.Warnings.swap(b.Warnings);
+    std::swap(a.NotALogin, b.NotALogin);
+}
 
 // Completes what a layout read: the host as the name when there is no title,
 // the fields the data file has no column for appended to the notes, "EmptyData"
@@ -79,5 +102,6 @@ struct ImportPlan {
 // stamp never replaces a different kept site unless options say so: it is a
 // conflict. A row whose login id would go beyond the file's limit of login ids
 // is still taken: the list only offers ids for reuse, so its id is left off.
+// The sites taken are moved out of rows, not copied.
 ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxString>& loginIds,
-                      const std::vector<ImportRow>& rows, const ImportOptions& options = {});
+                      std::vector<ImportRow> rows, const ImportOptions& options = {});

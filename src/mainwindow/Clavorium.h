@@ -187,6 +187,9 @@ private:
     void TakeHeader(const DataFileHeader& header);
     // The loaded file's sites into the working database, once.
     void InsertLoadedSites();
+    // The same, on another thread, while this one fills the list from the
+    // loaded records. Throws wxSQLite3Exception, the list left empty.
+    void InsertLoadedSitesAndFillList();
 
     // Count-downs
     void RestartShutdownCountdown();
@@ -285,7 +288,7 @@ private:
     int WidestLine(const std::vector<wxString>& lines) const;
     // The list a classic file gives, built behind its password prompt and
     // shown once the password is right.
-    void PrepareSiteList(const std::vector<std::pair<wxString, long>>& rows);
+    void PrepareSiteList(const std::vector<SiteRecord>& sites);
     void ShowPreparedSiteList();
     void TakeSiteListContent(SiteListContent content, int widest);
     // What a click on the selected line does: copy its login id, offer its address.

@@ -3,11 +3,13 @@
 
 #include "AppPassword.h"
 #include "Loader.h"
+#include "SiteListView.h"
 #include "UiHelpers.h"
 
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <future>
 
 long ClampFontSize(long points)
 {
@@ -110,7 +112,7 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
                 try {
                     InsertLoadedSites();
                     WorkingDb.DropNamelessSites();
-                    PrepareSiteList(ListRows(Session.File().Sites));
+                    PrepareSiteList(Session.File().Sites);
                     Session.ReleaseContent();
                 } catch (const wxSQLite3Exception&) {
                     SitesInserted = false;  // tried again below, where it is reported
@@ -177,10 +179,7 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         if (PreparedList) {
             ShowPreparedSiteList();
         } else {
-            InsertLoadedSites();
-            // From the records just inserted: reading 10,000 names back costs
-            // more than sorting them.
-            RefillSiteList(ListRows(Session.File().Sites));
+            InsertLoadedSitesAndFillList();
             Session.ReleaseContent();
             WorkingDb.DropNamelessSites();
         }
@@ -200,6 +199,32 @@ void Clavorium::InsertLoadedSites()
     }
     InsertRecords(WorkingDb, Session.File());
     SitesInserted = true;
+}
+
+void Clavorium::InsertLoadedSitesAndFillList()
+{
+    // Both threads only read the records; this one leaves the database alone
+    // until the insert is over.
+    std::future<void> inserted;
+    if (!SitesInserted && Session.HasContent() && WorkingDb.IsOpen()) {
+        inserted =
+            std::async(std::launch::async, [this] { InsertRecords(WorkingDb, Session.File()); });
+    }
+    // From the records, not read back: reading 10,000 names back costs more
+    // than sorting them.
+    SiteListContent content = BuildSiteList(Session.File().Sites, VisibleLines);
+    const int widest = WidestLine(content.Lines);
+    SiteList->SetLines(std::move(content.Lines));
+    if (inserted.valid()) {
+        try {
+            inserted.get();
+        } catch (const wxSQLite3Exception&) {
+            SiteList->SetLines({});
+            throw;
+        }
+        SitesInserted = true;
+    }
+    TakeSiteListContent(std::move(content), widest);
 }
 
 void Clavorium::TakeHeader(const DataFileHeader& header)

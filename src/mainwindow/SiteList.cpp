@@ -111,9 +111,9 @@ void Clavorium::RefillSiteList(const std::vector<std::pair<wxString, long>>& row
     TakeSiteListContent(std::move(content), widest);
 }
 
-void Clavorium::PrepareSiteList(const std::vector<std::pair<wxString, long>>& rows)
+void Clavorium::PrepareSiteList(const std::vector<SiteRecord>& sites)
 {
-    SiteListContent content = BuildSiteList(rows, VisibleLines);
+    SiteListContent content = BuildSiteList(sites, VisibleLines);
     PreparedWidest = WidestLine(content.Lines);
     SiteList->SetLinesUnrevealed(std::move(content.Lines));
     PreparedList = std::move(content);

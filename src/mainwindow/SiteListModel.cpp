@@ -43,6 +43,61 @@ SiteListContent BuildSiteList(const std::vector<std::pair<wxString, long>>& rows
     return list;
 }
 
+SiteListContent BuildSiteList(const std::vector<SiteRecord>& sites, int visibleLines)
+{
+    SiteListContent list;
+    std::vector<const SiteRecord*> listed;
+    listed.reserve(sites.size());
+    for (const auto& site : sites) {
+        if (!site.WebSite.empty() && site.WebSite != Markers::EndMarker) {
+            listed.push_back(&site);
+        }
+    }
+    const auto byName = [](const SiteRecord* a, const SiteRecord* b) {
+        return a->WebSite < b->WebSite;
+    };
+    if (!std::is_sorted(listed.begin(), listed.end(), byName)) {
+        std::sort(listed.begin(), listed.end(), byName);
+    }
+
+    if (visibleLines < static_cast<long>(listed.size())) {
+        // The most used first, ties by name, as the rows of the other overload.
+        std::vector<const SiteRecord*> frequent;
+        for (const SiteRecord* site : listed) {
+            if (site->AccessCount > TopSiteMinAccess) {
+                frequent.push_back(site);
+            }
+        }
+        const std::size_t count = std::min(TopSiteLimit, frequent.size());
+        std::partial_sort(frequent.begin(), frequent.begin() + count, frequent.end(),
+                          [](const SiteRecord* a, const SiteRecord* b) {
+                              if (a->AccessCount != b->AccessCount) {
+                                  return a->AccessCount > b->AccessCount;
+                              }
+                              return a->WebSite < b->WebSite;
+                          });
+        frequent.resize(count);
+        std::sort(frequent.begin(), frequent.end(), byName);
+        for (const SiteRecord* site : frequent) {
+            list.TopSites.push_back(site->WebSite);
+        }
+        list.TopSiteCount = static_cast<int>(list.TopSites.size());
+        list.ShowLetters = true;
+    }
+
+    list.SiteNames.reserve(listed.size());
+    list.Lines.reserve(list.TopSites.size() + 1 + listed.size());
+    if (!list.TopSites.empty()) {
+        list.Lines.insert(list.Lines.end(), list.TopSites.begin(), list.TopSites.end());
+        list.Lines.push_back(SiteListSeparator);
+    }
+    for (const SiteRecord* site : listed) {
+        list.SiteNames.push_back(site->WebSite);
+        list.Lines.push_back(site->WebSite);
+    }
+    return list;
+}
+
 wxString ShownLine(const wxString& line)
 {
     if (line.length() <= MaxShownLength) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Records.h"
+
 #include <wx/string.h>
 
 #include <utility>
@@ -20,6 +22,9 @@ constexpr long TopSiteMinAccess = 10;
 
 // rows: (name, access count) by access count descending, then name ascending.
 SiteListContent BuildSiteList(const std::vector<std::pair<wxString, long>>& rows, int visibleLines);
+// The same list from the records of a file, in any order; quickest in name
+// order, the order files are written in.
+SiteListContent BuildSiteList(const std::vector<SiteRecord>& sites, int visibleLines);
 
 // What the list shows of a line: a long one cut, ending in an ellipsis. The
 // view ellipsizes again to its width; this only bounds the text it lays out.

@@ -1,5 +1,6 @@
 #include "Csv.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -239,4 +240,10 @@ bool CsvReader::Next(CsvRecord& record)
         return true;
     }
     return false;
+}
+
+std::size_t CsvReader::LinesLeft() const
+{
+    const std::string_view left = Text.substr(std::min(Position, Text.size()));
+    return static_cast<std::size_t>(std::count(left.begin(), left.end(), '\n')) + 1;
 }

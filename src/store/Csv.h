@@ -44,6 +44,8 @@ public:
     bool Next(CsvRecord& record);
     bool Unterminated() const { return OpenQuoteRow != 0; }
     std::size_t UnterminatedRow() const { return OpenQuoteRow; }
+    // At least as many as the records left: a quoted field may hold line breaks.
+    std::size_t LinesLeft() const;
 
 private:
     std::string_view Text;

@@ -749,9 +749,19 @@ void ReadChanges(const RecordReader& reader, ParsedDataFile& file)
         }
     }
     // Sites an earlier release wrote changed last when they were last stamped.
+    // Sites stamped together are many (an import stamps all its rows at once),
+    // and each local time conversion reads the time zone again.
+    wxString stamp;
+    wxString version;
+    bool converted = false;
     for (auto& site : file.Sites) {
         if (site.Version.empty()) {
-            site.Version = VersionFromTimeStamp(site.TimeStamp);
+            if (!converted || site.TimeStamp != stamp) {
+                stamp = site.TimeStamp;
+                version = VersionFromTimeStamp(stamp);
+                converted = true;
+            }
+            site.Version = version;
         }
     }
 }

@@ -36,8 +36,11 @@ LoadCheck CheckLoad(const ParsedDataFile& file)
             names.push_back(&site.WebSite);
         }
     }
-    std::sort(names.begin(), names.end(),
-              [](const wxString* a, const wxString* b) { return *a < *b; });
+    const auto byName = [](const wxString* a, const wxString* b) { return *a < *b; };
+    // A file is written in name order: checking that costs a tenth of a sort.
+    if (!std::is_sorted(names.begin(), names.end(), byName)) {
+        std::sort(names.begin(), names.end(), byName);
+    }
     const auto twice = std::adjacent_find(
         names.begin(), names.end(), [](const wxString* a, const wxString* b) { return *a == *b; });
     if (twice != names.end()) {

@@ -4,6 +4,7 @@
 #include <wx/log.h>
 
 #include <new>
+#include <utility>
 
 SaveLocalAppDataThread::SaveLocalAppDataThread(const SaveRequest& request)
     : wxThread(wxTHREAD_JOINABLE), Request(request)
@@ -40,12 +41,15 @@ SaveOutcome WriteDataFile(const SaveRequest& request)
         return outcome;
     }
     try {
-        const DataFileSnapshot snapshot = request.Database->Snapshot();
+        DataFileSnapshot snapshot = request.Database->Snapshot();
         if (snapshot.Parameters.ApplicationPassword.empty()) {
             outcome.Status = SaveOutcome::Result::NotAllowed;
             return outcome;
         }
-        SaveAnswer answer = request.Session->Save(snapshot, request.Passwords);
+        // Kept only for a copy beside; otherwise handed over, not copied.
+        SaveAnswer answer = request.Unattended
+                                ? request.Session->Save(snapshot, request.Passwords)
+                                : request.Session->Save(std::move(snapshot), request.Passwords);
         switch (answer.Status) {
             case SaveAnswer::Result::Written:
                 outcome.Status = SaveOutcome::Result::Written;

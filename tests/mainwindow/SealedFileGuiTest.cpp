@@ -3,9 +3,12 @@
 #include "AppPassword.h"
 #include "MainWindowFixture.h"
 #include "Settings.h"
+#include "SiteListView.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -212,6 +215,35 @@ TEST_F(SealedFileTest, OnlyAClassicFilesSitesWaitInTheDatabaseBehindThePrompt)
         frame->Close();
         ASSERT_TRUE(WaitClosed(frame));
     }
+}
+
+// After its password, a sealed file's sites go into the database on another
+// thread while the list is laid out: both are whole when the window is ready.
+TEST_F(SealedFileTest, ASealedFilesListAndDatabaseAreWholeAfterItsPassword)
+{
+    DataFileSnapshot s = Snapshot("pw", 60);
+    for (int i : {4, 17, 42}) {
+        s.Sites[i].AccessCount = 12;
+    }
+    WriteSealed(s);
+    gui::ModalScript script;
+    script.Then(EnterPassword("pw"));
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    ASSERT_LT(frame->GetVisibleLines(), 60);
+    EXPECT_EQ(frame->Database().SiteCount(), 60);
+    auto* list = Find<SiteListView>(frame, ID_SITE_LIST);
+    ASSERT_EQ(list->GetCount(), 3u + 1 + 60);
+    EXPECT_EQ(list->GetString(0), "Site004");
+    EXPECT_EQ(list->GetString(2), "Site042");
+    EXPECT_EQ(list->GetString(4), "Site000");
+    EXPECT_EQ(list->GetString(63), "Site059");
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    const ParsedDataFile saved = ReadBack("pw");
+    EXPECT_EQ(std::count_if(saved.Sites.begin(), saved.Sites.end(),
+                            [](const SiteRecord& site) { return !site.WebSite.empty(); }),
+              60);
 }
 
 }  // namespace

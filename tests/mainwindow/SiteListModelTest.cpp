@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::vector<std::pair<wxString, long>> Rows(
@@ -42,6 +44,61 @@ TEST(SiteListModel, TheSectionHoldsTheTwelveMostUsed)
     EXPECT_EQ(list.TopSites.back(), "s11");
     EXPECT_EQ(list.Lines.size(), 12u + 1 + 15);
 }
+
+struct RecordsCase {
+    const char* Name;
+    int VisibleLines;
+    bool InNameOrder;
+};
+
+void PrintTo(const RecordsCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class SiteListFromRecords : public ::testing::TestWithParam<RecordsCase> {};
+
+// A load builds the list from the file's records, without the rows the
+// database would give; the list must be the same.
+TEST_P(SiteListFromRecords, IsTheListOfTheDatabaseRows)
+{
+    std::vector<SiteRecord> sites;
+    for (int i = 0; i < 20; ++i) {
+        SiteRecord site;
+        site.WebSite = wxString::Format("site %02d", i);
+        // The twelfth place falls among sites used as often.
+        site.AccessCount = i % 5 == 0 ? 10 : 30 - i % 3;
+        sites.push_back(site);
+    }
+    sites[3].WebSite.clear();
+    sites[7].WebSite = Markers::EndMarker;
+    sites[9].WebSite = "Zebra";
+    if (!GetParam().InNameOrder) {
+        std::reverse(sites.begin(), sites.end());
+    }
+    std::vector<std::pair<wxString, long>> rows;
+    for (const auto& site : sites) {
+        if (!site.WebSite.empty()) {
+            rows.emplace_back(site.WebSite, site.AccessCount);
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    const SiteListContent expected = BuildSiteList(rows, GetParam().VisibleLines);
+    const SiteListContent built = BuildSiteList(sites, GetParam().VisibleLines);
+    EXPECT_EQ(built.Lines, expected.Lines);
+    EXPECT_EQ(built.SiteNames, expected.SiteNames);
+    EXPECT_EQ(built.TopSites, expected.TopSites);
+    EXPECT_EQ(built.TopSiteCount, expected.TopSiteCount);
+    EXPECT_EQ(built.ShowLetters, expected.ShowLetters);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SiteListFromRecords,
+                         ::testing::Values(RecordsCase{"ShortInNameOrder", 50, true},
+                                           RecordsCase{"LongInNameOrder", 5, true},
+                                           RecordsCase{"LongInAnyOrder", 5, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SiteListModel, TitleCountsLines)
 {
