@@ -38,19 +38,19 @@ std::array<unsigned char, 32> HashOf(std::string_view bytes)
 }
 
 // What a site holds that a person changes: equal digests, equal content.
+// Compared only within this run, so the text is hashed as it is held, with no
+// conversion (and no copy of the password) on the way.
 std::uint64_t ContentDigest(const SiteRecord& site)
 {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, 8);
     for (const wxString* field :
          {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword, &site.AdditionalData}) {
-        wxCharBuffer utf8 = field->utf8_str();
-        const auto length = static_cast<std::uint32_t>(utf8.length());
+        const auto length = static_cast<std::uint64_t>(field->length());
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&length),
                                   sizeof length);
-        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(utf8.data()),
-                                  utf8.length());
-        WipeMemory(utf8.data(), utf8.length());  // a password among them
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(field->wx_str()),
+                                  field->length() * sizeof(wxStringCharType));
     }
     std::uint64_t digest = 0;
     crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(&digest), sizeof digest);
