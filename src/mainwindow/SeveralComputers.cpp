@@ -222,6 +222,9 @@ void Clavorium::MergeDataFile()
 {
     // Nothing is asked here: nobody may be there, and a question would hold
     // the red box, and the data on screen, until somebody came.
+    if (!Session.ChangedOnDisk()) {
+        return;  // as last read or written: no snapshot of every site for nothing
+    }
     const DataFileSnapshot ours = WorkingDb.Snapshot();
     const std::vector<wxString> passwords = PasswordsToTry();
     DataSession::ChangeCheck check;
@@ -264,13 +267,19 @@ SessionProblem Clavorium::UnlockCopy(DataSession& copy)
 
 void Clavorium::MergeConflictCopies(bool mayAsk)
 {
+    std::vector<wxString> copies;
+    for (const wxString& path : FindConflictCopies(Session.Path())) {
+        if (SkippedCopies.count(path) == 0) {
+            copies.push_back(path);
+        }
+    }
+    if (copies.empty()) {
+        return;
+    }
     std::vector<wxString> merged;
     MergeSummary total;
     DataFileSnapshot ours = WorkingDb.Snapshot();
-    for (const wxString& path : FindConflictCopies(Session.Path())) {
-        if (SkippedCopies.count(path) > 0) {
-            continue;
-        }
+    for (const wxString& path : copies) {
         DataSession copy(path);
         SessionProblem opened = copy.Open();
         if (opened == SessionProblem::None) {

@@ -563,13 +563,38 @@ void ParseLaterHeader(RecordReader& r, DataFileHeader& h, long v)
     }
 }
 
+// How many records come from a place up to the end marker, or to the end of
+// what reads as records: a glance at the length prefixes only.
+std::size_t RecordsAhead(std::string_view text, std::size_t at)
+{
+    std::size_t count = 0;
+    while (at + 4 <= text.size()) {
+        std::size_t length = 0;
+        for (std::size_t i = at; i < at + 4; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return count;
+            }
+            length = length * 10 + static_cast<std::size_t>(text[i] - '0');
+        }
+        if (text.substr(at + 4, length) == kEndMarkerBytes) {
+            return count;
+        }
+        at += 4 + length;
+        ++count;
+    }
+    return count;
+}
+
 void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString& defaultTimeStamp,
                 std::vector<SiteRecord>& sites)
 {
     const wxString& version = h.LoadedFileVersion;
     const bool fourFields = version.empty() || version == "FV1.00";
     const bool fiveFields = version == "FV1.01";
-    sites.reserve(r.Text.length() / 64);
+    // Room for every site at once: growing copies them all, wxString having
+    // no move, and that costs more than this count.
+    const std::size_t fields = fourFields ? 4 : fiveFields ? 5 : v >= 110 ? 7 : 6;
+    sites.reserve(RecordsAhead(r.Text, r.Position) / fields + 2);
     while (r.More()) {
         // Built in place: wxString is copied, not moved, and a file has many.
         SiteRecord& site = sites.emplace_back();

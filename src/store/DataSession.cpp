@@ -237,6 +237,7 @@ SessionProblem DataSession::UnlockLike(const DataSession& mine,
 void DataSession::Remember(std::string_view bytes, const DataFileSnapshot* written)
 {
     LastHash = HashOf(bytes);
+    LastStamp = StampOf(FilePath);
     if (written != nullptr) {
         RememberSites(written->Sites, written->LoginIds);
     }
@@ -294,6 +295,30 @@ void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot
               [](const Deletion& a, const Deletion& b) { return a.Name < b.Name; });
 }
 
+std::optional<DataSession::FileStamp> DataSession::StampOf(const wxString& path)
+{
+    struct stat info {};
+    if (stat(path.fn_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileStamp{
+        static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+        static_cast<unsigned long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
+        static_cast<long long>(info.st_mtim.tv_nsec)};
+}
+
+bool DataSession::ChangedOnDisk() const
+{
+    if (LastHash && LastStamp && StampOf(FilePath) == LastStamp) {
+        return false;
+    }
+    const FileBytes file = ReadRegularFile(FilePath, MaxDataFileSize);
+    if (file.Kind == FileBytes::Failure::Missing) {
+        return false;  // gone: the next save puts it back
+    }
+    return !file.Ok() || !LastHash || *LastHash != HashOf(file.Bytes);
+}
+
 DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
                                                    const std::vector<wxString>& passwords)
 {
@@ -344,6 +369,7 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
     check.Summary = Summarise(ours, check.Merged);
     check.Status = ChangeCheck::Result::Merged;
     LastHash = other.LastHash;
+    LastStamp = other.LastStamp;
     RememberSites(theirs.Sites, theirs.LoginIds);
     return check;
 }

@@ -138,6 +138,9 @@ public:
     };
     ChangeCheck MergeChanges(const DataFileSnapshot& ours,
                              const std::vector<wxString>& passwords = {});
+    // Whether the file holds other bytes than were last read or written: a
+    // quick look, before the work of taking a snapshot to merge.
+    bool ChangedOnDisk() const;
 
     // A file without change moments (theirs), read against what this session
     // read or wrote last, their common ancestor: a site that it held,
@@ -158,6 +161,19 @@ private:
         std::uint64_t Content = 0;
     };
     std::optional<std::array<unsigned char, 32>> LastHash;
+    // The file's identity, size and time when LastHash was taken: equal, it
+    // is the same file and need not be read again to tell.
+    struct FileStamp {
+        unsigned long long Device = 0, Inode = 0, Size = 0;
+        long long Seconds = 0, Nanoseconds = 0;
+        bool operator==(const FileStamp& o) const
+        {
+            return Device == o.Device && Inode == o.Inode && Size == o.Size &&
+                   Seconds == o.Seconds && Nanoseconds == o.Nanoseconds;
+        }
+    };
+    static std::optional<FileStamp> StampOf(const wxString& path);
+    std::optional<FileStamp> LastStamp;
     std::unordered_map<wxString, BaseSite> BaseSites;  // by folded name
     std::unordered_set<wxString> BaseLoginIds;
 
