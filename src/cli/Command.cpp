@@ -54,6 +54,7 @@ bool DataFileCommand::Open(const wxString& path)
 {
     Path = path;
     Session = DataSession(path);
+    Session.ForgetWrittenSites();  // the command ends with its save
     const SessionProblem problem = Session.Open();
     switch (problem) {
         case SessionProblem::None:

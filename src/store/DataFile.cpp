@@ -127,13 +127,48 @@ public:
 
 }  // namespace
 
+namespace {
+
+// The size of the record text, or a little more: one byte a character (UTF-8
+// texts of the change section are ASCII but for a few folded names), a prefix
+// a record, and room for the counts. Reserved at once, the text never grows:
+// growing would hold it twice for a moment.
+std::size_t RecordTextSizeOf(const DataFileSnapshot& s)
+{
+    std::size_t size = 1024;
+    for (const wxString* value :
+         {&s.Parameters.AppVersion, &s.Parameters.ApplicationPassword, &s.Parameters.AutoConnect,
+          &s.Parameters.PreferredLastUpdate, &s.Parameters.Changed}) {
+        size += 4 + value->length() * 4;
+    }
+    for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
+        size += 8 + s.LoginIds[i].length() +
+                (i < s.LoginIdMoments.size() ? s.LoginIdMoments[i].length() : 0);
+    }
+    for (const SiteRecord& site : s.Sites) {
+        size += 8 * 4 + 24 + site.WebSite.length() + site.SiteUrl.length() + site.UserId.length() +
+                site.UserPassword.length() + site.TimeStamp.length() +
+                site.AdditionalData.length() + site.Version.length();
+    }
+    for (const Deletion& d : s.SiteDeletions) {
+        size += 5 * 4 + 24 + d.Name.length() * 4 + d.Moment.length() + d.TimeStamp.length() +
+                d.Version.length();
+    }
+    for (const Deletion& d : s.LoginIdDeletions) {
+        size += 2 * 4 + d.Name.length() * 4 + d.Moment.length();
+    }
+    return size;
+}
+
+}  // namespace
+
 PlainBytes BuildRecordText(const DataFileSnapshot& s)
 {
     if (s.LoginIds.size() > MaxLoginIds) {
         throw DataFileError("too many login ids to store");
     }
     PlaintextBuilder b;
-    b.Bytes.reserve(256 + s.Sites.size() * 128);
+    b.Bytes.reserve(RecordTextSizeOf(s));
     const auto& p = s.Parameters;
     b.Record(Markers::CurrentFileVersion, "the parameters");
     for (const wxString* value :

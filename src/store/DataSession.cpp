@@ -238,8 +238,12 @@ void DataSession::Remember(std::string_view bytes, const DataFileSnapshot* writt
 {
     LastHash = HashOf(bytes);
     LastStamp = StampOf(FilePath);
-    if (written != nullptr) {
+    if (written != nullptr && RemembersWrittenSites) {
         RememberSites(written->Sites, written->LoginIds);
+    } else if (written != nullptr) {
+        // No base at all is safe: nothing is then taken as deleted elsewhere.
+        std::unordered_map<wxString, BaseSite>().swap(BaseSites);
+        std::unordered_set<wxString>().swap(BaseLoginIds);
     }
 }
 
@@ -484,8 +488,7 @@ PlainBytes DataSession::Encode(const DataFileSnapshot& snapshot)
     }
     const PlainBytes plaintext = BuildRecordText(snapshot);
     try {
-        const std::string file = SealPlaintext(plaintext, Header, *Key);
-        return PlainBytes(file.data(), file.size());
+        return SealPlaintext(plaintext, Header, *Key);
     } catch (const std::runtime_error& e) {
         throw DataFileError(e.what());
     }

@@ -116,6 +116,10 @@ public:
     // whole or not at all. A changed sealed file is opened with this
     // session's key or password, else with one of passwords.
     SaveAnswer Save(DataFileSnapshot snapshot, const std::vector<wxString>& passwords = {});
+    // For a session that ends with its save (the command line): what it
+    // writes is not kept in memory for a later merge, which never comes.
+    void ForgetWrittenSites() { RemembersWrittenSites = false; }
+
     // Writes the snapshot beside the file, as "Clavorium.conflict-<host>-<UTC
     // time>.ini", never over anything; returns its path. Throws DataFileError.
     wxString WriteConflictCopy(const DataFileSnapshot& snapshot);
@@ -174,6 +178,7 @@ private:
     };
     static std::optional<FileStamp> StampOf(const wxString& path);
     std::optional<FileStamp> LastStamp;
+    bool RemembersWrittenSites = true;
     std::unordered_map<wxString, BaseSite> BaseSites;  // by folded name
     std::unordered_set<wxString> BaseLoginIds;
 

@@ -125,11 +125,13 @@ std::optional<SecretBytes> DeriveSealedKey(std::string_view password, const Seal
     return key;
 }
 
-std::string SealPlaintext(std::string_view plaintext, SealedHeader header, const SecretBytes& key)
+PlainBytes SealPlaintext(std::string_view plaintext, SealedHeader header, const SecretBytes& key)
 {
     EnsureSodium();
     randombytes_buf(header.Nonce.data(), header.Nonce.size());
-    std::string file = HeaderBytes(header);
+    PlainBytes file;
+    file.reserve(Sealed::HeaderSize + plaintext.size() + Sealed::TagSize);
+    file.append(HeaderBytes(header).c_str(), Sealed::HeaderSize);
     file.resize(Sealed::HeaderSize + plaintext.size() + Sealed::TagSize);
     unsigned long long written = 0;
     if (key.Size() != Sealed::KeySize ||

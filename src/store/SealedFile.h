@@ -73,7 +73,7 @@ std::optional<SecretBytes> DeriveSealedKey(std::string_view password, const Seal
 
 // The whole file: the header with a fresh nonce, then the ciphertext. Throws
 // std::runtime_error when the cipher refuses.
-std::string SealPlaintext(std::string_view plaintext, SealedHeader header, const SecretBytes& key);
+PlainBytes SealPlaintext(std::string_view plaintext, SealedHeader header, const SecretBytes& key);
 
 // The plaintext, or nothing when the tag does not verify: a wrong key or a
 // changed byte anywhere in the file.
