@@ -295,6 +295,7 @@ private:
     void SelectSite();
     // Shows the sites the find field's text is found in, or every line when it is empty.
     void ShowFoundSites();
+    void FindTheRest();
     // Reads the sites into the finder unless it holds them already; false
     // when they could not be read.
     bool PrepareFinder(bool reportFailure);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cstdint>
 #include <numeric>
+#include <string_view>
 
 namespace {
 
@@ -87,69 +88,106 @@ void SiteFinder::SetSites(const std::vector<SiteRecord>& sites)
     }
     Listed = std::make_shared<const Names>(std::move(names));
     Recent.clear();
+    Stopped.reset();
 }
 
 bool SiteFinder::Holds(unsigned site, const std::string& key) const
 {
-    return memmem(Folded.data() + Starts[site], Starts[site + 1] - Starts[site], key.data(),
-                  key.size()) != nullptr;
+    // A site's text is short: a plain search beats memmem's set-up there.
+    const std::string_view text(Folded.data() + Starts[site], Starts[site + 1] - Starts[site]);
+    return text.find(key) != std::string_view::npos;
 }
 
-std::vector<unsigned> SiteFinder::FindEverywhere(const std::string& key) const
+bool SiteFinder::LookOn(Search& search, std::size_t enough) const
 {
+    const std::string& key = search.Key;
+    if (search.Among) {
+        const Positions& among = *search.Among;
+        while (search.Next < among.size() && search.Found.size() < enough) {
+            const unsigned site = among[search.Next++];
+            if (Holds(site, key)) {
+                search.Found.push_back(site);
+            }
+        }
+        return search.Next == among.size();
+    }
     // One pass over every site's text; after a match, on to the next site.
-    std::vector<unsigned> found;
+    const std::size_t sites = Starts.size() - 1;
     const char* const begin = Folded.data();
     const char* const end = begin + Folded.size();
-    auto site = Starts.begin();
-    for (const char* from = begin; from < end;) {
+    while (search.Next < sites && search.Found.size() < enough) {
+        const char* const from = begin + Starts[search.Next];
         const auto* at = static_cast<const char*>(memmem(from, end - from, key.data(), key.size()));
         if (at == nullptr) {
+            search.Next = sites;
             break;
         }
-        site = std::upper_bound(site, Starts.end(), static_cast<std::size_t>(at - begin)) - 1;
-        found.push_back(static_cast<unsigned>(site - Starts.begin()));
-        from = begin + *(site + 1);
+        // Matches come in order, mostly close together: step to the site.
+        const auto offset = static_cast<std::size_t>(at - begin);
+        while (Starts[search.Next + 1] <= offset) {
+            ++search.Next;
+        }
+        search.Found.push_back(static_cast<unsigned>(search.Next++));
     }
-    return found;
+    return search.Next == sites;
 }
 
-std::vector<unsigned> SiteFinder::Find(const wxString& text)
+void SiteFinder::Remember(Search search)
 {
-    const std::string key = FoldedKey(text);
-    std::vector<unsigned> found;
-    if (key.empty()) {
-        found.resize(SiteCount());
-        std::iota(found.begin(), found.end(), 0U);
-        return found;
-    }
-    // No field can hold a zero byte across its end.
-    if (key.find('\0') == std::string::npos) {
-        const Result* base = nullptr;
-        for (const Result& result : Recent) {
-            if (result.Key == key) {
-                return result.Found;
-            }
-            if (key.find(result.Key) != std::string::npos &&
-                (base == nullptr || result.Key.size() > base->Key.size())) {
-                base = &result;
-            }
-        }
-        if (base == nullptr) {
-            found = FindEverywhere(key);
-        } else {
-            for (const unsigned site : base->Found) {
-                if (Holds(site, key)) {
-                    found.push_back(site);
-                }
-            }
-        }
-    }
-    Recent.push_front({key, found});
+    Recent.push_front(
+        {std::move(search.Key), std::make_shared<const Positions>(std::move(search.Found))});
     if (Recent.size() > KeptResults) {
         Recent.pop_back();
     }
-    return found;
+}
+
+std::vector<unsigned> SiteFinder::Find(const wxString& text, std::size_t enough)
+{
+    Stopped.reset();
+    Search search;
+    search.Key = FoldedKey(text);
+    if (search.Key.empty()) {
+        Positions every(SiteCount());
+        std::iota(every.begin(), every.end(), 0U);
+        return every;
+    }
+    // No field can hold a zero byte across its end.
+    if (search.Key.find('\0') != std::string::npos) {
+        return {};
+    }
+    for (const Result& result : Recent) {
+        if (result.Key == search.Key) {
+            return *result.Found;
+        }
+        // Looking through most of the sites one by one costs more than one
+        // pass over all of them.
+        if (search.Key.find(result.Key) != std::string::npos &&
+            result.Found->size() <= SiteCount() / 4 &&
+            (!search.Among || result.Found->size() < search.Among->size())) {
+            search.Among = result.Found;
+        }
+    }
+    if (LookOn(search, enough)) {
+        Positions found = search.Found;
+        Remember(std::move(search));
+        return found;
+    }
+    Stopped = std::move(search);
+    return Stopped->Found;
+}
+
+std::vector<unsigned> SiteFinder::FindRest()
+{
+    if (!Stopped) {
+        return {};
+    }
+    const std::size_t given = Stopped->Found.size();
+    LookOn(*Stopped, std::numeric_limits<std::size_t>::max());
+    Positions rest(Stopped->Found.begin() + static_cast<std::ptrdiff_t>(given),
+                   Stopped->Found.end());
+    Remember(std::move(*Stopped));
+    Stopped.reset();
+    return rest;
 }
 
 wxString FoundCountText(std::size_t found, std::size_t total)

@@ -5,7 +5,9 @@
 #include <wx/string.h>
 
 #include <deque>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,15 +31,34 @@ public:
     // Empty text finds every site. The last few finds are kept: text typed
     // again (a key rubbed out) costs nothing, and text that holds one of them
     // (a key typed on) is looked for among its matches only.
-    std::vector<unsigned> Find(const wxString& text);
+    //
+    // A find stops once it has `enough` sites, so a text most sites hold
+    // gives a screenful at once; Finding() then says more may follow, and
+    // FindRest() gives them, until the next Find or SetSites.
+    std::vector<unsigned> Find(const wxString& text,
+                               std::size_t enough = std::numeric_limits<std::size_t>::max());
+    bool Finding() const { return Stopped.has_value(); }
+    // The sites the stopped find had not reached, ascending after what Find gave.
+    std::vector<unsigned> FindRest();
+    void StopFinding() { Stopped.reset(); }
 
 private:
+    using Positions = std::vector<unsigned>;
+    struct Search {
+        std::string Key;
+        std::shared_ptr<const Positions> Among;  // the sites to look through; none: all
+        std::size_t Next = 0;                    // in Among, or the site the pass goes on from
+        Positions Found;
+    };
+    // Looks on until `enough` sites are found or every one was looked at;
+    // true when every one was.
+    bool LookOn(Search& search, std::size_t enough) const;
     bool Holds(unsigned site, const std::string& key) const;
-    std::vector<unsigned> FindEverywhere(const std::string& key) const;
+    void Remember(Search search);
 
     struct Result {
         std::string Key;
-        std::vector<unsigned> Found;
+        std::shared_ptr<const Positions> Found;
     };
     static constexpr std::size_t KeptResults = 12;
 
@@ -48,6 +69,7 @@ private:
     std::string Folded;
     std::vector<std::size_t> Starts{0};
     std::deque<Result> Recent;  // the latest first
+    std::optional<Search> Stopped;
 };
 
 // "12 of 100,000 sites", numbers grouped as the language groups them.

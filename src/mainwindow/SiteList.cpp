@@ -192,12 +192,28 @@ void Clavorium::ShowFoundSites()
 {
     const wxString text = FindField->GetValue();
     if (text.empty() || !PrepareFinder(true)) {
+        Finder.StopFinding();
         SiteList->ShowEveryLine();
     } else {
-        SiteList->ShowFound(Finder.ListedNames(), Finder.Find(text));
+        // A screenful at once; the rest once the list is drawn.
+        std::vector<unsigned> found = Finder.Find(text, SiteLinesModel::FirstSlice);
+        SiteList->ShowFound(Finder.ListedNames(), std::move(found), Finder.Finding());
     }
     SiteList->SetFirstItem(0);
-    UpdateTitle();
+    if (Finder.Finding()) {
+        CallAfter(&Clavorium::FindTheRest);
+    } else {
+        UpdateTitle();
+    }
+}
+
+void Clavorium::FindTheRest()
+{
+    // A later key, a cleared field or new sites may have ended that find.
+    if (Finder.Finding() && SiteList->ShowsFound()) {
+        SiteList->AddFound(Finder.FindRest());
+        UpdateTitle();
+    }
 }
 
 void Clavorium::UpdateTitle()

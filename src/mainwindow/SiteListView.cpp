@@ -3,6 +3,7 @@
 #include "SiteListModel.h"
 
 #include <wx/settings.h>
+#include <wx/app.h>
 
 #include <algorithm>
 #include <iterator>
@@ -20,11 +21,20 @@ void SiteLinesModel::SetLines(std::vector<wxString> lines)
     Reset(Known);
 }
 
-void SiteLinesModel::ShowFound(std::shared_ptr<const Names> names, std::vector<unsigned> rows)
+void SiteLinesModel::ShowFound(std::shared_ptr<const Names> names, std::vector<unsigned> rows,
+                               bool moreMayFollow)
 {
     FoundNames = std::move(names);
     FoundRows = std::move(rows);
-    TellChange();
+    TellChange(!moreMayFollow);
+}
+
+void SiteLinesModel::AddFound(const std::vector<unsigned>& rows)
+{
+    if (FoundNames) {
+        FoundRows.insert(FoundRows.end(), rows.begin(), rows.end());
+        TellChange();
+    }
 }
 
 void SiteLinesModel::ShowEveryLine()
@@ -34,14 +44,16 @@ void SiteLinesModel::ShowEveryLine()
     TellChange();
 }
 
-void SiteLinesModel::TellChange()
+void SiteLinesModel::TellChange(bool forget)
 {
     // Measured: the view takes about 3 microseconds to forget a row, 1 to
     // learn of one at the end, and less than 1 per row to start again.
-    constexpr unsigned ForgetAtOnce = 1024;
+    constexpr unsigned ForgetAtOnce = 16;
     const unsigned shown = ShownCount();
-    if (Known > shown + ForgetAtOnce) {
-        Known = std::min(shown, Slice);
+    if (!forget) {
+        // The rows known past those shown stay, blank.
+    } else if (Known > shown + ForgetAtOnce) {
+        Known = std::min(shown, FirstSlice);
         Reset(Known);
     } else if (Known > shown) {
         wxArrayInt gone;
@@ -51,7 +63,7 @@ void SiteLinesModel::TellChange()
         Known = shown;
         RowsDeleted(gone);
     }
-    CatchUp(Slice);
+    CatchUp(FirstSlice);
 }
 
 void SiteLinesModel::CatchUp(unsigned most)
@@ -153,13 +165,23 @@ void SiteListView::SetLines(std::vector<wxString> lines)
 }
 
 void SiteListView::ShowFound(std::shared_ptr<const SiteLinesModel::Names> names,
-                             std::vector<unsigned> rows)
+                             std::vector<unsigned> rows, bool moreMayFollow)
 {
     Quiet = true;
     UnselectAll();  // the line selected may be another site now
-    Model->ShowFound(std::move(names), std::move(rows));
+    Model->ShowFound(std::move(names), std::move(rows), moreMayFollow);
     Quiet = false;
     RefreshRowsOnScreen();
+}
+
+void SiteListView::AddFound(const std::vector<unsigned>& rows)
+{
+    Quiet = true;
+    Model->AddFound(rows);
+    Quiet = false;
+    if (Model->CatchingUp()) {
+        wxWakeUpIdle();
+    }
 }
 
 void SiteListView::ShowEveryLine()
@@ -215,7 +237,12 @@ void SiteListView::Delete(unsigned line)
 int SiteListView::GetSelection() const
 {
     const wxDataViewItem item = wxDataViewCtrl::GetSelection();
-    return item.IsOk() ? static_cast<int>(Model->GetRow(item)) : wxNOT_FOUND;
+    if (!item.IsOk()) {
+        return wxNOT_FOUND;
+    }
+    // A blank row kept while a find goes on shows no site.
+    const unsigned row = Model->GetRow(item);
+    return row < GetCount() ? static_cast<int>(row) : wxNOT_FOUND;
 }
 
 void SiteListView::SetSelection(int line)

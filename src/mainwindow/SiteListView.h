@@ -16,13 +16,22 @@
 class SiteLinesModel : public wxDataViewVirtualListModel {
 public:
     using Names = std::vector<wxString>;
-    // Rows told to the view at a time: a few milliseconds' work.
+    // Rows told to the view at a time while the program is idle: a few
+    // milliseconds' work.
     static constexpr unsigned Slice = 4096;
+    // Rows told at once when what is shown changes: more than a screenful.
+    static constexpr unsigned FirstSlice = 256;
 
     // Shows every line, all told to the view at once.
     void SetLines(std::vector<wxString> lines);
     // Shows names[rows[0]], names[rows[1]], ... until ShowEveryLine or SetLines.
-    void ShowFound(std::shared_ptr<const Names> names, std::vector<unsigned> rows);
+    // While more may follow, the view keeps the rows it knows of beyond them,
+    // blank: forgetting many rows takes long, and they may come back at once.
+    void ShowFound(std::shared_ptr<const Names> names, std::vector<unsigned> rows,
+                   bool moreMayFollow = false);
+    // The found names that followed, after those shown; nothing while every
+    // line is shown.
+    void AddFound(const std::vector<unsigned>& rows);
     void ShowEveryLine();
     bool ShowsFound() const { return FoundNames != nullptr; }
     // The rows shown, whether the view knows of them all yet or not.
@@ -37,7 +46,7 @@ public:
 
     // The rows the view knows of; they are the first ShownCount holds.
     unsigned KnownCount() const { return Known; }
-    bool CatchingUp() const { return Known != ShownCount(); }
+    bool CatchingUp() const { return Known < ShownCount(); }
     // Tells the view of up to most more rows.
     void CatchUp(unsigned most);
 
@@ -46,8 +55,9 @@ public:
 
 private:
     // After what is shown changed: the view keeps the rows it knows of as far
-    // as they go, or starts again from one slice.
-    void TellChange();
+    // as they go, or starts again from one slice. Unless told to forget, it
+    // keeps the rows past them too.
+    void TellChange(bool forget = true);
 
     std::vector<wxString> AllLines;
     std::shared_ptr<const Names> FoundNames;
@@ -64,8 +74,12 @@ public:
     SiteListView(wxWindow* parent, wxWindowID id, const wxSize& size);
 
     void SetLines(std::vector<wxString> lines);
-    // Shows only these of names, in this order; ShowEveryLine shows the lines again.
-    void ShowFound(std::shared_ptr<const SiteLinesModel::Names> names, std::vector<unsigned> rows);
+    // Shows only these of names, in this order; ShowEveryLine shows the lines
+    // again. When more may follow, AddFound gives them.
+    void ShowFound(std::shared_ptr<const SiteLinesModel::Names> names, std::vector<unsigned> rows,
+                   bool moreMayFollow = false);
+    // The rest of the found names, which the view learns of while the program is idle.
+    void AddFound(const std::vector<unsigned>& rows);
     void ShowEveryLine();
     bool ShowsFound() const { return Model->ShowsFound(); }
     // A long list costs the view time in proportion to its length: it can be

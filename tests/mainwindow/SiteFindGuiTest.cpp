@@ -6,6 +6,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using gui::Find;
@@ -207,10 +210,51 @@ TEST_F(SiteFind, ALongListComesBackWholeWhileTheProgramIsIdle)
 
     // Selecting a line the view has not been told of yet tells it first.
     gui::Type(FindField(frame), "1");
+    wxTheApp->ProcessPendingEvents();  // the rest of the find, not the view's idle work
     const int last = static_cast<int>(list->GetCount()) - 1;
     ASSERT_GT(last, static_cast<int>(SiteLinesModel::Slice));
+    ASSERT_LT(ViewRows(list), last);
     list->SetSelection(last);
     EXPECT_EQ(list->GetSelection(), last);
+}
+
+TEST_F(SiteFind, AFindMostSitesMatchShowsAScreenfulAtOnceAndItsCountWithTheRest)
+{
+    const int count = 3 * SiteLinesModel::Slice;
+    Clavorium* frame = StartUnlocked(Sites(count));
+    SiteListView* list = List(frame);
+    const wxString wholeTitle = frame->GetTitle();
+    const std::vector<wxString> every(list->Lines().end() - count, list->Lines().end());
+
+    gui::Type(FindField(frame), "site");  // every site: a screenful first
+    EXPECT_EQ(list->GetCount(), SiteLinesModel::FirstSlice);
+    EXPECT_EQ(list->GetString(0), every.front());
+    EXPECT_EQ(frame->GetTitle(), wholeTitle);  // no count until it is whole
+    EXPECT_TRUE(gui::WaitUntil(
+        [&] { return list->GetCount() == static_cast<unsigned>(count) && !list->CatchingUp(); },
+        5000));
+    EXPECT_EQ(list->ShownLines(), every);
+    EXPECT_EQ(frame->GetTitle(), Title + " (12,288 of 12,288 sites)");
+
+    // Narrowed to a part: the rows past the screenful stay blank a moment,
+    // show no site when selected, and are then forgotten.
+    gui::Type(FindField(frame), "site1");
+    ASSERT_GT(ViewRows(list), static_cast<int>(list->GetCount()));
+    GtkTreePath* blank = gtk_tree_path_new_from_indices(ViewRows(list) - 1, -1);
+    gtk_tree_selection_select_path(
+        gtk_tree_view_get_selection(GTK_TREE_VIEW(list->GtkGetTreeView())), blank);
+    gtk_tree_path_free(blank);
+    EXPECT_EQ(list->GetSelection(), wxNOT_FOUND);
+    EXPECT_TRUE(gui::WaitUntil(
+        [&] { return !list->CatchingUp() && ViewRows(list) == static_cast<int>(list->GetCount()); },
+        5000));
+    std::vector<wxString> ones;
+    std::copy_if(every.begin(), every.end(), std::back_inserter(ones),
+                 [](const wxString& name) { return name.Lower().Contains("site1"); });
+    ASSERT_EQ(ones.size(), 3388u);  // Site100-199, Site1000-1999, Site10000-12287
+    EXPECT_EQ(list->ShownLines(), ones);
+    EXPECT_EQ(frame->GetTitle(), Title + " (3,388 of 12,288 sites)");
+    gui::Screenshot("main-find-many");
 }
 
 TEST_F(SiteFind, AnAddedSiteIsFoundAndItsNameIsTaken)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 namespace {
@@ -25,10 +28,20 @@ std::vector<SiteRecord> Sites()
     };
 }
 
-std::vector<wxString> Found(SiteFinder& finder, const wxString& text)
+// What a find gives, with the rest of it when it stopped at enough sites.
+std::vector<wxString> Found(SiteFinder& finder, const wxString& text,
+                            std::size_t enough = std::numeric_limits<std::size_t>::max())
 {
+    std::vector<unsigned> sites = finder.Find(text, enough);
+    EXPECT_GE(sites.size(), std::min(enough, sites.size()));
+    if (finder.Finding()) {
+        EXPECT_EQ(sites.size(), enough);
+        const std::vector<unsigned> rest = finder.FindRest();
+        sites.insert(sites.end(), rest.begin(), rest.end());
+        EXPECT_FALSE(finder.Finding());
+    }
     std::vector<wxString> names;
-    for (const unsigned site : finder.Find(text)) {
+    for (const unsigned site : sites) {
         names.push_back((*finder.ListedNames())[site]);
     }
     return names;
@@ -115,8 +128,26 @@ TEST(SiteFinder, TypingOnAndBackFindsWhatAFreshLookFinds)
             }
         }
         std::sort(expected.begin(), expected.end());
-        ASSERT_EQ(Found(finder, typed), expected) << "after typing " << typed;
+        // Now and then the find stops early, as the window asks, and goes on.
+        const std::size_t enough = random() % 3 == 0 ? random() % 8 : SIZE_MAX;
+        ASSERT_EQ(Found(finder, typed, enough), expected)
+            << "after typing " << typed << ", stopping at " << enough;
     }
+}
+
+TEST(SiteFinder, AStoppedFindEndsWithTheNextFindOrNewSites)
+{
+    SiteFinder finder;
+    finder.SetSites(Sites());
+    EXPECT_EQ(finder.Find("a", 1).size(), 1u);
+    ASSERT_TRUE(finder.Finding());
+    EXPECT_EQ(Found(finder, "sh"), std::vector<wxString>{"Shop"});
+    EXPECT_TRUE(finder.FindRest().empty());
+
+    EXPECT_EQ(finder.Find("a", 1).size(), 1u);
+    finder.SetSites({Site("Shoe", "x", "y")});
+    EXPECT_FALSE(finder.Finding());
+    EXPECT_TRUE(finder.FindRest().empty());
 }
 
 TEST(SiteFinder, NewSitesForgetTheLastFind)
