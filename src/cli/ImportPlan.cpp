@@ -83,9 +83,12 @@ ImportRow MakeImportRow(std::size_t row, FormatRow read, const wxString& importS
 namespace {
 
 // Where a row goes: a site of the file or a new one, under the name it takes.
+// An account's place in the plan. Its name is not held, for every slot would
+// copy one: it is the rename attempt of the row that claimed the slot.
 struct Slot {
-    const ImportRow* Row;
-    wxString Name;
+    const ImportRow* Row;     // the row taken, the later of the account's rows
+    const ImportRow* Namer;   // the row that claimed the slot
+    int Attempt;              // at which rename of the namer's site name
     const SiteRecord* Local;  // the kept site of that name, if any
 };
 
@@ -143,6 +146,7 @@ ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxS
     // "name (login id)"; rows of one account keep the later stamp.
     std::unordered_map<wxString, std::size_t> slotOfName;
     std::vector<Slot> order;
+    order.reserve(rows.size());
     for (const auto& row : rows) {
         if (row.NotALogin) {
             ++plan.NotLogins;
@@ -182,7 +186,7 @@ ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxS
             }
             if (claimed == slotOfName.end()) {
                 slotOfName.emplace(key, order.size());
-                order.push_back({&row, name, keptSite});
+                order.push_back({&row, &row, attempt, keptSite});
                 break;
             }
             const ImportRow*& taken = order[claimed->second].Row;
@@ -210,11 +214,17 @@ ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxS
         return true;
     };
 
+    // Each row has its slot: the look-ups go before room is made for the sites.
+    decltype(slotOfName)().swap(slotOfName);
+    decltype(keptByName)().swap(keptByName);
     // A site is copied, not moved, when the vector grows.
     plan.Added.reserve(order.size());
     for (const Slot& slot : order) {
         // Each row is in one slot at most: its site can be taken from it.
         ImportRow& row = const_cast<ImportRow&>(*slot.Row);
+        // Before the row's site is taken: the namer may be that row.
+        const wxString name =
+            RenameAttempt(slot.Namer->Site.WebSite, slot.Namer->Site.UserId, slot.Attempt);
         for (const auto& warning : row.Warnings) {
             plan.WarnedRows.push_back({row.Row, warning});
         }
@@ -223,7 +233,9 @@ ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxS
             if (takeLoginId(row)) {
                 SiteRecord& added = plan.Added.emplace_back();
                 SwapSites(added, row.Site);
-                added.WebSite = slot.Name;
+                if (added.WebSite != name) {
+                    added.WebSite = name;
+                }
             }
             continue;
         }

@@ -133,9 +133,9 @@ namespace {
 // texts of the change section are ASCII but for a few folded names), a prefix
 // a record, and room for the counts. Reserved at once, the text never grows:
 // growing would hold it twice for a moment.
-std::size_t RecordTextSizeOf(const DataFileSnapshot& s)
+std::size_t RecordTextSizeOf(const DataFileSnapshot& s, const SiteStream& sites)
 {
-    std::size_t size = 1024;
+    std::size_t size = 1024 + sites.TextLength + sites.Count * (8 * 4 + 24);
     for (const wxString* value :
          {&s.Parameters.AppVersion, &s.Parameters.ApplicationPassword, &s.Parameters.AutoConnect,
           &s.Parameters.PreferredLastUpdate, &s.Parameters.Changed}) {
@@ -144,11 +144,6 @@ std::size_t RecordTextSizeOf(const DataFileSnapshot& s)
     for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
         size += 8 + s.LoginIds[i].length() +
                 (i < s.LoginIdMoments.size() ? s.LoginIdMoments[i].length() : 0);
-    }
-    for (const SiteRecord& site : s.Sites) {
-        size += 8 * 4 + 24 + site.WebSite.length() + site.SiteUrl.length() + site.UserId.length() +
-                site.UserPassword.length() + site.TimeStamp.length() +
-                site.AdditionalData.length() + site.Version.length();
     }
     for (const Deletion& d : s.SiteDeletions) {
         size += 5 * 4 + 24 + d.Name.length() * 4 + d.Moment.length() + d.TimeStamp.length() +
@@ -162,13 +157,35 @@ std::size_t RecordTextSizeOf(const DataFileSnapshot& s)
 
 }  // namespace
 
+SiteStream StreamOf(const std::vector<SiteRecord>& sites)
+{
+    SiteStream stream;
+    stream.Count = sites.size();
+    for (const SiteRecord& site : sites) {
+        stream.TextLength += site.WebSite.length() + site.SiteUrl.length() + site.UserId.length() +
+                             site.UserPassword.length() + site.TimeStamp.length() +
+                             site.AdditionalData.length() + site.Version.length();
+    }
+    stream.ForEach = [&sites](const SiteStream::Each& each) {
+        for (const SiteRecord& site : sites) {
+            each(site);
+        }
+    };
+    return stream;
+}
+
 PlainBytes BuildRecordText(const DataFileSnapshot& s)
+{
+    return BuildRecordText(s, StreamOf(s.Sites));
+}
+
+PlainBytes BuildRecordText(const DataFileSnapshot& s, const SiteStream& sites)
 {
     if (s.LoginIds.size() > MaxLoginIds) {
         throw DataFileError("too many login ids to store");
     }
     PlaintextBuilder b;
-    b.Bytes.reserve(RecordTextSizeOf(s));
+    b.Bytes.reserve(RecordTextSizeOf(s, sites));
     const auto& p = s.Parameters;
     b.Record(Markers::CurrentFileVersion, "the parameters");
     for (const wxString* value :
@@ -181,13 +198,19 @@ PlainBytes BuildRecordText(const DataFileSnapshot& s)
     for (const auto& id : s.LoginIds) {
         b.Record(id, "a login id");
     }
-    for (const auto& site : s.Sites) {
+    // The versions come after the end marker: gathered on the way, so the
+    // sites are read once.
+    PlaintextBuilder versions;
+    std::size_t count = 0;
+    sites.ForEach([&](const SiteRecord& site) {
         for (const wxString* value : {&site.WebSite, &site.SiteUrl, &site.UserId,
                                       &site.UserPassword, &site.TimeStamp, &site.AdditionalData}) {
             b.Record(*value, "a site");
         }
         b.Number(site.AccessCount);
-    }
+        versions.Utf8Record(site.Version);
+        ++count;
+    });
     b.EndMarker();
     // Every reader of earlier releases stops at the end marker: what follows
     // is theirs to drop, not to choke on.
@@ -197,10 +220,9 @@ PlainBytes BuildRecordText(const DataFileSnapshot& s)
     for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
         b.Utf8Record(i < s.LoginIdMoments.size() ? s.LoginIdMoments[i] : wxString());
     }
-    b.Utf8Count(s.Sites.size());
-    for (const auto& site : s.Sites) {
-        b.Utf8Record(site.Version);
-    }
+    b.Utf8Count(count);
+    b.Bytes.append(versions.Bytes);
+    PlainBytes().swap(versions.Bytes);
     b.Utf8Count(s.SiteDeletions.size());
     for (const auto& d : s.SiteDeletions) {
         b.Utf8Record(d.Name);
@@ -220,7 +242,12 @@ PlainBytes BuildRecordText(const DataFileSnapshot& s)
 
 PlainBytes BuildPlaintext(const DataFileSnapshot& snapshot)
 {
-    PlainBytes text = BuildRecordText(snapshot);
+    return BuildPlaintext(snapshot, StreamOf(snapshot.Sites));
+}
+
+PlainBytes BuildPlaintext(const DataFileSnapshot& frame, const SiteStream& sites)
+{
+    PlainBytes text = BuildRecordText(frame, sites);
     const std::size_t padding = 8 - text.size() % 8;
     text.insert(0, padding, ' ');
     return text;
@@ -228,7 +255,13 @@ PlainBytes BuildPlaintext(const DataFileSnapshot& snapshot)
 
 PlainBytes EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context)
 {
-    PlainBytes bytes = BuildPlaintext(snapshot);
+    return EncipherDataFile(snapshot, StreamOf(snapshot.Sites), context);
+}
+
+PlainBytes EncipherDataFile(const DataFileSnapshot& frame, const SiteStream& sites,
+                            const BlowfishContext& context)
+{
+    PlainBytes bytes = BuildPlaintext(frame, sites);
     BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
     return bytes;
 }

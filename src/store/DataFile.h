@@ -31,15 +31,23 @@ struct Storability {
 };
 Storability CheckStorable(const wxString& text);
 
+// The sites of a vector as a stream, which reads them from there.
+SiteStream StreamOf(const std::vector<SiteRecord>& sites);
+
 // The records, encoded, from the version record to the end marker. Throws
 // DataFileError.
 PlainBytes BuildRecordText(const DataFileSnapshot& snapshot);
+// The same with the sites from a stream; those of frame are not written.
+PlainBytes BuildRecordText(const DataFileSnapshot& frame, const SiteStream& sites);
 // Padding and record text, ready to be enciphered with Blowfish.
 PlainBytes BuildPlaintext(const DataFileSnapshot& snapshot);
+PlainBytes BuildPlaintext(const DataFileSnapshot& frame, const SiteStream& sites);
 
 // The whole file: the plaintext enciphered block by block, under a key every
 // copy of the program has.
 PlainBytes EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context);
+PlainBytes EncipherDataFile(const DataFileSnapshot& frame, const SiteStream& sites,
+                            const BlowfishContext& context);
 
 // The mkstemp pattern of a save's temporary beside fileName: hidden, and a
 // name no person would give a file, so the start-up clean-up never takes a

@@ -94,6 +94,7 @@ SessionProblem DataSession::Fail(SessionProblem problem, const wxString& reason)
 SessionProblem DataSession::Open()
 {
     // Nothing of an earlier file may seal or open this one.
+    ForgetBase();
     ContentRead = false;
     SealedBytes.clear();
     Header = SealedHeader();
@@ -143,10 +144,11 @@ SessionProblem DataSession::OpenBytes(PlainBytes bytes)
         return SessionProblem::None;
     }
     ReadLayout = WriteLayout = DataFileLayout::Classic;
+    ForgetBase();
     Parsed = ParseDataFileText(DecipherDataFile(std::move(bytes), ClassicCipher()));
     Verdict = CheckLoad(Parsed);
     ContentRead = true;
-    RememberSites(Parsed.Sites, Parsed.Header.LoginIds);
+    BaseIsParsed = true;
     if (!Verdict.Loadable()) {
         return Fail(SessionProblem::Refused, Parsed.Reason);
     }
@@ -188,6 +190,7 @@ SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const SecretByte
     Key = key;
     KeyPassword = password;
     PlainBytes().swap(SealedBytes);
+    ForgetBase();
     const std::size_t length = plaintext->size();
     Parsed = ParseDataFileText({std::move(*plaintext), length, std::string()});
     // The password typed is the one the next save seals under, whatever the
@@ -196,7 +199,7 @@ SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const SecretByte
         wxString::FromUTF8(password.View().data(), password.View().size());
     Verdict = CheckLoad(Parsed);
     ContentRead = true;
-    RememberSites(Parsed.Sites, Parsed.Header.LoginIds);
+    BaseIsParsed = true;
     if (!Verdict.Loadable()) {
         return Fail(SessionProblem::Refused, Parsed.Reason);
     }
@@ -241,41 +244,76 @@ void DataSession::Remember(std::string_view bytes, const DataFileSnapshot* writt
     if (written != nullptr && RemembersWrittenSites) {
         RememberSites(written->Sites, written->LoginIds);
     } else if (written != nullptr) {
-        // No base at all is safe: nothing is then taken as deleted elsewhere.
-        std::unordered_map<wxString, BaseSite>().swap(BaseSites);
-        std::unordered_set<wxString>().swap(BaseLoginIds);
+        ForgetBase();
+    }
+}
+
+DataSession::Base DataSession::BaseOf(const std::vector<SiteRecord>& sites,
+                                      const std::vector<wxString>& loginIds)
+{
+    Base base;
+    base.Sites.reserve(sites.size());
+    for (const auto& site : sites) {
+        AddToBase(base, site);
+    }
+    base.LoginIds = std::unordered_set<wxString>(loginIds.begin(), loginIds.end());
+    return base;
+}
+
+void DataSession::AddToBase(Base& base, const SiteRecord& site)
+{
+    if (!site.WebSite.empty()) {
+        base.Sites[FoldName(site.WebSite)] = {site.Version, ContentDigest(site)};
     }
 }
 
 void DataSession::RememberSites(const std::vector<SiteRecord>& sites,
                                 const std::vector<wxString>& loginIds)
 {
-    BaseSites.clear();
-    BaseSites.reserve(sites.size());
-    for (const auto& site : sites) {
-        if (!site.WebSite.empty()) {
-            BaseSites[FoldName(site.WebSite)] = {site.Version, ContentDigest(site)};
-        }
-    }
-    BaseLoginIds = std::unordered_set<wxString>(loginIds.begin(), loginIds.end());
+    ForgetBase();
+    Remembered = BaseOf(sites, loginIds);
 }
 
-void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot& theirs) const
+void DataSession::ForgetBase()
 {
+    BaseLater = {};  // waits for the other thread, if it still works
+    BaseIsParsed = false;
+    Base().Sites.swap(Remembered.Sites);
+    Base().LoginIds.swap(Remembered.LoginIds);
+}
+
+const DataSession::Base& DataSession::KnownBase()
+{
+    if (BaseLater.valid()) {
+        try {
+            Remembered = BaseLater.get();
+        } catch (const std::exception&) {
+            Remembered = Base();  // no base is safe
+        }
+    } else if (BaseIsParsed) {
+        Remembered = BaseOf(Parsed.Sites, Parsed.Header.LoginIds);
+        BaseIsParsed = false;
+    }
+    return Remembered;
+}
+
+void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot& theirs)
+{
+    const Base& known = KnownBase();
     std::unordered_set<wxString> present;
     for (auto& site : theirs.Sites) {
         const wxString key = FoldName(site.WebSite);
         present.insert(key);
-        const auto base = BaseSites.find(key);
-        if (base != BaseSites.end() && base->second.Content == ContentDigest(site)) {
+        const auto base = known.Sites.find(key);
+        if (base != known.Sites.end() && base->second.Content == ContentDigest(site)) {
             // Only used there, if touched at all: its stamp moved, not its content.
             site.Version = base->second.Version;
         }
     }
     for (const auto& site : ours.Sites) {
         const wxString key = FoldName(site.WebSite);
-        const auto base = BaseSites.find(key);
-        if (base != BaseSites.end() && base->second.Version == site.Version &&
+        const auto base = known.Sites.find(key);
+        if (base != known.Sites.end() && base->second.Version == site.Version &&
             present.count(key) == 0) {
             const wxString moment = Moments::Next(SiteVersion::LatestIn(site.Version));
             if (!moment.empty()) {
@@ -290,7 +328,7 @@ void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot
     for (std::size_t i = 0; i < ours.LoginIds.size(); ++i) {
         const wxString& id = ours.LoginIds[i];
         const wxString added = i < ours.LoginIdMoments.size() ? ours.LoginIdMoments[i] : wxString();
-        if (BaseLoginIds.count(id) > 0 && ids.count(id) == 0) {
+        if (known.LoginIds.count(id) > 0 && ids.count(id) == 0) {
             theirs.LoginIdDeletions.push_back(
                 {id, added.empty() ? NowMoment() : Moments::Next(added), 0, wxString()});
         }
@@ -406,13 +444,8 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
         }
         DropDeletionsBefore(snapshot, NowMoment(-DeletionKeptDays));
         const PlainBytes bytes = Encode(snapshot);
-        const bool written = WriteFileAtomically(FilePath, bytes, [this] {
-            const FileBytes now = ReadRegularFile(FilePath, MaxDataFileSize);
-            if (now.Kind == FileBytes::Failure::Missing) {
-                return true;
-            }
-            return now.Ok() && LastHash && *LastHash == HashOf(now.Bytes);
-        });
+        const bool written =
+            WriteFileAtomically(FilePath, bytes, [this] { return StillAsLastSeen(); });
         if (!written) {
             continue;  // written again meanwhile: merge that too
         }
@@ -426,6 +459,52 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
     }
     answer.Reason = "the data file kept changing while it was saved";
     return answer;
+}
+
+SaveAnswer DataSession::Save(const Source& ours, const std::vector<wxString>& passwords)
+{
+    if (ChangedOnDisk()) {
+        return Save(ours.Whole(), passwords);
+    }
+    DataFileSnapshot frame = ours.Frame();
+    DropDeletionsBefore(frame, NowMoment(-DeletionKeptDays));
+    const SiteStream sites = ours.Sites();
+    // What is written is remembered on the way, for a later merge.
+    std::optional<Base> written;
+    SiteStream seen = sites;
+    if (RemembersWrittenSites) {
+        written.emplace();
+        written->Sites.reserve(sites.Count);
+        seen.ForEach = [&sites, &written](const SiteStream::Each& each) {
+            sites.ForEach([&](const SiteRecord& site) {
+                AddToBase(*written, site);
+                each(site);
+            });
+        };
+    }
+    const PlainBytes bytes = Encode(frame, seen);
+    if (!WriteFileAtomically(FilePath, bytes, [this] { return StillAsLastSeen(); })) {
+        return Save(ours.Whole(), passwords);  // written meanwhile: merge that
+    }
+    Remember(bytes, nullptr);
+    ForgetBase();
+    if (written) {
+        written->LoginIds =
+            std::unordered_set<wxString>(frame.LoginIds.begin(), frame.LoginIds.end());
+        Remembered = std::move(*written);
+    }
+    SaveAnswer answer;
+    answer.Status = SaveAnswer::Result::Written;
+    return answer;
+}
+
+bool DataSession::StillAsLastSeen() const
+{
+    const FileBytes now = ReadRegularFile(FilePath, MaxDataFileSize);
+    if (now.Kind == FileBytes::Failure::Missing) {
+        return true;
+    }
+    return now.Ok() && LastHash && *LastHash == HashOf(now.Bytes);
 }
 
 wxString DataSession::WriteConflictCopy(const DataFileSnapshot& snapshot)
@@ -455,11 +534,21 @@ wxString DataSession::WriteConflictCopy(const DataFileSnapshot& snapshot)
 
 void DataSession::ReleaseContent()
 {
+    if (BaseIsParsed) {
+        // The records go to that thread, which frees them once read.
+        BaseIsParsed = false;
+        BaseLater = std::async(std::launch::async, [sites = std::move(Parsed.Sites),
+                                                    loginIds = Parsed.Header.LoginIds]() mutable {
+            const std::vector<SiteRecord> records = std::move(sites);
+            return BaseOf(records, loginIds);
+        });
+    }
     std::vector<SiteRecord>().swap(Parsed.Sites);
 }
 
 void DataSession::StartNew()
 {
+    KnownBase();  // of the records about to be dropped
     ReadLayout = WriteLayout = DataFileLayout::Sealed;
     ContentRead = true;
     Parsed = ParsedDataFile();
@@ -470,10 +559,15 @@ void DataSession::StartNew()
 
 PlainBytes DataSession::Encode(const DataFileSnapshot& snapshot)
 {
+    return Encode(snapshot, StreamOf(snapshot.Sites));
+}
+
+PlainBytes DataSession::Encode(const DataFileSnapshot& frame, const SiteStream& sites)
+{
     if (WriteLayout == DataFileLayout::Classic) {
-        return EncipherDataFile(snapshot, ClassicCipher());
+        return EncipherDataFile(frame, sites, ClassicCipher());
     }
-    SecretBytes password = Utf8Secret(snapshot.Parameters.ApplicationPassword);
+    SecretBytes password = Utf8Secret(frame.Parameters.ApplicationPassword);
     if (!Key || !KeyPassword.Equals(password.View()) || HasWeakCosts(Header)) {
         // A new password, a file sealed for the first time, or one written
         // elsewhere with costs below ours: a fresh salt, and at least our costs.
@@ -486,7 +580,7 @@ PlainBytes DataSession::Encode(const DataFileSnapshot& snapshot)
         Key = std::move(key);
         KeyPassword = std::move(password);
     }
-    const PlainBytes plaintext = BuildRecordText(snapshot);
+    const PlainBytes plaintext = BuildRecordText(frame, sites);
     try {
         return SealPlaintext(plaintext, Header, *Key);
     } catch (const std::runtime_error& e) {

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -93,7 +95,9 @@ public:
     const ParsedDataFile& File() const { return Parsed; }
     ParsedDataFile& File() { return Parsed; }
     const LoadCheck& Check() const { return Verdict; }
-    // Frees the records once they are in the working database.
+    // Frees the records once they are in the working database. What a later
+    // merge may need of them is worked out meanwhile on another thread, which
+    // also frees them.
     void ReleaseContent();
 
     // A first start: nothing read, and the file will be sealed.
@@ -107,6 +111,7 @@ public:
     // that password is unchanged, with a fresh salt once it changes. Throws
     // DataFileError; the message names no secret.
     PlainBytes Encode(const DataFileSnapshot& snapshot);
+    PlainBytes Encode(const DataFileSnapshot& frame, const SiteStream& sites);
     // Encode, then replace the file whole or not at all, without looking at
     // what the file holds now. Throws DataFileError.
     void Write(const DataFileSnapshot& snapshot);
@@ -116,6 +121,15 @@ public:
     // whole or not at all. A changed sealed file is opened with this
     // session's key or password, else with one of passwords.
     SaveAnswer Save(DataFileSnapshot snapshot, const std::vector<wxString>& passwords = {});
+    // The records a save writes when they are not in a snapshot: the sites
+    // go one by one from their source into the file text, and the whole is
+    // taken only when another computer's save is to be merged.
+    struct Source {
+        std::function<DataFileSnapshot()> Frame;  // everything but the sites
+        std::function<SiteStream()> Sites;
+        std::function<DataFileSnapshot()> Whole;
+    };
+    SaveAnswer Save(const Source& ours, const std::vector<wxString>& passwords = {});
     // For a session that ends with its save (the command line): what it
     // writes is not kept in memory for a later merge, which never comes.
     void ForgetWrittenSites() { RemembersWrittenSites = false; }
@@ -150,7 +164,7 @@ public:
     // read or wrote last, their common ancestor: a site that it held,
     // unchanged in ours since and missing from theirs, was deleted there; one
     // whose content is as it was is that same version, only used there.
-    void ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot& theirs) const;
+    void ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot& theirs);
 
 private:
     SessionProblem Fail(SessionProblem problem, const wxString& reason);
@@ -164,6 +178,18 @@ private:
         wxString Version;
         std::uint64_t Content = 0;
     };
+    struct Base {
+        std::unordered_map<wxString, BaseSite> Sites;  // by folded name
+        std::unordered_set<wxString> LoginIds;
+    };
+    static Base BaseOf(const std::vector<SiteRecord>& sites, const std::vector<wxString>& loginIds);
+    static void AddToBase(Base& base, const SiteRecord& site);
+    // Whether the file is still what was last read or written, or is gone.
+    bool StillAsLastSeen() const;
+    // The base, worked out now if it was left for later.
+    const Base& KnownBase();
+    // No base: nothing is then taken as deleted elsewhere.
+    void ForgetBase();
     std::optional<std::array<unsigned char, 32>> LastHash;
     // The file's identity, size and time when LastHash was taken: equal, it
     // is the same file and need not be read again to tell.
@@ -179,8 +205,11 @@ private:
     static std::optional<FileStamp> StampOf(const wxString& path);
     std::optional<FileStamp> LastStamp;
     bool RemembersWrittenSites = true;
-    std::unordered_map<wxString, BaseSite> BaseSites;  // by folded name
-    std::unordered_set<wxString> BaseLoginIds;
+    // Only a merge with a file without change moments reads the base, so the
+    // records read are not worked into one until then, or until they are let go.
+    Base Remembered;
+    bool BaseIsParsed = false;    // the base is Parsed, not worked out yet
+    std::future<Base> BaseLater;  // being worked out from records let go
 
     wxString FilePath;
     wxString ProblemText;

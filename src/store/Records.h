@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <vector>
 
 // One row of Sites.
@@ -57,9 +58,19 @@ struct DataFileSnapshot {
     // The moment each login id was added, parallel to LoginIds; an entry
     // missing or empty is unknown.
     std::vector<wxString> LoginIdMoments{};
-    std::vector<SiteRecord> Sites;  // ascending by WebSite
+    std::vector<SiteRecord> Sites;             // ascending by WebSite
     std::vector<Deletion> SiteDeletions{};     // ascending by Name
     std::vector<Deletion> LoginIdDeletions{};  // ascending by Name
+};
+
+// The sites of a file, handed over one at a time in file order, so that a
+// save need not hold a copy of every site: each may be one record, reused.
+struct SiteStream {
+    using Each = std::function<void(const SiteRecord&)>;
+    std::function<void(const Each&)> ForEach;
+    std::size_t Count = 0;
+    // Of all their texts, in characters: room for the record text is made once.
+    std::size_t TextLength = 0;
 };
 
 namespace Markers {

@@ -41,15 +41,18 @@ SaveOutcome WriteDataFile(const SaveRequest& request)
         return outcome;
     }
     try {
-        DataFileSnapshot snapshot = request.Database->Snapshot();
-        if (snapshot.Parameters.ApplicationPassword.empty()) {
+        WorkingDatabase& database = *request.Database;
+        const DataFileSnapshot frame = database.SnapshotWithoutSites();
+        if (frame.Parameters.ApplicationPassword.empty()) {
             outcome.Status = SaveOutcome::Result::NotAllowed;
             return outcome;
         }
-        // Kept only for a copy beside; otherwise handed over, not copied.
-        SaveAnswer answer = request.Unattended
-                                ? request.Session->Save(snapshot, request.Passwords)
-                                : request.Session->Save(std::move(snapshot), request.Passwords);
+        // Every site is read into memory only when another computer's save
+        // is to be merged, or for a copy beside.
+        const DataSession::Source ours{[&frame] { return frame; },
+                                       [&database] { return database.StreamSitesForSaving(); },
+                                       [&database] { return database.Snapshot(); }};
+        SaveAnswer answer = request.Session->Save(ours, request.Passwords);
         switch (answer.Status) {
             case SaveAnswer::Result::Written:
                 outcome.Status = SaveOutcome::Result::Written;
@@ -68,7 +71,7 @@ SaveOutcome WriteDataFile(const SaveRequest& request)
                 break;
         }
         if (request.Unattended) {
-            outcome.ConflictCopy = request.Session->WriteConflictCopy(snapshot);
+            outcome.ConflictCopy = request.Session->WriteConflictCopy(database.Snapshot());
             outcome.Status = SaveOutcome::Result::WrittenBeside;
         }
     } catch (const DataFileError& e) {

@@ -350,29 +350,70 @@ void WorkingDatabase::RecordDeletion(const Deletion& d, int kind)
     Clock.Observe(d.Moment);
 }
 
+namespace {
+
+void ReadSavedColumns(sqlite3_stmt* row, SiteRecord& site)
+{
+    site.WebSite = ColumnText(row, 0);
+    site.SiteUrl = ColumnText(row, 1);
+    site.UserId = ColumnText(row, 2);
+    site.UserPassword = ColumnText(row, 3);
+    site.TimeStamp = ColumnText(row, 4);
+    site.AdditionalData = ColumnText(row, 5);
+    site.AccessCount = static_cast<long>(sqlite3_column_int64(row, 6));
+    site.Version = ColumnText(row, 7);
+}
+
+const char* const SitesInFileOrder = "SELECT * FROM Sites ORDER BY WebSite";
+
+}  // namespace
+
 std::vector<SiteRecord> WorkingDatabase::SitesForSaving()
 {
     sqlite3* db = Db.Handle();
-    const Statement rows = PrepareDirect(db, "SELECT * FROM Sites ORDER BY WebSite");
+    const Statement rows = PrepareDirect(db, SitesInFileOrder);
     std::vector<SiteRecord> sites;
     // Growing would copy every string: wxString is copied, not moved.
     sites.reserve(static_cast<std::size_t>(SiteCount()));
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        SiteRecord& site = sites.emplace_back();
-        site.WebSite = ColumnText(rows.get(), 0);
-        site.SiteUrl = ColumnText(rows.get(), 1);
-        site.UserId = ColumnText(rows.get(), 2);
-        site.UserPassword = ColumnText(rows.get(), 3);
-        site.TimeStamp = ColumnText(rows.get(), 4);
-        site.AdditionalData = ColumnText(rows.get(), 5);
-        site.AccessCount = static_cast<long>(sqlite3_column_int64(rows.get(), 6));
-        site.Version = ColumnText(rows.get(), 7);
+        ReadSavedColumns(rows.get(), sites.emplace_back());
     }
     if (step != SQLITE_DONE) {
         Fail(db);
     }
     return sites;
+}
+
+SiteStream WorkingDatabase::StreamSitesForSaving()
+{
+    SiteStream stream;
+    sqlite3* db = Db.Handle();
+    {
+        const Statement sizes = PrepareDirect(
+            db,
+            "SELECT COUNT(*),TOTAL(LENGTH(WebSite))+TOTAL(LENGTH(SiteUrl))+"
+            "TOTAL(LENGTH(UserId))+TOTAL(LENGTH(UserPassword))+TOTAL(LENGTH(TimeStamp))+"
+            "TOTAL(LENGTH(AdditionalData))+TOTAL(LENGTH(Version)) FROM Sites");
+        if (sqlite3_step(sizes.get()) != SQLITE_ROW) {
+            Fail(db);
+        }
+        stream.Count = static_cast<std::size_t>(sqlite3_column_int64(sizes.get(), 0));
+        stream.TextLength = static_cast<std::size_t>(sqlite3_column_double(sizes.get(), 1));
+    }
+    stream.ForEach = [db](const SiteStream::Each& each) {
+        const Statement rows = PrepareDirect(db, SitesInFileOrder);
+        SiteRecord site;  // one for all: its strings keep their room
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+            ReadSavedColumns(rows.get(), site);
+            each(site);
+        }
+        if (step != SQLITE_DONE) {
+            Fail(db);
+        }
+    };
+    return stream;
 }
 
 std::vector<std::pair<wxString, long>> WorkingDatabase::SitesForList()
@@ -615,6 +656,13 @@ std::vector<SiteRecord> WorkingDatabase::SitesForFinding()
 
 DataFileSnapshot WorkingDatabase::Snapshot()
 {
+    DataFileSnapshot s = SnapshotWithoutSites();
+    s.Sites = SitesForSaving();
+    return s;
+}
+
+DataFileSnapshot WorkingDatabase::SnapshotWithoutSites()
+{
     DataFileSnapshot s;
     if (auto p = ReadParameters()) {
         s.Parameters = std::move(*p);
@@ -624,7 +672,6 @@ DataFileSnapshot WorkingDatabase::Snapshot()
         s.LoginIds.push_back(rows.GetAsString(0));
         s.LoginIdMoments.push_back(rows.GetAsString(1));
     }
-    s.Sites = SitesForSaving();
     s.SiteDeletions = Deletions(SiteDeletion);
     s.LoginIdDeletions = Deletions(LoginIdDeletion);
     return s;

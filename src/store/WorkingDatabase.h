@@ -78,6 +78,10 @@ public:
 
     // Everything the data file holds, ordered as it is written.
     DataFileSnapshot Snapshot();
+    // The same without the sites, and the sites read one by one as a save
+    // writes them, so that it holds no copy of every site.
+    DataFileSnapshot SnapshotWithoutSites();
+    SiteStream StreamSitesForSaving();
     // Everything replaced by a snapshot (a merge's), in one transaction.
     void Replace(const DataFileSnapshot& snapshot);
     // The same inside a transaction the caller holds.

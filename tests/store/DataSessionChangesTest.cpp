@@ -130,33 +130,45 @@ TEST_P(SavesAfterAnotherComputer, AChangedFileUnderAnotherPasswordIsNeverWritten
 
 // An earlier release keeps no change moments: what it dropped was deleted
 // there only when it was unchanged here since this computer read the file.
+// The window lets the records read go once they are in its database.
 TEST_P(SavesAfterAnotherComputer, AnEarlierReleasesDeletionIsReadAgainstWhatWasRead)
 {
-    Open here = OpenFile();
-    DataFileSnapshot old = Start();
-    old.Sites.erase(old.Sites.begin() + 1);          // Mail deleted there
-    old.Sites.erase(old.Sites.begin() + 1);          // Shop too, but changed here meanwhile
-    old.Sites[0].TimeStamp = "2026-12-01T23:00:00";  // Bank only used there
-    std::string text = AsString(BuildRecordText(old));
-    text.erase(text.find("LAST_RECORD") + 11);
-    text.insert(0, 8 - text.size() % 8, ' ');
-    BlowfishContext context;
-    BlowfishInit(context, 0, 0);
-    BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(text.data()), text.size());
-    WriteBytes(Path, text);
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "records let go" : "records kept");
+        DataSession first(Path);
+        first.StartNew();
+        first.SetSaveLayout(GetParam());
+        first.Write(Start());
+        Open here = OpenFile();
+        if (letGo) {
+            here.Session.ReleaseContent();
+            ASSERT_TRUE(here.Session.File().Sites.empty());
+        }
+        DataFileSnapshot old = Start();
+        old.Sites.erase(old.Sites.begin() + 1);          // Mail deleted there
+        old.Sites.erase(old.Sites.begin() + 1);          // Shop too, but changed here meanwhile
+        old.Sites[0].TimeStamp = "2026-12-01T23:00:00";  // Bank only used there
+        std::string text = AsString(BuildRecordText(old));
+        text.erase(text.find("LAST_RECORD") + 11);
+        text.insert(0, 8 - text.size() % 8, ' ');
+        BlowfishContext context;
+        BlowfishInit(context, 0, 0);
+        BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(text.data()), text.size());
+        WriteBytes(Path, text);
 
-    here.Records.Sites[0].UserPassword = "b1";  // Bank changed here
-    here.Records.Sites[0].Version = "a=2026-12-01T09:30:00.000Z";
-    here.Records.Sites[2].UserPassword = "s1";  // Shop changed here
-    here.Records.Sites[2].Version = "a=2026-12-01T09:30:00.000Z";
-    ASSERT_EQ(here.Session.Save(here.Records).Status, SaveAnswer::Result::Written);
-    const DataFileSnapshot disk = OnDisk();
-    EXPECT_EQ(Find(disk, "Mail"), nullptr);
-    ASSERT_NE(Find(disk, "Shop"), nullptr);
-    EXPECT_EQ(Find(disk, "Shop")->UserPassword, "s1");
-    // Its use there moved its stamp, not its content: the change here stands, unnoted.
-    EXPECT_EQ(Find(disk, "Bank")->UserPassword, "b1");
-    EXPECT_EQ(Find(disk, "Bank")->AdditionalData, "EmptyData");
+        here.Records.Sites[0].UserPassword = "b1";  // Bank changed here
+        here.Records.Sites[0].Version = "a=2026-12-01T09:30:00.000Z";
+        here.Records.Sites[2].UserPassword = "s1";  // Shop changed here
+        here.Records.Sites[2].Version = "a=2026-12-01T09:30:00.000Z";
+        ASSERT_EQ(here.Session.Save(here.Records).Status, SaveAnswer::Result::Written);
+        const DataFileSnapshot disk = OnDisk();
+        EXPECT_EQ(Find(disk, "Mail"), nullptr);
+        ASSERT_NE(Find(disk, "Shop"), nullptr);
+        EXPECT_EQ(Find(disk, "Shop")->UserPassword, "s1");
+        // Its use there moved its stamp, not its content: the change here stands, unnoted.
+        EXPECT_EQ(Find(disk, "Bank")->UserPassword, "b1");
+        EXPECT_EQ(Find(disk, "Bank")->AdditionalData, "EmptyData");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SavesAfterAnotherComputer,

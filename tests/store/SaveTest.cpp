@@ -1,3 +1,4 @@
+#include "PlainText.h"
 #include "SaveLocalAppDataThread.h"
 #include "TempFolder.h"
 
@@ -24,7 +25,7 @@ protected:
         Db.InsertNewSite({"Shop", "", "me", "pw", "2026-01-01T00:00:00", "EmptyData", 0});
     }
 
-    SaveRequest Request(bool allowed = true) { return {allowed, &Db, &Session}; }
+    SaveRequest Request(bool allowed = true) { return {allowed, &Db, &Session, {}, false}; }
 
     wxLogNull QuietErrors;
     BlowfishContext Cipher;
@@ -67,6 +68,42 @@ TEST_F(Save, AFileThatIsNoDataFileIsNeverWrittenOver)
     WriteBytes(File("Clavorium.ini"), "previous");
     EXPECT_EQ(SaveLocalAppData(Request()).Status, SaveOutcome::Result::CannotMerge);
     EXPECT_EQ(ReadBytes(File("Clavorium.ini")), "previous");
+}
+
+// The sites go from the database into the file text one by one: the text is
+// the one a snapshot of every site gives.
+TEST_F(Save, TheSitesReadOneByOneWriteWhatASnapshotWrites)
+{
+    Db.AddLoginId("ann");
+    Db.InsertNewSite({L"\u00c9t\u00e9", "https://ete.example", "ann", "p\u00e9",
+                      "2026-01-02T00:00:00", "notes", 3});
+    Db.InsertNewSite({"Bank", "", "bob", "pw", "2026-01-03T00:00:00", "EmptyData", 0});
+    Db.RemoveSite("Shop");  // a deletion in the change section
+    const PlainBytes streamed =
+        BuildRecordText(Db.SnapshotWithoutSites(), Db.StreamSitesForSaving());
+    EXPECT_EQ(AsString(streamed), AsString(BuildRecordText(Db.Snapshot())));
+    EXPECT_NE(AsString(streamed).find("Bank"), std::string::npos);
+}
+
+// What a save wrote is what the next one reads an earlier release's file
+// against: a site that release dropped was deleted there.
+TEST_F(Save, WhatASaveWroteIsTheBaseOfTheNextMerge)
+{
+    Db.InsertNewSite({"Bank", "", "bob", "pw", "2026-01-03T00:00:00", "EmptyData", 0});
+    ASSERT_TRUE(SaveLocalAppData(Request()).Written());
+
+    DataFileSnapshot old = Db.Snapshot();
+    old.Sites.erase(old.Sites.begin());  // Bank, dropped there
+    std::string text = AsString(BuildRecordText(old));
+    text.erase(text.find("LAST_RECORD") + 11);  // as an earlier release wrote it
+    text.insert(0, 8 - text.size() % 8, ' ');
+    BlowfishEncipherBuffer(Cipher, reinterpret_cast<unsigned char*>(text.data()), text.size());
+    WriteBytes(File("Clavorium.ini"), text);
+
+    ASSERT_TRUE(SaveLocalAppData(Request()).Written());
+    const ParsedDataFile parsed = ReadDataFile(File("Clavorium.ini"), Cipher);
+    ASSERT_EQ(parsed.Sites.size(), 2u);  // Shop and the end marker
+    EXPECT_EQ(parsed.Sites.front().WebSite, "Shop");
 }
 
 // A worker whose writer fails in a way the writer itself does not expect.
