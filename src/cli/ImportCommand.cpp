@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <future>
 #include <optional>
 #include <iostream>
 
@@ -226,13 +227,17 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
         }
     }
 
+    // The rows are read while the key is derived: the two take about as long.
+    std::size_t shortRows = 0;
+    std::future<std::vector<ImportRow>> reading =
+        std::async(std::launch::async,
+                   [&reader, &map, &shortRows, stamp = FormatText::LocalStamp(std::time(nullptr))] {
+                       return ReadRows(reader, *map, stamp, shortRows);
+                   });
     if (const int refused = Unlock(); refused != Exit::Success) {
         return refused;
     }
-
-    std::size_t shortRows = 0;
-    std::vector<ImportRow> rows =
-        ReadRows(reader, *map, FormatText::LocalStamp(std::time(nullptr)), shortRows);
+    std::vector<ImportRow> rows = reading.get();
     if (reader.Unterminated()) {
         Fail(
             wxString::Format("%s: a quoted field opened in row %zu is never closed; nothing was "

@@ -48,13 +48,26 @@ ImportRow MakeImportRow(std::size_t row, FormatRow read, const wxString& importS
     made.Warnings = std::move(read.Warnings);
     made.HasStamp = read.TimeStamp.has_value();
     SiteRecord& s = made.Site;
-    s.WebSite = read.Name.empty() ? FormatText::HostName(read.Url) : read.Name;
-    s.SiteUrl = read.Url;
-    s.UserId = read.LoginId;
-    s.UserPassword = read.Password;
-    const wxString notes = NotesWithExtras(read);
-    s.AdditionalData = notes.empty() ? Markers::EmptyData : notes;
-    s.TimeStamp = read.TimeStamp.value_or(importStamp);
+    // Taken, not copied: wxString has no move.
+    if (read.Name.empty()) {
+        s.WebSite = FormatText::HostName(read.Url);
+    } else {
+        s.WebSite.swap(read.Name);
+    }
+    s.SiteUrl.swap(read.Url);
+    s.UserId.swap(read.LoginId);
+    s.UserPassword.swap(read.Password);
+    wxString notes = NotesWithExtras(read);
+    if (notes.empty()) {
+        s.AdditionalData = Markers::EmptyData;
+    } else {
+        s.AdditionalData.swap(notes);
+    }
+    if (read.TimeStamp) {
+        s.TimeStamp.swap(*read.TimeStamp);
+    } else {
+        s.TimeStamp = importStamp;
+    }
     s.AccessCount = read.AccessCount.value_or(0);
     if (!made.Problem.empty()) {
         return made;
@@ -83,8 +96,8 @@ ImportRow MakeImportRow(std::size_t row, FormatRow read, const wxString& importS
 namespace {
 
 // Where a row goes: a site of the file or a new one, under the name it takes.
-// An account's place in the plan. Its name is not held, for every slot would
-// copy one: it is the rename attempt of the row that claimed the slot.
+// That name is not held, for every slot would copy one: it is the rename
+// attempt of the row that claimed the slot.
 struct Slot {
     const ImportRow* Row;     // the row taken, the later of the account's rows
     const ImportRow* Namer;   // the row that claimed the slot
