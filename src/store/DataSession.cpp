@@ -13,7 +13,10 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -539,6 +542,8 @@ void DataSession::ReleaseContent()
         BaseIsParsed = false;
         BaseLater = std::async(std::launch::async, [sites = std::move(Parsed.Sites),
                                                     loginIds = Parsed.Header.LoginIds]() mutable {
+            // Nobody waits for it yet: it must not slow the window down.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
             const std::vector<SiteRecord> records = std::move(sites);
             return BaseOf(records, loginIds);
         });
