@@ -15,16 +15,6 @@
 
 namespace {
 
-std::vector<wxString> Decoded(const std::vector<std::string>& fields)
-{
-    std::vector<wxString> decoded;
-    decoded.reserve(fields.size());
-    for (const auto& field : fields) {
-        decoded.push_back(wxString::FromUTF8(field.data(), field.size()));
-    }
-    return decoded;
-}
-
 // What to do about a header row no layout fits: the closest layout, what it
 // lacks, and how to force it.
 wxString UnknownHeaderMessage(const wxString& csvPath, const std::vector<wxString>& header)
@@ -46,39 +36,6 @@ wxString UnknownHeaderMessage(const wxString& csvPath, const std::vector<wxStrin
         "the file as %s (missing columns are read as empty).",
         csvPath, closest.Format->Program, closest.Format->Name, missing, closest.Format->Name,
         closest.Format->Name);
-}
-
-// The data rows of the CSV, each made a site or given the reason it is not.
-// shortRows counts the rows read with missing trailing fields as empty.
-std::vector<ImportRow> ReadRows(CsvReader& reader, const ColumnMap& map,
-                                const wxString& importStamp, std::size_t& shortRows)
-{
-    std::vector<ImportRow> rows;
-    // A row is copied, not moved, when the vector grows: room for a row a line.
-    rows.reserve(reader.LinesLeft());
-    CsvRecord record;
-    while (reader.Next(record)) {
-        ImportRow row;
-        row.Row = record.Row;
-        const bool hasNul =
-            std::any_of(record.Fields.begin(), record.Fields.end(),
-                        [](const std::string& f) { return f.find('\0') != std::string::npos; });
-        RowFit fit;
-        if (!record.Problem.empty()) {
-            row.Problem = record.Problem;
-        } else if (hasNul) {
-            row.Problem = "a field holds a NUL byte";
-        } else if (fit = FitRowToHeader(map, record.Fields); !fit.Problem.empty()) {
-            row.Problem = fit.Problem;
-        } else {
-            shortRows += fit.Padded ? 1 : 0;
-            ImportRow made =
-                MakeImportRow(record.Row, ReadFormatRow(map, Decoded(record.Fields)), importStamp);
-            swap(row, made);
-        }
-        swap(rows.emplace_back(), row);
-    }
-    return rows;
 }
 
 void PrintRows(const char* title, const std::vector<ImportPlan::RowNote>& rows)

@@ -1,9 +1,12 @@
 #include "ImportPlan.h"
 
+#include "Csv.h"
+
 #include "DataFile.h"
 #include "SiteMerge.h"
 
 #include <algorithm>
+#include <future>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -117,7 +120,85 @@ wxString RenameAttempt(const wxString& name, const wxString& loginId, int attemp
     return renamed;
 }
 
+// The data rows of the CSV, each made a site or given the reason it is not,
+// after those rows holds. shortRows counts the rows read with missing
+// trailing fields as empty.
+void ReadRowsInto(CsvReader& reader, const ColumnMap& map, const wxString& importStamp,
+                  std::size_t& shortRows, std::vector<ImportRow>& rows)
+{
+    // A row is copied, not moved, when the vector grows: room for a row a line.
+    rows.reserve(rows.size() + reader.LinesLeft());
+    CsvRecord record;
+    while (reader.Next(record)) {
+        ImportRow row;
+        row.Row = record.Row;
+        const bool hasNul =
+            std::any_of(record.Fields.begin(), record.Fields.end(),
+                        [](const std::string& f) { return f.find('\0') != std::string::npos; });
+        RowFit fit;
+        if (!record.Problem.empty()) {
+            row.Problem = record.Problem;
+        } else if (hasNul) {
+            row.Problem = "a field holds a NUL byte";
+        } else if (fit = FitRowToHeader(map, record.Fields); !fit.Problem.empty()) {
+            row.Problem = fit.Problem;
+        } else {
+            shortRows += fit.Padded ? 1 : 0;
+            ImportRow made =
+                MakeImportRow(record.Row, ReadFormatRow(map, Decoded(record.Fields)), importStamp);
+            swap(row, made);
+        }
+        swap(rows.emplace_back(), row);
+    }
+}
+
 }  // namespace
+
+std::vector<wxString> Decoded(const std::vector<std::string>& fields)
+{
+    std::vector<wxString> decoded;
+    decoded.reserve(fields.size());
+    for (const auto& field : fields) {
+        decoded.push_back(wxString::FromUTF8(field.data(), field.size()));
+    }
+    return decoded;
+}
+
+std::vector<ImportRow> ReadRows(CsvReader& reader, const ColumnMap& map,
+                                const wxString& importStamp, std::size_t& shortRows,
+                                std::size_t twoThreadsFrom)
+{
+    std::vector<ImportRow> rows;
+    // Where the second half starts is found by reading the records before
+    // it: a quoted field may hold a line break.
+    CsvReader second = reader;
+    if (reader.BytesLeft() >= twoThreadsFrom) {
+        const std::size_t middle = reader.Offset() + reader.BytesLeft() / 2;
+        CsvRecord skipped;
+        while (second.Offset() < middle && second.Next(skipped)) {
+        }
+    }
+    if (reader.BytesLeft() < twoThreadsFrom || second.Unterminated() || second.BytesLeft() == 0) {
+        ReadRowsInto(reader, map, importStamp, shortRows, rows);
+        return rows;
+    }
+    CsvReader first = reader;
+    first.EndAt(second.Offset());
+    rows.reserve(first.LinesLeft() + second.LinesLeft());
+    std::size_t firstShort = 0;
+    std::vector<ImportRow> rest;
+    std::size_t restShort = 0;
+    std::future<void> head = std::async(
+        std::launch::async, [&] { ReadRowsInto(first, map, importStamp, firstShort, rows); });
+    ReadRowsInto(second, map, importStamp, restShort, rest);  // a throw waits for head
+    head.get();
+    for (ImportRow& row : rest) {
+        swap(rows.emplace_back(), row);
+    }
+    shortRows += firstShort + restShort;
+    reader = second;
+    return rows;
+}
 
 RowFit FitRowToHeader(const ColumnMap& map, std::vector<std::string>& fields)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Csv.h"
 #include "Records.h"
 #include "formats/CsvFormat.h"
 
@@ -55,6 +56,18 @@ struct RowFit {
     bool Padded = false;  // fields were added, empty
 };
 RowFit FitRowToHeader(const ColumnMap& map, std::vector<std::string>& fields);
+
+// A record's fields, from UTF-8.
+std::vector<wxString> Decoded(const std::vector<std::string>& fields);
+
+// The data rows of the CSV from the reader's place on, each made a site or
+// given the reason it is not; shortRows counts those read with missing
+// trailing fields as empty. A text of twoThreadsFrom bytes or more is read on
+// two threads, the second from the first record past the middle. The reader
+// is left at the end, as one thread would leave it.
+std::vector<ImportRow> ReadRows(CsvReader& reader, const ColumnMap& map,
+                                const wxString& importStamp, std::size_t& shortRows,
+                                std::size_t twoThreadsFrom = std::size_t{1} << 20);
 
 struct ImportOptions {
     // Rows without a stamp replace a different site already kept.

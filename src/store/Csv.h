@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -46,6 +47,12 @@ public:
     std::size_t UnterminatedRow() const { return OpenQuoteRow; }
     // At least as many as the records left: a quoted field may hold line breaks.
     std::size_t LinesLeft() const;
+    // Where the next record starts, and how much text is left from there.
+    std::size_t Offset() const { return Position; }
+    std::size_t BytesLeft() const { return Text.size() - std::min(Position, Text.size()); }
+    // Reads no further than offset, where a record starts: what follows is
+    // another reader's.
+    void EndAt(std::size_t offset) { Text = Text.substr(0, offset); }
 
 private:
     std::string_view Text;

@@ -4,7 +4,10 @@
 
 #include <wx/arrstr.h>
 
+#include <limits>
 #include <optional>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -398,3 +401,92 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// A long export with what makes CSV hard to split: quoted line breaks and
+// quotes, blank lines, short, long and broken rows.
+std::string LongCsv(std::mt19937& random, std::size_t bytes)
+{
+    std::string csv = "name,url,username,password,note\n";
+    for (int i = 0; csv.size() < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        switch (random() % 8) {
+            case 0:
+                csv += "shop" + n + ",https://shop" + n + ".example,ann,pw" + n +
+                       ",\"two\nlines, \"\"quoted\"\"\r\nthree\"\n";
+                break;
+            case 1:
+                csv += "\n";  // a blank line: counted, no record
+                break;
+            case 2:
+                csv += "short" + n + ",https://s.example,bob,pw\n";  // the note is missing
+                break;
+            case 3:
+                csv += "long" + n + ",u,bob,pw,note,extra\n";
+                break;
+            case 4:
+                csv += "bad\"quote" + n + ",u,bob,pw,\n";
+                break;
+            default:
+                csv += "site" + n + ",https://www.site" + n + ".example/login,user" + n +
+                       "@example.org,Zq8!-" + n + ",\n";
+        }
+    }
+    return csv;
+}
+
+struct RowsRead {
+    std::vector<ImportRow> Rows;
+    std::size_t ShortRows = 0;
+    bool Unterminated = false;
+    std::size_t UnterminatedRow = 0;
+};
+
+RowsRead ReadCsv(const std::string& csv, std::size_t twoThreadsFrom)
+{
+    CsvReader reader(csv);
+    CsvRecord header;
+    EXPECT_TRUE(reader.Next(header));
+    const std::optional<ColumnMap> map = DetectCsvFormat(Decoded(header.Fields));
+    EXPECT_TRUE(map);
+    RowsRead read;
+    read.Rows = ReadRows(reader, *map, "2026-12-16T10:00:00", read.ShortRows, twoThreadsFrom);
+    read.Unterminated = reader.Unterminated();
+    read.UnterminatedRow = reader.UnterminatedRow();
+    return read;
+}
+
+}  // namespace
+
+TEST(ReadingRows, TwoThreadsReadWhatOneReads)
+{
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const std::string whole = LongCsv(random, 3 << 20);
+    for (const bool cutInAQuote : {false, true}) {
+        SCOPED_TRACE(cutInAQuote ? "a quote left open at the end" : "whole");
+        const std::string csv = cutInAQuote ? whole + "last,u,ann,pw,\"never closed\n" : whole;
+        const RowsRead one = ReadCsv(csv, std::numeric_limits<std::size_t>::max());
+        const RowsRead two = ReadCsv(csv, 1 << 20);
+        ASSERT_EQ(two.Rows.size(), one.Rows.size());
+        for (std::size_t i = 0; i < one.Rows.size(); ++i) {
+            const ImportRow& a = one.Rows[i];
+            const ImportRow& b = two.Rows[i];
+            ASSERT_EQ(b.Row, a.Row) << "at " << i;
+            ASSERT_EQ(b.Problem, a.Problem) << "row " << a.Row;
+            ASSERT_TRUE(b.Site.WebSite == a.Site.WebSite && b.Site.SiteUrl == a.Site.SiteUrl &&
+                        b.Site.UserId == a.Site.UserId &&
+                        b.Site.UserPassword == a.Site.UserPassword &&
+                        b.Site.AdditionalData == a.Site.AdditionalData &&
+                        b.Site.TimeStamp == a.Site.TimeStamp)
+                << "row " << a.Row;
+        }
+        EXPECT_GT(one.ShortRows, 0u);
+        EXPECT_EQ(two.ShortRows, one.ShortRows);
+        EXPECT_EQ(two.Unterminated, cutInAQuote);
+        EXPECT_EQ(two.Unterminated, one.Unterminated);
+        EXPECT_EQ(two.UnterminatedRow, one.UnterminatedRow);
+    }
+}
