@@ -239,6 +239,7 @@ ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxS
     // Each account once: a name taken by another login id sends the row on to
     // "name (login id)"; rows of one account keep the later stamp.
     std::unordered_map<wxString, std::size_t> slotOfName;
+    slotOfName.reserve(rows.size());
     std::vector<Slot> order;
     order.reserve(rows.size());
     for (const auto& row : rows) {
@@ -252,7 +253,10 @@ ImportPlan PlanImport(const std::vector<SiteRecord>& kept, const std::vector<wxS
         }
         const wxString& loginId = row.Site.UserId;
         for (int attempt = 0;; ++attempt) {
-            const wxString name = RenameAttempt(row.Site.WebSite, loginId, attempt);
+            // The row's own name is not copied.
+            const wxString renamed =
+                attempt == 0 ? wxString() : RenameAttempt(row.Site.WebSite, loginId, attempt);
+            const wxString& name = attempt == 0 ? row.Site.WebSite : renamed;
             if (attempt > 0) {
                 if (const std::string why = WhyNotStorable(name, "site name with the login id");
                     !why.empty()) {
