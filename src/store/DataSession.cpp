@@ -266,8 +266,24 @@ DataSession::Base DataSession::BaseOf(const std::vector<SiteRecord>& sites,
 void DataSession::AddToBase(Base& base, const SiteRecord& site)
 {
     if (!site.WebSite.empty()) {
-        base.Sites[FoldName(site.WebSite)] = {site.Version, ContentDigest(site)};
+        base.Sites[NameDigest(FoldName(site.WebSite))] = {site.Version.utf8_string(),
+                                                          ContentDigest(site)};
     }
+}
+
+std::uint64_t DataSession::NameDigest(const wxString& folded)
+{
+    // Keyed for this run: names another computer chose cannot be made to collide.
+    static const auto key = [] {
+        std::array<unsigned char, crypto_shorthash_KEYBYTES> k{};
+        randombytes_buf(k.data(), k.size());
+        return k;
+    }();
+    std::uint64_t digest = 0;
+    crypto_shorthash(reinterpret_cast<unsigned char*>(&digest),
+                     reinterpret_cast<const unsigned char*>(folded.wx_str()),
+                     folded.length() * sizeof(wxStringCharType), key.data());
+    return digest;
 }
 
 void DataSession::RememberSites(const std::vector<SiteRecord>& sites,
@@ -307,16 +323,16 @@ void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot
     for (auto& site : theirs.Sites) {
         const wxString key = FoldName(site.WebSite);
         present.insert(key);
-        const auto base = known.Sites.find(key);
+        const auto base = known.Sites.find(NameDigest(key));
         if (base != known.Sites.end() && base->second.Content == ContentDigest(site)) {
             // Only used there, if touched at all: its stamp moved, not its content.
-            site.Version = base->second.Version;
+            site.Version = wxString::FromUTF8(base->second.Version);
         }
     }
     for (const auto& site : ours.Sites) {
         const wxString key = FoldName(site.WebSite);
-        const auto base = known.Sites.find(key);
-        if (base != known.Sites.end() && base->second.Version == site.Version &&
+        const auto base = known.Sites.find(NameDigest(key));
+        if (base != known.Sites.end() && base->second.Version == site.Version.utf8_string() &&
             present.count(key) == 0) {
             const wxString moment = Moments::Next(SiteVersion::LatestIn(site.Version));
             if (!moment.empty()) {

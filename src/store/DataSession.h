@@ -173,15 +173,18 @@ private:
     void Remember(std::string_view bytes, const DataFileSnapshot* written);
     void RememberSites(const std::vector<SiteRecord>& sites, const std::vector<wxString>& loginIds);
 
-    // The file as last read or written, and its sites then.
+    // The file as last read or written, and its sites then. Kept small: a
+    // hundred thousand sites may be remembered for the whole run.
     struct BaseSite {
-        wxString Version;
+        std::string Version;  // UTF-8
         std::uint64_t Content = 0;
     };
     struct Base {
-        std::unordered_map<wxString, BaseSite> Sites;  // by folded name
+        std::unordered_map<std::uint64_t, BaseSite> Sites;  // by NameDigest
         std::unordered_set<wxString> LoginIds;
     };
+    // A keyed digest of a site's folded name.
+    static std::uint64_t NameDigest(const wxString& folded);
     static Base BaseOf(const std::vector<SiteRecord>& sites, const std::vector<wxString>& loginIds);
     static void AddToBase(Base& base, const SiteRecord& site);
     // Whether the file is still what was last read or written, or is gone.

@@ -171,6 +171,29 @@ TEST_P(SavesAfterAnotherComputer, AnEarlierReleasesDeletionIsReadAgainstWhatWasR
     }
 }
 
+// What an earlier release changed is a change, and is kept: its content is
+// not what this computer read.
+TEST_P(SavesAfterAnotherComputer, AnEarlierReleasesChangeIsKept)
+{
+    Open here = OpenFile();
+    here.Session.ReleaseContent();  // as the window lets the records go
+    DataFileSnapshot old = Start();
+    old.Sites[1].UserPassword = "a1";  // Mail changed there
+    std::string text = AsString(BuildRecordText(old));
+    text.erase(text.find("LAST_RECORD") + 11);
+    text.insert(0, 8 - text.size() % 8, ' ');
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(text.data()), text.size());
+    WriteBytes(Path, text);
+
+    ASSERT_EQ(here.Session.Save(here.Records).Status, SaveAnswer::Result::Written);
+    const DataFileSnapshot disk = OnDisk();
+    ASSERT_NE(Find(disk, "Mail"), nullptr);
+    EXPECT_EQ(Find(disk, "Mail")->UserPassword, "a1");
+    EXPECT_EQ(Find(disk, "Bank")->UserPassword, "b0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, SavesAfterAnotherComputer,
                          testing::Values(DataFileLayout::Classic, DataFileLayout::Sealed),
                          [](const auto& info) {
