@@ -35,6 +35,19 @@ const SiteRecord* Find(const DataFileSnapshot& s, const char* name)
     return at == s.Sites.end() ? nullptr : &*at;
 }
 
+// The file as a release before change moments wrote it: nothing after the
+// end marker, and the classic layout.
+void WriteAsAnEarlierRelease(const wxString& path, const DataFileSnapshot& records)
+{
+    std::string text = AsString(BuildRecordText(records));
+    text.erase(text.find("LAST_RECORD") + 11);
+    text.insert(0, 8 - text.size() % 8, ' ');
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(text.data()), text.size());
+    TempFolderTest::WriteBytes(path, text);
+}
+
 class SavesAfterAnotherComputer : public TempFolderTest,
                                   public testing::WithParamInterface<DataFileLayout> {
 protected:
@@ -148,13 +161,7 @@ TEST_P(SavesAfterAnotherComputer, AnEarlierReleasesDeletionIsReadAgainstWhatWasR
         old.Sites.erase(old.Sites.begin() + 1);          // Mail deleted there
         old.Sites.erase(old.Sites.begin() + 1);          // Shop too, but changed here meanwhile
         old.Sites[0].TimeStamp = "2026-12-01T23:00:00";  // Bank only used there
-        std::string text = AsString(BuildRecordText(old));
-        text.erase(text.find("LAST_RECORD") + 11);
-        text.insert(0, 8 - text.size() % 8, ' ');
-        BlowfishContext context;
-        BlowfishInit(context, 0, 0);
-        BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(text.data()), text.size());
-        WriteBytes(Path, text);
+        WriteAsAnEarlierRelease(Path, old);
 
         here.Records.Sites[0].UserPassword = "b1";  // Bank changed here
         here.Records.Sites[0].Version = "a=2026-12-01T09:30:00.000Z";
@@ -179,13 +186,7 @@ TEST_P(SavesAfterAnotherComputer, AnEarlierReleasesChangeIsKept)
     here.Session.ReleaseContent();  // as the window lets the records go
     DataFileSnapshot old = Start();
     old.Sites[1].UserPassword = "a1";  // Mail changed there
-    std::string text = AsString(BuildRecordText(old));
-    text.erase(text.find("LAST_RECORD") + 11);
-    text.insert(0, 8 - text.size() % 8, ' ');
-    BlowfishContext context;
-    BlowfishInit(context, 0, 0);
-    BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(text.data()), text.size());
-    WriteBytes(Path, text);
+    WriteAsAnEarlierRelease(Path, old);
 
     ASSERT_EQ(here.Session.Save(here.Records).Status, SaveAnswer::Result::Written);
     const DataFileSnapshot disk = OnDisk();
