@@ -215,6 +215,9 @@ void Clavorium::InsertLoadedSitesAndFillList()
     SiteListContent content = BuildSiteList(Session.File().Sites, VisibleLines);
     const int widest = WidestLine(content.Lines);
     SiteList->SetLines(std::move(content.Lines));
+    // The insert takes longer: this thread meanwhile works out what a later
+    // merge reads against, rather than after the records are let go.
+    Session.RememberWhatWasRead();
     if (inserted.valid()) {
         try {
             inserted.get();

@@ -13,10 +13,7 @@
 #include <wx/utils.h>
 
 #include <chrono>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -295,7 +292,6 @@ void DataSession::RememberSites(const std::vector<SiteRecord>& sites,
 
 void DataSession::ForgetBase()
 {
-    BaseLater = {};  // waits for the other thread, if it still works
     BaseIsParsed = false;
     Base().Sites.swap(Remembered.Sites);
     Base().LoginIds.swap(Remembered.LoginIds);
@@ -303,13 +299,7 @@ void DataSession::ForgetBase()
 
 const DataSession::Base& DataSession::KnownBase()
 {
-    if (BaseLater.valid()) {
-        try {
-            Remembered = BaseLater.get();
-        } catch (const std::exception&) {
-            Remembered = Base();  // no base is safe
-        }
-    } else if (BaseIsParsed) {
+    if (BaseIsParsed) {
         Remembered = BaseOf(Parsed.Sites, Parsed.Header.LoginIds);
         BaseIsParsed = false;
     }
@@ -553,17 +543,7 @@ wxString DataSession::WriteConflictCopy(const DataFileSnapshot& snapshot)
 
 void DataSession::ReleaseContent()
 {
-    if (BaseIsParsed) {
-        // The records go to that thread, which frees them once read.
-        BaseIsParsed = false;
-        BaseLater = std::async(std::launch::async, [sites = std::move(Parsed.Sites),
-                                                    loginIds = Parsed.Header.LoginIds]() mutable {
-            // Nobody waits for it yet: it must not slow the window down.
-            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-            const std::vector<SiteRecord> records = std::move(sites);
-            return BaseOf(records, loginIds);
-        });
-    }
+    KnownBase();  // the records' last use
     std::vector<SiteRecord>().swap(Parsed.Sites);
 }
 

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -95,9 +94,10 @@ public:
     const ParsedDataFile& File() const { return Parsed; }
     ParsedDataFile& File() { return Parsed; }
     const LoadCheck& Check() const { return Verdict; }
-    // Frees the records once they are in the working database. What a later
-    // merge may need of them is worked out meanwhile on another thread, which
-    // also frees them.
+    // Works out what a later merge may need of the records read, if not done
+    // yet (the window does it while its database fills), and frees them once
+    // they are in the working database.
+    void RememberWhatWasRead() { KnownBase(); }
     void ReleaseContent();
 
     // A first start: nothing read, and the file will be sealed.
@@ -211,8 +211,7 @@ private:
     // Only a merge with a file without change moments reads the base, so the
     // records read are not worked into one until then, or until they are let go.
     Base Remembered;
-    bool BaseIsParsed = false;    // the base is Parsed, not worked out yet
-    std::future<Base> BaseLater;  // being worked out from records let go
+    bool BaseIsParsed = false;  // the base is Parsed, not worked out yet
 
     wxString FilePath;
     wxString ProblemText;
