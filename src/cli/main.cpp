@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "CoreDumps.h"
 #include "HelpText.h"
+#include "LargePages.h"
 #include "formats/CsvFormat.h"
 
 #include <wx/init.h>
@@ -276,6 +277,7 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    StartWithLargePagesWhenWorthIt(argc, argv);
     DisableCoreDumps();
     wxInitializer initializer;
     if (!initializer.IsOk()) {
