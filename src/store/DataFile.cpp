@@ -18,6 +18,7 @@
 
 namespace {
 constexpr std::string_view kEndMarkerBytes = "LAST_RECORD";
+constexpr std::string_view kEmptyDataBytes = "EmptyData";
 }  // namespace
 
 long ParseDecimal(const wxString& text)
@@ -477,6 +478,8 @@ bool IsKnownVersion(const wxString& text, long v)
 class RecordReader {
 public:
     explicit RecordReader(const DataFileText& text) : Text(text.Bytes), Untrimmed(text.Length) {}
+    RecordReader(std::string_view text, std::size_t untrimmed) : Text(text), Untrimmed(untrimmed) {}
+    explicit RecordReader(std::string_view text) : RecordReader(text, text.size()) {}
 
     wxString ReadRecord()
     {
@@ -867,20 +870,37 @@ wxString VersionFromTimeStamp(const wxString& timeStamp)
     return moment.empty() ? wxString() : UnknownDevice + "=" + moment;
 }
 
+namespace {
+ParsedDataFile ParseDataFileText(std::string_view bytes, std::size_t length,
+                                 const std::string& problem, const wxString& defaultTimeStamp);
+}
+
 ParsedDataFile ParseDataFileText(const DataFileText& text, const wxString& defaultTimeStamp)
 {
+    return ParseDataFileText(text.Bytes, text.Length, text.Problem, defaultTimeStamp);
+}
+
+ParsedDataFile ParsePlaintext(std::string_view plaintext)
+{
+    return ParseDataFileText(plaintext, plaintext.size(), std::string(), Markers::DefaultTimeStamp);
+}
+
+namespace {
+
+ParsedDataFile ParseDataFileText(std::string_view bytes, std::size_t length,
+                                 const std::string& problem, const wxString& defaultTimeStamp)
+{
     ParsedDataFile result;
-    if (text.Length < 1) {
+    if (length < 1) {
         result.Verdict = DataFileVerdict::Empty;
-        result.Reason = text.Problem.empty() ? wxString("the file is empty or cannot be read")
-                                             : wxString::FromUTF8(text.Problem);
+        result.Reason = problem.empty() ? wxString("the file is empty or cannot be read")
+                                        : wxString::FromUTF8(problem);
         return result;
     }
-    RecordReader reader(text);
+    RecordReader reader(bytes, length);
     DataFileHeader& header = result.Header;
     long v = 0;
-    const wxString start =
-        Cp1252::Decode(text.Bytes.data(), std::min<std::size_t>(text.Bytes.size(), 4));
+    const wxString start = Cp1252::Decode(bytes.data(), std::min<std::size_t>(bytes.size(), 4));
     if (IsFourDigits(start) && ParseDecimal(start) == 22) {
         ParseOldestHeader(reader, header);
     } else {
@@ -927,6 +947,89 @@ ParsedDataFile ParseDataFileText(const DataFileText& text, const wxString& defau
         ReadChanges(reader, result);
     }
     return result;
+}
+
+// The bytes of the next record from at, moving at past it; none when its
+// length prefix is not four digits or it runs past the end.
+std::optional<std::string_view> NextRecord(std::string_view text, std::size_t& at)
+{
+    if (at + 4 > text.size()) {
+        return std::nullopt;
+    }
+    std::size_t length = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return std::nullopt;
+        }
+        length = length * 10 + static_cast<std::size_t>(text[i] - '0');
+    }
+    if (at + 4 + length > text.size()) {
+        return std::nullopt;
+    }
+    const std::string_view record = text.substr(at + 4, length);
+    at += 4 + length;
+    return record;
+}
+
+bool HoldsEndMarker(std::string_view record)
+{
+    return record.find(kEndMarkerBytes) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<SiteOutline> OutlineDataFileText(std::string_view text)
+{
+    RecordReader reader(text);
+    SiteOutline outline;
+    DataFileHeader& header = outline.Header;
+    header.LoadedFileVersion = reader.ReadRecord();
+    if (header.LoadedFileVersion != Markers::CurrentFileVersion) {
+        return std::nullopt;
+    }
+    const long v = FileVersionNumber(header.LoadedFileVersion);
+    ParseLaterHeader(reader, header, v);
+    if (reader.End || reader.Damaged) {
+        return std::nullopt;
+    }
+    // Seven records a site, in name order, up to the end marker where a name
+    // would be: anything else is left to the whole parse.
+    std::size_t at = reader.Position;
+    const std::size_t sites = RecordsAhead(text, at) / 7;
+    outline.Names.reserve(sites);
+    outline.AccessCounts.reserve(sites);
+    std::optional<std::size_t> lastNamed;
+    for (;;) {
+        const std::optional<std::string_view> name = NextRecord(text, at);
+        if (!name) {
+            return std::nullopt;
+        }
+        if (HoldsEndMarker(*name)) {
+            break;
+        }
+        std::string_view fields[6];
+        for (std::size_t i = 0; i < 6; ++i) {
+            const std::optional<std::string_view> field = NextRecord(text, at);
+            if (!field || HoldsEndMarker(*field)) {
+                return std::nullopt;
+            }
+            fields[i] = *field;
+        }
+        if (fields[3] == kEmptyDataBytes) {
+            return std::nullopt;  // an old writer's time stamp in place of the data
+        }
+        wxString& named = outline.Names.emplace_back();
+        Cp1252::DecodeInto(name->data(), name->size(), named);
+        if (!named.empty()) {
+            if (lastNamed && !(outline.Names[*lastNamed] < named)) {
+                return std::nullopt;  // out of order, or a name twice
+            }
+            lastNamed = outline.Names.size() - 1;
+        }
+        outline.AccessCounts.push_back(
+            ParseDecimal(Cp1252::Decode(fields[5].data(), fields[5].size())));
+    }
+    return outline;
 }
 
 ParsedDataFile ReadDataFile(const wxString& path, const BlowfishContext& context)

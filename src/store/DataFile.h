@@ -121,7 +121,21 @@ wxString VersionFromTimeStamp(const wxString& timeStamp);
 
 ParsedDataFile ParseDataFileText(const DataFileText& text,
                                  const wxString& defaultTimeStamp = Markers::DefaultTimeStamp);
+// The same of a plaintext as it stands, without padding.
+ParsedDataFile ParsePlaintext(std::string_view plaintext);
 ParsedDataFile ReadDataFile(const wxString& path, const BlowfishContext& context);
+
+// What a window draws first: the header and each site's name and access
+// count, in file order, read ahead of the rest of the file.
+struct SiteOutline {
+    DataFileHeader Header;  // without what the change section adds
+    std::vector<wxString> Names;
+    std::vector<long> AccessCounts;
+};
+// Given only for a plaintext this program writes, whole, whose sites are in
+// name order, each name once; the whole parse then reads it as loadable and
+// gives the same. None for any other: that is for the whole parse to judge.
+std::optional<SiteOutline> OutlineDataFileText(std::string_view text);
 
 // The version number of a version text: the characters after "FV" without dots.
 long FileVersionNumber(const wxString& version);

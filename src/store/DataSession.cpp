@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <future>
 #include <sys/stat.h>
 #include <utility>
 
@@ -100,6 +101,7 @@ SessionProblem DataSession::Open()
     Header = SealedHeader();
     Key.reset();
     KeyPassword.Clear();
+    Kept = PlainBytes();
     Parsed = ParsedDataFile();
     Verdict = LoadCheck();
     ProblemText.clear();
@@ -157,6 +159,16 @@ SessionProblem DataSession::OpenBytes(PlainBytes bytes)
 
 SessionProblem DataSession::Unlock(const wxString& password)
 {
+    return UnlockSealed(password, Parsing::Now);
+}
+
+SessionProblem DataSession::UnlockKeepingText(const wxString& password)
+{
+    return UnlockSealed(password, Parsing::Later);
+}
+
+SessionProblem DataSession::UnlockSealed(const wxString& password, Parsing parsing)
+{
     SecretBytes utf8 = Utf8Secret(password);
     if (ReadLayout == DataFileLayout::Classic) {
         if (!ContentRead || password != Parsed.Header.ApplicationPassword) {
@@ -174,29 +186,46 @@ SessionProblem DataSession::Unlock(const wxString& password)
         return Fail(SessionProblem::TooCostly,
                     "the file asks for more memory to open than this computer can spare");
     }
+    // The plaintext's room is touched on the other core while the key is
+    // derived: for a long file, that first touch costs more than deciphering.
+    std::future<PlainBytes> room;
+    if (const std::size_t size = SealedPlaintextSize(SealedBytes); size >= (1u << 20)) {
+        room = std::async(std::launch::async, [size] { return PlainBytes(size, '\0'); });
+    }
     std::optional<SecretBytes> key = DeriveSealedKey(utf8.View(), Header);
+    PlainBytes plaintext = room.valid() ? room.get() : PlainBytes();
     if (!key) {
         return Fail(SessionProblem::NoMemory, "not enough memory to derive the key");
     }
-    return OpenWithKey(*key, utf8);
+    return OpenWithKey(*key, utf8, parsing, std::move(plaintext));
 }
 
-SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const SecretBytes& password)
+SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const SecretBytes& password,
+                                        Parsing parsing, PlainBytes room)
 {
-    std::optional<PlainBytes> plaintext = OpenSealed(SealedBytes, Header, key);
-    if (!plaintext) {
+    if (!OpenSealed(SealedBytes, Header, key, room)) {
         return Fail(SessionProblem::WrongPassword, "wrong password or damaged file");
     }
     Key = key;
     KeyPassword = password;
     PlainBytes().swap(SealedBytes);
     ForgetBase();
-    const std::size_t length = plaintext->size();
-    Parsed = ParseDataFileText({std::move(*plaintext), length, std::string()});
+    Kept = std::move(room);
+    if (parsing == Parsing::Later) {
+        return SessionProblem::None;
+    }
+    const SessionProblem parsed = ParseKept();
+    Kept = PlainBytes();
+    return parsed;
+}
+
+SessionProblem DataSession::ParseKept()
+{
+    Parsed = ParsePlaintext(Kept);
     // The password typed is the one the next save seals under, whatever the
     // records say: a file another program wrote may hold a different one.
     Parsed.Header.ApplicationPassword =
-        wxString::FromUTF8(password.View().data(), password.View().size());
+        wxString::FromUTF8(KeyPassword.View().data(), KeyPassword.View().size());
     Verdict = CheckLoad(Parsed);
     ContentRead = true;
     BaseIsParsed = true;
@@ -545,6 +574,7 @@ void DataSession::ReleaseContent()
 {
     KnownBase();  // the records' last use
     std::vector<SiteRecord>().swap(Parsed.Sites);
+    Kept = PlainBytes();
 }
 
 void DataSession::StartNew()
@@ -552,6 +582,7 @@ void DataSession::StartNew()
     KnownBase();  // of the records about to be dropped
     ReadLayout = WriteLayout = DataFileLayout::Sealed;
     ContentRead = true;
+    Kept = PlainBytes();
     Parsed = ParsedDataFile();
     Verdict = LoadCheck();
     Key.reset();

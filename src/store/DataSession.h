@@ -90,6 +90,13 @@ public:
     // application password. Returns None, WrongPassword, Refused, NoMemory or
     // TooCostly.
     SessionProblem Unlock(const wxString& password);
+    // The same for a sealed file, with its plaintext kept, not parsed: a
+    // caller may read ahead in it (KeptText), also while ParseKept judges it
+    // on another thread. ReleaseContent lets it go.
+    SessionProblem UnlockKeepingText(const wxString& password);
+    std::string_view KeptText() const { return Kept; }
+    // What Unlock returns once the key is right: None or Refused.
+    SessionProblem ParseKept();
 
     const ParsedDataFile& File() const { return Parsed; }
     ParsedDataFile& File() { return Parsed; }
@@ -169,7 +176,10 @@ public:
 private:
     SessionProblem Fail(SessionProblem problem, const wxString& reason);
     SessionProblem OpenBytes(PlainBytes bytes);
-    SessionProblem OpenWithKey(const SecretBytes& key, const SecretBytes& password);
+    enum class Parsing { Now, Later };
+    SessionProblem UnlockSealed(const wxString& password, Parsing parsing);
+    SessionProblem OpenWithKey(const SecretBytes& key, const SecretBytes& password,
+                               Parsing parsing = Parsing::Now, PlainBytes room = PlainBytes());
     void Remember(std::string_view bytes, const DataFileSnapshot* written);
     void RememberSites(const std::vector<SiteRecord>& sites, const std::vector<wxString>& loginIds);
 
@@ -220,6 +230,7 @@ private:
     DataFileLayout WriteLayout = DataFileLayout::Sealed;
     bool ContentRead = false;
     PlainBytes SealedBytes;  // a sealed file as read, until unlocked
+    PlainBytes Kept;         // its plaintext, between UnlockKeepingText and ParseKept
     SealedHeader Header;
     ParsedDataFile Parsed;
     LoadCheck Verdict;

@@ -148,20 +148,37 @@ PlainBytes SealPlaintext(std::string_view plaintext, SealedHeader header, const 
 std::optional<PlainBytes> OpenSealed(std::string_view file, const SealedHeader& header,
                                      const SecretBytes& key)
 {
-    EnsureSodium();
-    if (file.size() < Sealed::HeaderSize + Sealed::TagSize || key.Size() != Sealed::KeySize) {
+    PlainBytes plaintext;
+    if (!OpenSealed(file, header, key, plaintext)) {
         return std::nullopt;
     }
+    return plaintext;
+}
+
+std::size_t SealedPlaintextSize(std::string_view file)
+{
+    return file.size() < Sealed::HeaderSize + Sealed::TagSize
+               ? 0
+               : file.size() - Sealed::HeaderSize - Sealed::TagSize;
+}
+
+bool OpenSealed(std::string_view file, const SealedHeader& header, const SecretBytes& key,
+                PlainBytes& plaintext)
+{
+    EnsureSodium();
+    if (file.size() < Sealed::HeaderSize + Sealed::TagSize || key.Size() != Sealed::KeySize) {
+        return false;
+    }
     const std::string_view cipher = file.substr(Sealed::HeaderSize);
-    PlainBytes plaintext(cipher.size() - Sealed::TagSize, '\0');
+    plaintext.resize(SealedPlaintextSize(file));
     unsigned long long length = 0;
     // The header as it stands in the file is the associated data: any changed byte fails.
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
             reinterpret_cast<unsigned char*>(plaintext.data()), &length, nullptr, Unsigned(cipher),
             cipher.size(), Unsigned(file), Sealed::HeaderSize, header.Nonce.data(),
             key.Data()) != 0) {
-        return std::nullopt;
+        return false;
     }
     plaintext.resize(static_cast<std::size_t>(length));
-    return plaintext;
+    return true;
 }

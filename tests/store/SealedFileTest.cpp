@@ -157,6 +157,50 @@ TEST_F(SealedFile, AnIndependentWritersFileOpensInTheProgram)
     EXPECT_EQ(file.Sites[0].AccessCount, 7);
 }
 
+// The window reads the names ahead of the rest: the text kept after the
+// key is right is the plaintext, and its parse is the one Unlock makes.
+TEST_F(SealedFile, ATextKeptAtUnlockIsParsedAsUnlockParsesIt)
+{
+    DataFileSnapshot many = Sample();
+    for (int i = 0; i < 12000; ++i) {  // past a mebibyte, whose room is made beside the key
+        many.Sites.push_back({wxString::Format("site %04d", i), "https://example.org/", "me",
+                              "secret", "2026-01-01T00:00:00", "EmptyData", i % 20});
+    }
+    const std::string plain = AsString(BuildRecordText(many));
+    ASSERT_GT(plain.size(), 1u << 20);
+    WriteBytes(Path, IndependentWrite(plain, Utf8(kPassword)));
+
+    DataSession whole(Path);
+    ASSERT_EQ(whole.Open(), SessionProblem::None);
+    ASSERT_EQ(whole.Unlock(kPassword), SessionProblem::None);
+
+    DataSession session(Path);
+    ASSERT_EQ(session.Open(), SessionProblem::None);
+    EXPECT_EQ(session.UnlockKeepingText("wrong"), SessionProblem::WrongPassword);
+    ASSERT_EQ(session.UnlockKeepingText(kPassword), SessionProblem::None);
+    EXPECT_FALSE(session.HasContent());
+    EXPECT_EQ(session.KeptText(), plain);
+    ASSERT_EQ(session.ParseKept(), SessionProblem::None);
+    EXPECT_TRUE(session.HasContent());
+    EXPECT_EQ(session.KeptText(), plain);  // read ahead meanwhile, maybe
+    EXPECT_EQ(session.File().Header.ApplicationPassword, kPassword);
+    ASSERT_EQ(session.File().Sites.size(), whole.File().Sites.size());
+    for (std::size_t i = 0; i < whole.File().Sites.size(); ++i) {
+        EXPECT_EQ(session.File().Sites[i].WebSite, whole.File().Sites[i].WebSite);
+        EXPECT_EQ(session.File().Sites[i].UserPassword, whole.File().Sites[i].UserPassword);
+    }
+    EXPECT_EQ(session.Check().Sites, whole.Check().Sites);
+    session.ReleaseContent();
+    EXPECT_TRUE(session.KeptText().empty());
+
+    many.Sites.push_back(many.Sites.back());  // a name twice: refused, as by Unlock
+    WriteBytes(Path, IndependentWrite(AsString(BuildRecordText(many)), Utf8(kPassword)));
+    ASSERT_EQ(session.Open(), SessionProblem::None);
+    ASSERT_EQ(session.UnlockKeepingText(kPassword), SessionProblem::None);
+    EXPECT_EQ(session.ParseKept(), SessionProblem::Refused);
+    EXPECT_FALSE(session.Check().Loadable());
+}
+
 TEST_F(SealedFile, EachSaveTakesAFreshNonceAndAChangedPasswordAFreshSalt)
 {
     WriteBytes(Path, IndependentWrite(AsString(BuildRecordText(Sample())), Utf8(kPassword),
