@@ -109,6 +109,9 @@ long ResidentKiB()
 
 struct Unlocked {
     double Milliseconds = 0;
+    // Until the first click would be handled: a long sealed file's list is
+    // drawn while its sites still go into the database.
+    double ReadyMilliseconds = 0;
     long ResidentKiB = 0;
 };
 
@@ -145,6 +148,10 @@ Unlocked TimeUnlock(const wxString& root, int count, bool sealed = false)
         std::fprintf(stderr, "the list was not filled\n");
         std::exit(1);
     }
+    // Held, as a click is, until the sites are in.
+    wxCommandEvent click(wxEVT_BUTTON, wxID_ANY);
+    frame->GetEventHandler()->ProcessEvent(click);
+    const double ready = static_cast<double>(clock.TimeInMicro().GetValue()) / 1000.0;
     const long resident = ResidentKiB();
     frame->Destroy();  // no close handler: nothing is saved
     // Deleted at idle time; its locale must be gone before the next frame's.
@@ -153,7 +160,7 @@ Unlocked TimeUnlock(const wxString& root, int count, bool sealed = false)
         wxTheApp->ProcessIdle();
     }
     wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
-    return {elapsed, resident};
+    return {elapsed, ready, resident};
 }
 
 double Median(std::vector<double> values)
@@ -185,19 +192,27 @@ int main(int argc, char** argv)
         constexpr int Many = 100000;
         std::vector<double> few;
         std::vector<double> many;
+        std::vector<double> fewReady;
+        std::vector<double> manyReady;
         TimeUnlock(base + "/warm", Few);  // first window: fonts, themes, caches
         for (int round = 0; round < rounds; ++round) {
-            few.push_back(
-                TimeUnlock(wxString::Format("%s/few%d", base, round), Few, sealed).Milliseconds);
-            many.push_back(
-                TimeUnlock(wxString::Format("%s/many%d", base, round), Many, sealed).Milliseconds);
+            const Unlocked fewSites =
+                TimeUnlock(wxString::Format("%s/few%d", base, round), Few, sealed);
+            const Unlocked manySites =
+                TimeUnlock(wxString::Format("%s/many%d", base, round), Many, sealed);
+            few.push_back(fewSites.Milliseconds);
+            many.push_back(manySites.Milliseconds);
+            fewReady.push_back(fewSites.ReadyMilliseconds);
+            manyReady.push_back(manySites.ReadyMilliseconds);
         }
         const double fewMs = Median(few);
         const double manyMs = Median(many);
         std::printf("password to drawn list, %s file, median of %d rounds\n",
                     sealed ? "sealed" : "classic", rounds);
-        std::printf("%7d sites: %8.1f ms\n", Few, fewMs);
-        std::printf("%7d sites: %8.1f ms\n", Many, manyMs);
+        std::printf("%7d sites: %8.1f ms   (a click handled after %.1f ms)\n", Few, fewMs,
+                    Median(fewReady));
+        std::printf("%7d sites: %8.1f ms   (a click handled after %.1f ms)\n", Many, manyMs,
+                    Median(manyReady));
         // A sealed file is parsed and inserted after its password; a classic
         // one behind the prompt.
         const double limit = sealed ? 2.0 : 1.4;

@@ -40,6 +40,7 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
 {
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     Updates = options.Update;
+    FillingStarts = options.FillingStarts;
     ChooseFolders(options);
     SetUpLocale();
     if (CheckSingleInstance()) {
@@ -80,6 +81,13 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
 
 Clavorium::~Clavorium()
 {
+    // The threads of a long file's opening use the session and the database.
+    if (Filling.valid()) {
+        Filling.wait();
+    }
+    if (Parsing.valid()) {
+        Parsing.wait();
+    }
     WipeString(ApplicationPassword);
 }
 
@@ -198,7 +206,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     Fit();
 
     if (const SessionProblem opened = Session.Open(); opened != SessionProblem::Missing) {
-        if (!LoadOpenedFile(ProductName + _(" - Password"), opened, StartupMode)) {
+        if (!LoadOpenedFile(ProductName + _(" - Password"), opened, StartupMode) || LoadFailed) {
             return;
         }
         AutoConnectCheck->SetValue(AutoConnect == Markers::AutoConnectOn);
@@ -219,6 +227,13 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     HideWhatACopyLacks();
     FocusWithoutSelecting(SiteList);
     StartupDone = true;
+    if (!Filling.valid()) {
+        FinishStartup();
+    }  // else once the database is filled
+}
+
+void Clavorium::FinishStartup()
+{
     if (Session.File().Changes == ChangesState::Unreadable) {
         ShowChangesNotice(
             _("The change moments of Clavorium.ini could not be read; its sites "

@@ -4,6 +4,7 @@
 #include "DataFile.h"
 #include "DataSession.h"
 #include "DataFolderLock.h"
+#include "EventGate.h"
 #include "FolderLayout.h"
 #include "ReferenceLoader.h"
 #include "MobileCopy.h"
@@ -21,6 +22,8 @@
 #include <wx/intl.h>
 #include <wx/timer.h>
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -97,6 +100,9 @@ long ClampFontSize(long points);
 struct StartOptions {
     wxString ExecutablePath;  // empty: the running executable
     UpdateServer Update = UpdateServer::Built();
+    // Called on the thread that fills the database after a long sealed
+    // file's list is drawn, as it starts: tests hold it there.
+    std::function<void()> FillingStarts{};
 };
 
 // The program's only frame: the site list, the clipboard hand-over and the
@@ -114,6 +120,9 @@ public:
     bool IsSaveAllowed() const { return SaveAllowed; }
     bool IsReadOnly() const { return ReadOnlyRun; }
     bool StartupFinished() const { return StartupDone; }
+    // A long sealed file's list is drawn and its sites still go into the
+    // database: events that would read it wait.
+    bool IsFilling() const { return Gate.IsClosed(); }
     WorkingDatabase& Database() { return WorkingDb; }
     int GetVisibleLines() const { return VisibleLines; }
     int GetShutdownCountdown() const { return ShutdownCountdown; }
@@ -185,6 +194,25 @@ private:
     bool RefuseDataFile(SessionProblem problem);
     // The settings and login ids of a file's header, and its font.
     void TakeHeader(const DataFileHeader& header);
+    // The same without the login ids, which go into the database.
+    void TakeHeaderSettings(const DataFileHeader& header);
+    // The prompt's check of a sealed file's password, on its worker. A long
+    // file's names are read ahead, and the rest is parsed on another thread.
+    bool UnlockAndReadAhead(const wxString& typed);
+    // Draws the list from the names read ahead, and fills the working
+    // database on another thread: every event that reads it waits for it.
+    void ShowEarlyListAndFill();
+    struct Filled {
+        SessionProblem Refused = SessionProblem::None;
+        bool Failed = false;  // the database refused a record
+        std::vector<wxString> LoginIds;
+    };
+    Filled FillDatabase(ParametersText parameters);
+    // On the event thread, once: takes what the filling gave, and ends the start.
+    void FinishFilling();
+    // What a start does once the data is in: the change notice, other
+    // computers' copies, the folder watcher, the update check.
+    void FinishStartup();
     // The loaded file's sites into the working database, once.
     void InsertLoadedSites();
     // The same, on another thread, while this one fills the list from the
@@ -342,6 +370,7 @@ private:
     bool DataFileRefused = false;
     bool ReadOnlyRun = false;  // on a write-protected medium: nothing is ever saved
     bool SitesInserted = false;
+    bool LoadFailed = false;                      // refused once its list was drawn
     std::optional<SiteListContent> PreparedList;  // its lines are in the view already
     int PreparedWidest = 0;
     wxString Today;
@@ -469,6 +498,14 @@ private:
     wxSizer* ActionsGroup = nullptr;
     wxSizer* FontSizeRow = nullptr;
     wxSizer* SiteButtonRow = nullptr;
+
+    // A long sealed file, opened in two steps (declared last: the threads end
+    // before the session and the database they use go).
+    std::optional<SiteOutline> EarlyOutline;
+    std::future<SessionProblem> Parsing;
+    std::future<Filled> Filling;
+    std::function<void()> FillingStarts;
+    EventGate Gate;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -31,7 +31,7 @@ bool Clavorium::EmptyClipboardIfOurs()
 
 void Clavorium::ShowShutdownCountdown()
 {
-    ShutdownCountField->SetValue(DecimalText(ShutdownCountdown));
+    ShutdownCountField->ChangeValue(DecimalText(ShutdownCountdown));
 }
 
 void Clavorium::RestartShutdownCountdown()
@@ -100,7 +100,7 @@ void Clavorium::HandOverSecret(const wxString& secret)
         return;
     }
     EraseCountdown = static_cast<int>(SecondsToErasePassword);
-    EraseCountField->SetValue(DecimalText(EraseCountdown));
+    EraseCountField->ChangeValue(DecimalText(EraseCountdown));
     Fit();
     if (!KeepOpenCheck->GetValue()) {
         EraseTimer.Start(1000);
@@ -116,7 +116,7 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
 {
     if (EraseCountdown > 0) {
         --EraseCountdown;
-        EraseCountField->SetValue(DecimalText(EraseCountdown));
+        EraseCountField->ChangeValue(DecimalText(EraseCountdown));
         Update();
     }
     // A delay of 0 or less read from a file must not keep the password forever.

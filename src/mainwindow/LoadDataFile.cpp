@@ -5,6 +5,7 @@
 #include "Loader.h"
 #include "SiteListView.h"
 #include "UiHelpers.h"
+#include "WipeString.h"
 
 #include <wx/textctrl.h>
 
@@ -131,9 +132,7 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             // Runs on the prompt's worker: nothing else touches the session
             // while the prompt is up (a classic file's early insertion above
             // is never queued for a sealed one).
-            dtx.Verify = [this](const wxString& typed) {
-                return Session.Unlock(typed) != SessionProblem::WrongPassword;
-            };
+            dtx.Verify = [this](const wxString& typed) { return UnlockAndReadAhead(typed); };
             dtx.WorkingText = _("Opening the data file...");
         }
         AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
@@ -144,14 +143,19 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             Close(true);
             return false;
         }
-        if (!Session.HasContent() || !Session.Check().Loadable()) {
+        // Being parsed on another thread: the session is that thread's until
+        // the database is filled.
+        const bool early = Parsing.valid();
+        if (!early && (!Session.HasContent() || !Session.Check().Loadable())) {
             RefuseDataFile(!Session.Check().Loadable() ? SessionProblem::Refused
                            : Session.Problem() == SessionProblem::TooCostly
                                ? SessionProblem::TooCostly
                                : SessionProblem::NoMemory);
             return false;
         }
-        if (dtx.Verify) {
+        if (early) {
+            TakeHeaderSettings(EarlyOutline->Header);
+        } else if (dtx.Verify) {
             TakeHeader(Session.File().Header);
         }
         const AppPasswordDTX& answer = dialog.GetDTX();
@@ -165,6 +169,11 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             SaveAllowed = false;
             Close(true);
             return false;
+        }
+
+        if (early) {
+            ShowEarlyListAndFill();
+            return true;
         }
 
         ParametersText parameters = CurrentParameters();
@@ -189,6 +198,119 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         ShowMessage(this, _("recording data failed"));
         SaveAllowed = false;
         return false;
+    }
+}
+
+namespace {
+
+// A sealed plaintext from this length on is opened in two steps; below it,
+// the whole parse takes no longer than a frame or two.
+constexpr std::size_t EarlyListFrom = 1u << 20;
+
+}  // namespace
+
+bool Clavorium::UnlockAndReadAhead(const wxString& typed)
+{
+    if (Parsing.valid()) {
+        return typed == EarlyOutline->Header.ApplicationPassword;  // opened; being parsed
+    }
+    const bool opened = Session.HasContent();
+    const SessionProblem unlocked = Session.UnlockKeepingText(typed);
+    if (unlocked == SessionProblem::WrongPassword) {
+        return false;
+    }
+    if (opened || unlocked != SessionProblem::None) {
+        return true;  // told once the prompt is gone
+    }
+    if (Session.KeptText().size() < EarlyListFrom) {
+        Session.ParseKept();
+        return true;
+    }
+    Parsing = std::async(std::launch::async, [this] { return Session.ParseKept(); });
+    EarlyOutline = OutlineDataFileText(Session.KeptText());
+    if (!EarlyOutline) {
+        Parsing.get();  // judged by the whole parse alone, as a short file is
+        return true;
+    }
+    EarlyOutline->Header.ApplicationPassword = typed;
+    return true;
+}
+
+void Clavorium::ShowEarlyListAndFill()
+{
+    SaveAllowed = true;
+    SiteListContent content = BuildSiteList(*EarlyOutline, VisibleLines);
+    WipeString(EarlyOutline->Header.ApplicationPassword);
+    EarlyOutline.reset();
+    const int widest = WidestLine(content.Lines);
+    SiteList->SetLines(std::move(content.Lines));
+    TakeSiteListContent(std::move(content), widest);
+    Filling = std::async(std::launch::async, [this, parameters = CurrentParameters()]() mutable {
+        Filled filled = FillDatabase(std::move(parameters));
+        CallAfter([this] { Gate.Open(); });
+        return filled;
+    });
+    Gate.Close([this] { FinishFilling(); });
+    RestartShutdownCountdown();
+}
+
+Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
+{
+    if (FillingStarts) {
+        FillingStarts();
+    }
+    Filled filled;
+    filled.Refused = Parsing.get();
+    if (filled.Refused != SessionProblem::None) {
+        return filled;
+    }
+    try {
+        const DataFileHeader& header = Session.File().Header;
+        if (header.HasLoginIds) {
+            filled.LoginIds = InsertLoginIds(WorkingDb, header);
+        }
+        parameters.Changed = header.ParametersChanged;
+        if (parameters.ApplicationPassword != header.ApplicationPassword) {
+            WorkingDb.Changes().Observe(parameters.Changed);
+            parameters.Changed = WorkingDb.Changes().NextMoment();
+        }
+        WorkingDb.InsertParameters(parameters);
+        // Both only read the records: the merge's base is worked out beside the insert.
+        std::future<void> base =
+            std::async(std::launch::async, [this] { Session.RememberWhatWasRead(); });
+        InsertRecords(WorkingDb, Session.File());
+        base.get();
+        Session.ReleaseContent();
+        WorkingDb.DropNamelessSites();
+    } catch (const wxSQLite3Exception&) {
+        filled.Failed = true;
+    }
+    return filled;
+}
+
+void Clavorium::FinishFilling()
+{
+    if (!Filling.valid()) {
+        return;  // taken already
+    }
+    Filled filled = Filling.get();
+    if (filled.Refused != SessionProblem::None || filled.Failed) {
+        // As a file refused before its list is drawn: nothing shown, nothing saved.
+        LoadFailed = true;
+        StartupDone = false;
+        SaveAllowed = false;
+        RefillSiteList({});
+        if (filled.Failed) {
+            ShowMessage(this, _("recording data failed"));
+        } else {
+            RefuseDataFile(filled.Refused);
+        }
+        return;
+    }
+    KnownLoginIds = std::move(filled.LoginIds);
+    SitesInserted = true;
+    if (StartupDone) {
+        FinishStartup();
     }
 }
 
@@ -230,13 +352,18 @@ void Clavorium::InsertLoadedSitesAndFillList()
     TakeSiteListContent(std::move(content), widest);
 }
 
-void Clavorium::TakeHeader(const DataFileHeader& header)
+void Clavorium::TakeHeaderSettings(const DataFileHeader& header)
 {
     TakeParameters(ParametersFromHeader(header, CurrentParameters(), VersionText, Today));
     if (header.FontSize) {
         WindowFont.SetPointSize(FontSize);
         ApplyFontRecursively(this, WindowFont);
     }
+}
+
+void Clavorium::TakeHeader(const DataFileHeader& header)
+{
+    TakeHeaderSettings(header);
     if (header.HasLoginIds) {
         KnownLoginIds = InsertLoginIds(WorkingDb, header);
     }

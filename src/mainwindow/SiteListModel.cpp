@@ -43,43 +43,42 @@ SiteListContent BuildSiteList(const std::vector<std::pair<wxString, long>>& rows
     return list;
 }
 
-SiteListContent BuildSiteList(const std::vector<SiteRecord>& sites, int visibleLines)
+namespace {
+
+struct ListedSite {
+    const wxString* Name;
+    long AccessCount;
+};
+
+// The list of sites in any order; quickest in name order.
+SiteListContent BuildFromListed(std::vector<ListedSite>& listed, int visibleLines)
 {
     SiteListContent list;
-    std::vector<const SiteRecord*> listed;
-    listed.reserve(sites.size());
-    for (const auto& site : sites) {
-        if (!site.WebSite.empty() && site.WebSite != Markers::EndMarker) {
-            listed.push_back(&site);
-        }
-    }
-    const auto byName = [](const SiteRecord* a, const SiteRecord* b) {
-        return a->WebSite < b->WebSite;
-    };
+    const auto byName = [](const ListedSite& a, const ListedSite& b) { return *a.Name < *b.Name; };
     if (!std::is_sorted(listed.begin(), listed.end(), byName)) {
         std::sort(listed.begin(), listed.end(), byName);
     }
 
     if (visibleLines < static_cast<long>(listed.size())) {
         // The most used first, ties by name, as the rows of the other overload.
-        std::vector<const SiteRecord*> frequent;
-        for (const SiteRecord* site : listed) {
-            if (site->AccessCount > TopSiteMinAccess) {
+        std::vector<ListedSite> frequent;
+        for (const ListedSite& site : listed) {
+            if (site.AccessCount > TopSiteMinAccess) {
                 frequent.push_back(site);
             }
         }
         const std::size_t count = std::min(TopSiteLimit, frequent.size());
         std::partial_sort(frequent.begin(), frequent.begin() + count, frequent.end(),
-                          [](const SiteRecord* a, const SiteRecord* b) {
-                              if (a->AccessCount != b->AccessCount) {
-                                  return a->AccessCount > b->AccessCount;
+                          [](const ListedSite& a, const ListedSite& b) {
+                              if (a.AccessCount != b.AccessCount) {
+                                  return a.AccessCount > b.AccessCount;
                               }
-                              return a->WebSite < b->WebSite;
+                              return *a.Name < *b.Name;
                           });
         frequent.resize(count);
         std::sort(frequent.begin(), frequent.end(), byName);
-        for (const SiteRecord* site : frequent) {
-            list.TopSites.push_back(site->WebSite);
+        for (const ListedSite& site : frequent) {
+            list.TopSites.push_back(*site.Name);
         }
         list.TopSiteCount = static_cast<int>(list.TopSites.size());
         list.ShowLetters = true;
@@ -91,11 +90,42 @@ SiteListContent BuildSiteList(const std::vector<SiteRecord>& sites, int visibleL
         list.Lines.insert(list.Lines.end(), list.TopSites.begin(), list.TopSites.end());
         list.Lines.push_back(SiteListSeparator);
     }
-    for (const SiteRecord* site : listed) {
-        list.SiteNames.push_back(site->WebSite);
-        list.Lines.push_back(site->WebSite);
+    for (const ListedSite& site : listed) {
+        list.SiteNames.push_back(*site.Name);
+        list.Lines.push_back(*site.Name);
     }
     return list;
+}
+
+bool Listed(const wxString& name)
+{
+    return !name.empty() && name != Markers::EndMarker;
+}
+
+}  // namespace
+
+SiteListContent BuildSiteList(const std::vector<SiteRecord>& sites, int visibleLines)
+{
+    std::vector<ListedSite> listed;
+    listed.reserve(sites.size());
+    for (const auto& site : sites) {
+        if (Listed(site.WebSite)) {
+            listed.push_back({&site.WebSite, site.AccessCount});
+        }
+    }
+    return BuildFromListed(listed, visibleLines);
+}
+
+SiteListContent BuildSiteList(const SiteOutline& outline, int visibleLines)
+{
+    std::vector<ListedSite> listed;
+    listed.reserve(outline.Names.size());
+    for (std::size_t i = 0; i < outline.Names.size(); ++i) {
+        if (Listed(outline.Names[i])) {
+            listed.push_back({&outline.Names[i], outline.AccessCounts[i]});
+        }
+    }
+    return BuildFromListed(listed, visibleLines);
 }
 
 wxString ShownLine(const wxString& line)

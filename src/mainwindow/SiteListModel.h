@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFile.h"
 #include "Records.h"
 
 #include <wx/string.h>
@@ -25,6 +26,8 @@ SiteListContent BuildSiteList(const std::vector<std::pair<wxString, long>>& rows
 // The same list from the records of a file, in any order; quickest in name
 // order, the order files are written in.
 SiteListContent BuildSiteList(const std::vector<SiteRecord>& sites, int visibleLines);
+// The same list from the names read ahead of a file's records.
+SiteListContent BuildSiteList(const SiteOutline& outline, int visibleLines);
 
 // What the list shows of a line: a long one cut, ending in an ellipsis. The
 // view ellipsizes again to its width; this only bounds the text it lays out.

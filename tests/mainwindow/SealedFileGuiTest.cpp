@@ -9,6 +9,10 @@
 #include <wx/checkbox.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -244,6 +248,117 @@ TEST_F(SealedFileTest, ASealedFilesListAndDatabaseAreWholeAfterItsPassword)
     EXPECT_EQ(std::count_if(saved.Sites.begin(), saved.Sites.end(),
                             [](const SiteRecord& site) { return !site.WebSite.empty(); }),
               60);
+}
+
+// Holds the filling thread until released, and releases it at the latest
+// when it goes: a window whose filling is held cannot be destroyed.
+class FillingHold {
+public:
+    std::function<void()> Hook()
+    {
+        return [this] {
+            Held = true;
+            Released.wait();
+        };
+    }
+    void Release()
+    {
+        if (!Done.exchange(true)) {
+            Promise.set_value();
+        }
+    }
+    ~FillingHold() { Release(); }
+    std::atomic<bool> Held{false};
+
+private:
+    std::promise<void> Promise;
+    std::shared_future<void> Released = Promise.get_future().share();
+    std::atomic<bool> Done{false};
+};
+
+// A long sealed file: its list is drawn from the names read ahead while the
+// sites go into the database on another thread, held here; a click waits for
+// them, and the run then goes on as after any start.
+TEST_F(SealedFileTest, ALongFilesListIsDrawnBeforeItsSitesAreInAndAClickWaitsForThem)
+{
+    for (const bool changedAtPrompt : {false, true}) {
+        DataFileSnapshot s = Snapshot("pw", 6000);
+        s.LoginIds = {"ann", "bob"};
+        for (std::size_t i = 0; i < s.Sites.size(); ++i) {
+            s.Sites[i].WebSite = wxString::Format("Site%04zu", i);
+            s.Sites[i].UserId = i % 2 ? "bob" : "ann";
+            s.Sites[i].AdditionalData = wxString('n', 150);  // past a mebibyte in all
+        }
+        s.Sites[4321].AccessCount = 40;
+        WriteSealed(s);
+
+        FillingHold hold;
+        gui::ModalScript script;
+        script.Then(changedAtPrompt ? ChangePassword("pw", "new pw") : EnterPassword("pw"));
+        Clavorium* frame = Start(hold.Hook());
+        ASSERT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));
+        ASSERT_TRUE(hold.Held);
+        EXPECT_TRUE(frame->IsFilling());
+        auto* list = Find<SiteListView>(frame, ID_SITE_LIST);
+        ASSERT_EQ(list->GetCount(), 1u + 1 + 6000);
+        EXPECT_EQ(list->GetString(0), "Site4321");
+        EXPECT_EQ(list->GetString(2 + 4321), "Site4321");
+        gui::Pump(100);  // drawing and idle time pass
+        EXPECT_TRUE(frame->IsFilling());
+        gui::Screenshot("long-sealed-file-drawn-while-filling");
+
+        const auto clicked = std::chrono::steady_clock::now();
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            hold.Release();
+        });
+        gui::Select(list, 2 + 4321);
+        const auto waited = std::chrono::steady_clock::now() - clicked;
+        releaser.join();
+        EXPECT_GE(waited, std::chrono::milliseconds(300));
+        EXPECT_FALSE(frame->IsFilling());
+        EXPECT_EQ(Find<wxTextCtrl>(frame, ID_LOGIN_ID_FIELD)->GetValue(), "bob");
+        EXPECT_EQ(frame->Database().SiteCount(), 6000);
+        EXPECT_EQ(frame->GetKnownLoginIds(), (std::vector<wxString>{"ann", "bob"}));
+        EXPECT_EQ(frame->Database().ReadSite("Site4321")->AccessCount, 41);
+
+        frame->Close();
+        ASSERT_TRUE(WaitClosed(frame));
+        const ParsedDataFile saved = ReadBack(changedAtPrompt ? "new pw" : "pw");
+        ASSERT_EQ(saved.Verdict, DataFileVerdict::Ok) << changedAtPrompt;
+        EXPECT_EQ(saved.Sites.size(), 6000u + 1);  // and the nameless end
+        EXPECT_EQ(saved.Sites[4321].AdditionalData, wxString('n', 150));
+        EXPECT_EQ(saved.Header.LoginIds, (std::vector<wxString>{"ann", "bob"}));
+    }
+}
+
+// Closed before its sites are in: the close waits for them, and saves them all.
+TEST_F(SealedFileTest, ALongFileClosedWhileItsSitesGoInIsSavedWhole)
+{
+    DataFileSnapshot s = Snapshot("pw", 6000);
+    for (std::size_t i = 0; i < s.Sites.size(); ++i) {
+        s.Sites[i].WebSite = wxString::Format("Site%04zu", i);
+        s.Sites[i].AdditionalData = wxString('n', 150);
+    }
+    WriteSealed(s);
+    FillingHold hold;
+    gui::ModalScript script;
+    script.Then(EnterPassword("pw"));
+    Clavorium* frame = Start(hold.Hook());
+    ASSERT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));
+    ASSERT_TRUE(hold.Held);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        hold.Release();
+    });
+    frame->Close();
+    releaser.join();
+    ASSERT_TRUE(WaitClosed(frame));
+    const ParsedDataFile saved = ReadBack("pw");
+    ASSERT_EQ(saved.Verdict, DataFileVerdict::Ok);
+    ASSERT_EQ(saved.Sites.size(), 6000u + 1);
+    EXPECT_EQ(saved.Sites[5999].WebSite, "Site5999");
+    EXPECT_EQ(saved.Sites[5999].UserPassword, "pw5999");
 }
 
 }  // namespace

@@ -86,12 +86,20 @@ TEST_P(SiteListFromRecords, IsTheListOfTheDatabaseRows)
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     });
     const SiteListContent expected = BuildSiteList(rows, GetParam().VisibleLines);
-    const SiteListContent built = BuildSiteList(sites, GetParam().VisibleLines);
-    EXPECT_EQ(built.Lines, expected.Lines);
-    EXPECT_EQ(built.SiteNames, expected.SiteNames);
-    EXPECT_EQ(built.TopSites, expected.TopSites);
-    EXPECT_EQ(built.TopSiteCount, expected.TopSiteCount);
-    EXPECT_EQ(built.ShowLetters, expected.ShowLetters);
+    // From the records, and from the names read ahead of them.
+    SiteOutline outline;
+    for (const auto& site : sites) {
+        outline.Names.push_back(site.WebSite);
+        outline.AccessCounts.push_back(site.AccessCount);
+    }
+    for (const SiteListContent& built : {BuildSiteList(sites, GetParam().VisibleLines),
+                                         BuildSiteList(outline, GetParam().VisibleLines)}) {
+        EXPECT_EQ(built.Lines, expected.Lines);
+        EXPECT_EQ(built.SiteNames, expected.SiteNames);
+        EXPECT_EQ(built.TopSites, expected.TopSites);
+        EXPECT_EQ(built.TopSiteCount, expected.TopSiteCount);
+        EXPECT_EQ(built.ShowLetters, expected.ShowLetters);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, SiteListFromRecords,

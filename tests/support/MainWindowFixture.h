@@ -60,10 +60,10 @@ protected:
 
     // Starts the program; its start-up sequence runs 200 ms later. No update server, whatever
     // the build's: the tests make no request outside the machine.
-    Clavorium* Start()
+    Clavorium* Start(std::function<void()> fillingStarts = {})
     {
-        auto* frame =
-            new Clavorium("Clavorium", wxSize(600, 500), {"/usr/bin/clavorium", UpdateServer{}});
+        auto* frame = new Clavorium("Clavorium", wxSize(600, 500),
+                                    {"/usr/bin/clavorium", UpdateServer{}, fillingStarts});
         Started.push_back(frame);
         return frame;
     }
