@@ -196,7 +196,7 @@ void Clavorium::ShowFoundSites()
         SiteList->ShowEveryLine();
     } else {
         // A screenful at once; the rest once the list is drawn.
-        std::vector<unsigned> found = Finder.Find(text, SiteLinesModel::FirstSlice);
+        std::vector<unsigned> found = Finder.Find(text, SiteList->ScreenfulRows());
         SiteList->ShowFound(Finder.ListedNames(), std::move(found), Finder.Finding());
     }
     SiteList->SetFirstItem(0);

@@ -53,7 +53,7 @@ void SiteLinesModel::TellChange(bool forget)
     if (!forget) {
         // The rows known past those shown stay, blank.
     } else if (Known > shown + ForgetAtOnce) {
-        Known = std::min(shown, FirstSlice);
+        Known = std::min(shown, AtOnce);
         Reset(Known);
     } else if (Known > shown) {
         wxArrayInt gone;
@@ -63,7 +63,7 @@ void SiteLinesModel::TellChange(bool forget)
         Known = shown;
         RowsDeleted(gone);
     }
-    CatchUp(FirstSlice);
+    CatchUp(AtOnce);
 }
 
 void SiteLinesModel::CatchUp(unsigned most)
@@ -169,6 +169,7 @@ void SiteListView::ShowFound(std::shared_ptr<const SiteLinesModel::Names> names,
 {
     Quiet = true;
     UnselectAll();  // the line selected may be another site now
+    Model->SetAtOnce(ScreenfulRows());
     Model->ShowFound(std::move(names), std::move(rows), moreMayFollow);
     Quiet = false;
     RefreshRowsOnScreen();
@@ -188,6 +189,7 @@ void SiteListView::ShowEveryLine()
 {
     Quiet = true;
     UnselectAll();
+    Model->SetAtOnce(ScreenfulRows());
     Model->ShowEveryLine();
     Quiet = false;
     RefreshRowsOnScreen();
@@ -215,6 +217,12 @@ void SiteListView::RevealLines()
     // Only the rows on screen were ever read blank, by the view or by a
     // screen reader.
     RefreshRowsOnScreen();
+}
+
+unsigned SiteListView::ScreenfulRows() const
+{
+    return std::max(2 * static_cast<unsigned>(std::max(GetCountPerPage(), 0) + 1),
+                    SiteLinesModel::FewestAtOnce);
 }
 
 void SiteListView::RefreshRowsOnScreen()

@@ -2,6 +2,7 @@
 
 #include <wx/dataview.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,8 +20,10 @@ public:
     // Rows told to the view at a time while the program is idle: a few
     // milliseconds' work.
     static constexpr unsigned Slice = 4096;
-    // Rows told at once when what is shown changes: more than a screenful.
-    static constexpr unsigned FirstSlice = 256;
+    // Rows told at once when what is shown changes: a screenful and more,
+    // as the view says (SetAtOnce), never fewer than these.
+    static constexpr unsigned FewestAtOnce = 64;
+    void SetAtOnce(unsigned rows) { AtOnce = std::max(rows, FewestAtOnce); }
 
     // Shows every line, all told to the view at once.
     void SetLines(std::vector<wxString> lines);
@@ -63,6 +66,7 @@ private:
     std::shared_ptr<const Names> FoundNames;
     std::vector<unsigned> FoundRows;
     unsigned Known = 0;
+    unsigned AtOnce = FewestAtOnce;
     bool Blank = false;
 };
 
@@ -82,6 +86,9 @@ public:
     void AddFound(const std::vector<unsigned>& rows);
     void ShowEveryLine();
     bool ShowsFound() const { return Model->ShowsFound(); }
+    // The rows the view learns of at once when what is shown changes: twice
+    // those on screen, so that a screenful is right as soon as it is drawn.
+    unsigned ScreenfulRows() const;
     // A long list costs the view time in proportion to its length: it can be
     // handed over ahead, while nobody may read it yet, and shown blank until
     // RevealLines.

@@ -227,7 +227,8 @@ TEST_F(SiteFind, AFindMostSitesMatchShowsAScreenfulAtOnceAndItsCountWithTheRest)
     const std::vector<wxString> every(list->Lines().end() - count, list->Lines().end());
 
     gui::Type(FindField(frame), "site");  // every site: a screenful first
-    EXPECT_EQ(list->GetCount(), SiteLinesModel::FirstSlice);
+    EXPECT_EQ(list->GetCount(), list->ScreenfulRows());
+    EXPECT_GT(list->ScreenfulRows(), static_cast<unsigned>(list->GetCountPerPage()));
     EXPECT_EQ(list->GetString(0), every.front());
     EXPECT_EQ(frame->GetTitle(), wholeTitle);  // no count until it is whole
     EXPECT_TRUE(gui::WaitUntil(
