@@ -13,7 +13,6 @@
 #include <wx/utils.h>
 
 #include <chrono>
-#include <future>
 #include <sys/stat.h>
 #include <utility>
 
@@ -186,31 +185,25 @@ SessionProblem DataSession::UnlockSealed(const wxString& password, Parsing parsi
         return Fail(SessionProblem::TooCostly,
                     "the file asks for more memory to open than this computer can spare");
     }
-    // The plaintext's room is touched on the other core while the key is
-    // derived: for a long file, that first touch costs more than deciphering.
-    std::future<PlainBytes> room;
-    if (const std::size_t size = SealedPlaintextSize(SealedBytes); size >= (1u << 20)) {
-        room = std::async(std::launch::async, [size] { return PlainBytes(size, '\0'); });
-    }
     std::optional<SecretBytes> key = DeriveSealedKey(utf8.View(), Header);
-    PlainBytes plaintext = room.valid() ? room.get() : PlainBytes();
     if (!key) {
         return Fail(SessionProblem::NoMemory, "not enough memory to derive the key");
     }
-    return OpenWithKey(*key, utf8, parsing, std::move(plaintext));
+    return OpenWithKey(*key, utf8, parsing);
 }
 
 SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const SecretBytes& password,
-                                        Parsing parsing, PlainBytes room)
+                                        Parsing parsing)
 {
-    if (!OpenSealed(SealedBytes, Header, key, room)) {
+    std::optional<PlainBytes> plaintext = OpenSealed(SealedBytes, Header, key);
+    if (!plaintext) {
         return Fail(SessionProblem::WrongPassword, "wrong password or damaged file");
     }
     Key = key;
     KeyPassword = password;
     PlainBytes().swap(SealedBytes);
     ForgetBase();
-    Kept = std::move(room);
+    Kept = std::move(*plaintext);
     if (parsing == Parsing::Later) {
         return SessionProblem::None;
     }

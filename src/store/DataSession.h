@@ -179,7 +179,7 @@ private:
     enum class Parsing { Now, Later };
     SessionProblem UnlockSealed(const wxString& password, Parsing parsing);
     SessionProblem OpenWithKey(const SecretBytes& key, const SecretBytes& password,
-                               Parsing parsing = Parsing::Now, PlainBytes room = PlainBytes());
+                               Parsing parsing = Parsing::Now);
     void Remember(std::string_view bytes, const DataFileSnapshot* written);
     void RememberSites(const std::vector<SiteRecord>& sites, const std::vector<wxString>& loginIds);
 

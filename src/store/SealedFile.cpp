@@ -148,37 +148,20 @@ PlainBytes SealPlaintext(std::string_view plaintext, SealedHeader header, const 
 std::optional<PlainBytes> OpenSealed(std::string_view file, const SealedHeader& header,
                                      const SecretBytes& key)
 {
-    PlainBytes plaintext;
-    if (!OpenSealed(file, header, key, plaintext)) {
-        return std::nullopt;
-    }
-    return plaintext;
-}
-
-std::size_t SealedPlaintextSize(std::string_view file)
-{
-    return file.size() < Sealed::HeaderSize + Sealed::TagSize
-               ? 0
-               : file.size() - Sealed::HeaderSize - Sealed::TagSize;
-}
-
-bool OpenSealed(std::string_view file, const SealedHeader& header, const SecretBytes& key,
-                PlainBytes& plaintext)
-{
     EnsureSodium();
     if (file.size() < Sealed::HeaderSize + Sealed::TagSize || key.Size() != Sealed::KeySize) {
-        return false;
+        return std::nullopt;
     }
     const std::string_view cipher = file.substr(Sealed::HeaderSize);
-    plaintext.resize(SealedPlaintextSize(file));
+    PlainBytes plaintext(cipher.size() - Sealed::TagSize, '\0');
     unsigned long long length = 0;
     // The header as it stands in the file is the associated data: any changed byte fails.
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
             reinterpret_cast<unsigned char*>(plaintext.data()), &length, nullptr, Unsigned(cipher),
             cipher.size(), Unsigned(file), Sealed::HeaderSize, header.Nonce.data(),
             key.Data()) != 0) {
-        return false;
+        return std::nullopt;
     }
     plaintext.resize(static_cast<std::size_t>(length));
-    return true;
+    return plaintext;
 }

@@ -79,9 +79,3 @@ PlainBytes SealPlaintext(std::string_view plaintext, SealedHeader header, const 
 // changed byte anywhere in the file.
 std::optional<PlainBytes> OpenSealed(std::string_view file, const SealedHeader& header,
                                      const SecretBytes& key);
-// The same into plaintext, whose room is reused; false when the tag does not
-// verify.
-bool OpenSealed(std::string_view file, const SealedHeader& header, const SecretBytes& key,
-                PlainBytes& plaintext);
-// The length of the plaintext of a sealed file's bytes; 0 when too short.
-std::size_t SealedPlaintextSize(std::string_view file);

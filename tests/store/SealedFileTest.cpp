@@ -162,7 +162,7 @@ TEST_F(SealedFile, AnIndependentWritersFileOpensInTheProgram)
 TEST_F(SealedFile, ATextKeptAtUnlockIsParsedAsUnlockParsesIt)
 {
     DataFileSnapshot many = Sample();
-    for (int i = 0; i < 12000; ++i) {  // past a mebibyte, whose room is made beside the key
+    for (int i = 0; i < 12000; ++i) {  // past a mebibyte: a file the window reads ahead
         many.Sites.push_back({wxString::Format("site %04d", i), "https://example.org/", "me",
                               "secret", "2026-01-01T00:00:00", "EmptyData", i % 20});
     }
