@@ -238,7 +238,8 @@ bool Clavorium::UnlockAndReadAhead(const wxString& typed)
 
 void Clavorium::ShowEarlyListAndFill()
 {
-    SaveAllowed = true;
+    // Nothing is saved until the database holds the whole file: a save
+    // after a failure meanwhile would write part of it over all of it.
     SiteListContent content = BuildSiteList(*EarlyOutline, VisibleLines);
     WipeString(EarlyOutline->Header.ApplicationPassword);
     EarlyOutline.reset();
@@ -309,6 +310,7 @@ void Clavorium::FinishFilling()
     }
     KnownLoginIds = std::move(filled.LoginIds);
     SitesInserted = true;
+    SaveAllowed = true;
     if (StartupDone) {
         FinishStartup();
     }

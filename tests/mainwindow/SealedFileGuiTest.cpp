@@ -299,6 +299,7 @@ TEST_F(SealedFileTest, ALongFilesListIsDrawnBeforeItsSitesAreInAndAClickWaitsFor
         ASSERT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));
         ASSERT_TRUE(hold.Held);
         EXPECT_TRUE(frame->IsFilling());
+        EXPECT_FALSE(frame->IsSaveAllowed());  // nothing saves part of the file over it
         auto* list = Find<SiteListView>(frame, ID_SITE_LIST);
         ASSERT_EQ(list->GetCount(), 1u + 1 + 6000);
         EXPECT_EQ(list->GetString(0), "Site4321");
@@ -317,6 +318,7 @@ TEST_F(SealedFileTest, ALongFilesListIsDrawnBeforeItsSitesAreInAndAClickWaitsFor
         releaser.join();
         EXPECT_GE(waited, std::chrono::milliseconds(300));
         EXPECT_FALSE(frame->IsFilling());
+        EXPECT_TRUE(frame->IsSaveAllowed());
         EXPECT_EQ(Find<wxTextCtrl>(frame, ID_LOGIN_ID_FIELD)->GetValue(), "bob");
         EXPECT_EQ(frame->Database().SiteCount(), 6000);
         EXPECT_EQ(frame->GetKnownLoginIds(), (std::vector<wxString>{"ann", "bob"}));
