@@ -6,11 +6,11 @@
 #include <functional>
 
 // While the working database fills on another thread, holds back every event
-// that could read it or the data session (input, timers, queued calls,
-// closing, other threads' news): the first of them runs the finish, which
-// waits for the filling and takes its result, and then goes on. Drawing,
-// sizing, focus, pointer motion, idle time and queued calls pass at once, so
-// the list is drawn and scrolled meanwhile.
+// that could read it or the data session (input, timers, closing, other
+// threads' news): the first of them runs the finish, which waits for the
+// filling and takes its result, and then goes on. Drawing, sizing, focus,
+// pointer motion, idle time and queued calls pass at once, so the list is
+// drawn and scrolled meanwhile.
 class EventGate : public wxEventFilter {
 public:
     EventGate();
