@@ -634,23 +634,42 @@ void ParseLaterHeader(RecordReader& r, DataFileHeader& h, long v)
     }
 }
 
+// The bytes of the next record from at, moving at past it; none when its
+// length prefix is not four digits or it runs past the end.
+std::optional<std::string_view> NextRecord(std::string_view text, std::size_t& at)
+{
+    if (at + 4 > text.size()) {
+        return std::nullopt;
+    }
+    std::size_t length = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return std::nullopt;
+        }
+        length = length * 10 + static_cast<std::size_t>(text[i] - '0');
+    }
+    if (at + 4 + length > text.size()) {
+        return std::nullopt;
+    }
+    const std::string_view record = text.substr(at + 4, length);
+    at += 4 + length;
+    return record;
+}
+
+bool HoldsEndMarker(std::string_view record)
+{
+    return record.find(kEndMarkerBytes) != std::string_view::npos;
+}
+
 // How many records come from a place up to the end marker, or to the end of
 // what reads as records: a glance at the length prefixes only.
 std::size_t RecordsAhead(std::string_view text, std::size_t at)
 {
     std::size_t count = 0;
-    while (at + 4 <= text.size()) {
-        std::size_t length = 0;
-        for (std::size_t i = at; i < at + 4; ++i) {
-            if (text[i] < '0' || text[i] > '9') {
-                return count;
-            }
-            length = length * 10 + static_cast<std::size_t>(text[i] - '0');
+    while (const std::optional<std::string_view> record = NextRecord(text, at)) {
+        if (*record == kEndMarkerBytes) {
+            break;
         }
-        if (text.substr(at + 4, length) == kEndMarkerBytes) {
-            return count;
-        }
-        at += 4 + length;
         ++count;
     }
     return count;
@@ -781,24 +800,16 @@ public:
 private:
     bool Next(wxString& content)
     {
-        if (Position + 4 > Text.size()) {
+        std::size_t at = Position;
+        const std::optional<std::string_view> record = NextRecord(Text, at);
+        if (!record) {
             return false;
         }
-        std::size_t length = 0;
-        for (std::size_t i = Position; i < Position + 4; ++i) {
-            if (Text[i] < '0' || Text[i] > '9') {
-                return false;
-            }
-            length = length * 10 + static_cast<std::size_t>(Text[i] - '0');
-        }
-        if (Position + 4 + length > Text.size()) {
-            return false;
-        }
-        content = wxString::FromUTF8(Text.data() + Position + 4, length);
-        if (length > 0 && content.empty()) {
+        content = wxString::FromUTF8(record->data(), record->size());
+        if (!record->empty() && content.empty()) {
             return false;  // not UTF-8
         }
-        Position += 4 + length;
+        Position = at;
         return true;
     }
 
@@ -947,33 +958,6 @@ ParsedDataFile ParseDataFileText(std::string_view bytes, std::size_t length,
         ReadChanges(reader, result);
     }
     return result;
-}
-
-// The bytes of the next record from at, moving at past it; none when its
-// length prefix is not four digits or it runs past the end.
-std::optional<std::string_view> NextRecord(std::string_view text, std::size_t& at)
-{
-    if (at + 4 > text.size()) {
-        return std::nullopt;
-    }
-    std::size_t length = 0;
-    for (std::size_t i = at; i < at + 4; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return std::nullopt;
-        }
-        length = length * 10 + static_cast<std::size_t>(text[i] - '0');
-    }
-    if (at + 4 + length > text.size()) {
-        return std::nullopt;
-    }
-    const std::string_view record = text.substr(at + 4, length);
-    at += 4 + length;
-    return record;
-}
-
-bool HoldsEndMarker(std::string_view record)
-{
-    return record.find(kEndMarkerBytes) != std::string_view::npos;
 }
 
 }  // namespace
