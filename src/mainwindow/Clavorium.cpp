@@ -206,7 +206,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     Fit();
 
     if (const SessionProblem opened = Session.Open(); opened != SessionProblem::Missing) {
-        if (!LoadOpenedFile(ProductName + _(" - Password"), opened, StartupMode) || LoadFailed) {
+        if (!LoadOpenedFile(ProductName + _(" - Password"), opened, StartupMode)) {
             return;
         }
         AutoConnectCheck->SetValue(AutoConnect == Markers::AutoConnectOn);
@@ -226,6 +226,9 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     MoveToAnchor();
     HideWhatACopyLacks();
     FocusWithoutSelecting(SiteList);
+    if (LoadFailed) {
+        return;  // refused once its list was drawn, and told so
+    }
     StartupDone = true;
     if (!Filling.valid()) {
         FinishStartup();

@@ -230,7 +230,7 @@ private:
     DataFileLayout WriteLayout = DataFileLayout::Sealed;
     bool ContentRead = false;
     PlainBytes SealedBytes;  // a sealed file as read, until unlocked
-    PlainBytes Kept;         // its plaintext, between UnlockKeepingText and ParseKept
+    PlainBytes Kept;         // its plaintext, from UnlockKeepingText to ReleaseContent
     SealedHeader Header;
     ParsedDataFile Parsed;
     LoadCheck Verdict;
