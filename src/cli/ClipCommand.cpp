@@ -1,11 +1,13 @@
 #include "ClipCommand.h"
 
 #include "Clipboard.h"
+#include "DesktopWatch.h"
 #include "SecretBytes.h"
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -49,12 +51,17 @@ public:
         }
     }
 
-    // Lets the clipboard be read that long, or less if a signal comes;
-    // returns the signal, or 0.
-    int For(std::chrono::seconds delay, ClipboardCopy& clipboard) const
+    // Lets the clipboard be read that long, or less if a signal comes or
+    // the desktop says nobody is at the screen; returns the signal, or 0.
+    int For(std::chrono::seconds delay, ClipboardCopy& clipboard,
+            const std::optional<DesktopEvent>& closedBy) const
     {
         const auto end = std::chrono::steady_clock::now() + delay;
         while (EndingSignal == 0 && std::chrono::steady_clock::now() < end) {
+            DispatchDesktopEvents();
+            if (closedBy) {
+                break;
+            }
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
             clipboard.Serve(
@@ -75,8 +82,10 @@ const char* ClipCommand::Description() const
            "on the clipboard (through wl-copy under Wayland; under X, served by clavorium-cli "
            "itself, "
            "marked for clipboard managers to keep no copy) and wait; after the file's erase delay, "
-           "or --seconds, clear the clipboard if it still holds the password; with --code, the "
-           "site's current one-time code instead of its password";
+           "or --seconds, or when the screen locks or the computer sleeps, clear the clipboard if "
+           "it "
+           "still holds the password; with --code, the site's current one-time code instead of its "
+           "password";
 }
 
 const char* ClipCommand::Example() const
@@ -156,7 +165,19 @@ int ClipCommand::Execute(const wxCmdLineParser& arguments)
     Note(wxString::Format("The %s is on the clipboard; it will be cleared in %ld %s.",
                           code ? "one-time code" : "password", seconds,
                           seconds == 1 ? "second" : "seconds"));
-    const int signal = wait.For(std::chrono::seconds(seconds), clipboard);
+    // The screen lock and sleep end the wait, as they close the window.
+    std::optional<DesktopEvent> closedBy;
+    DesktopWatch desktop([&closedBy](DesktopEvent event) {
+        if (!closedBy) {
+            closedBy = event;
+        }
+    });
+    desktop.HoldOffSleep();
+    const int signal = wait.For(std::chrono::seconds(seconds), clipboard, closedBy);
+    if (closedBy) {
+        Note(wxString::Format("The desktop says nobody is at the screen (%s).",
+                              EventKey(*closedBy)));
+    }
     if (clipboard.Holds(password.View())) {
         clipboard.Clear();
         Note("The clipboard was cleared.");

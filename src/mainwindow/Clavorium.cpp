@@ -237,6 +237,13 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
 
 void Clavorium::FinishStartup()
 {
+    const WorkingDatabase::DesktopSettings desktop = WorkingDb.ReadDesktopSettings();
+    CloseWithDesktop = desktop.CloseWithDesktop;
+    TypeEndsWithReturn = desktop.TypeEndsWithReturn;
+    ShowLastClose();
+    if (CloseWithDesktop) {
+        StartDesktopWatch();
+    }
     if (Session.File().Changes == ChangesState::Unreadable) {
         ShowChangesNotice(
             _("The change moments of Clavorium.ini could not be read; its sites "

@@ -4,6 +4,7 @@
 #include "DataFile.h"
 #include "DataSession.h"
 #include "DataFolderLock.h"
+#include "DesktopWatch.h"
 #include "EventGate.h"
 #include "FolderLayout.h"
 #include "ReferenceLoader.h"
@@ -137,6 +138,8 @@ public:
     const wxString& GetLanguageFolder() const { return LanguageFolder; }
     DataFileLayout GetSaveLayout() const { return Session.SaveLayout(); }
     wxHtmlHelpController* GetHelpController() const { return HelpController.get(); }
+    bool WatchingDesktop() const { return Desktop != nullptr; }
+    bool HoldingOffSleep() const { return Desktop != nullptr && Desktop->HoldingSleep(); }
 
     // Operations shared by several handlers.
     void MoveToAnchor();
@@ -232,6 +235,15 @@ private:
     // merged is left alone and the data written beside it.
     bool SaveData(bool unattended = false);
     SaveOutcome SaveNow(bool unattended);
+    // What the red box does at zero: save, and close; a modal window first ends.
+    void ShutDownUnattended();
+
+    // The desktop: the screen lock and sleep close the program.
+    void StartDesktopWatch();
+    void StopDesktopWatch();
+    void OnDesktopEvent(DesktopEvent event);
+    // Says once which desktop event closed the last run.
+    void ShowLastClose();
 
     // Other computers
     std::vector<wxString> PasswordsToTry() const;
@@ -428,6 +440,12 @@ private:
     int ShutdownCountdown = 0;
     std::optional<OneTimeCodeKey> SelectedCodeKey;  // the selected site's, when it has one
     bool MinimisedFlag = false;
+
+    // The desktop
+    std::unique_ptr<DesktopWatch> Desktop;
+    std::optional<DesktopEvent> ClosingFor;  // the event that closes this run
+    bool CloseWithDesktop = true;
+    bool TypeEndsWithReturn = false;
 
     // Other computers
     std::unique_ptr<wxFileSystemWatcher> FolderWatcher;

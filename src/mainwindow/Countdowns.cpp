@@ -157,13 +157,19 @@ void Clavorium::OnKeepOpenClick(wxCommandEvent&)
 
 void Clavorium::OnShutdownTimer(wxTimerEvent&)
 {
-    if (ShutdownCountdown > 0) {
+    // Closing with the desktop waits only for a modal window to end.
+    if (ShutdownCountdown > 0 && !ClosingFor) {
         --ShutdownCountdown;
         ShowShutdownCountdown();
     }
-    if (ShutdownCountdown > 0) {
+    if (ShutdownCountdown > 0 && !ClosingFor) {
         return;
     }
+    ShutDownUnattended();
+}
+
+void Clavorium::ShutDownUnattended()
+{
     // The update offer came unasked: it must not keep the data open. Answered "Not now",
     // its loop ends and the next tick closes.
     DismissUpdateQuestion();
@@ -245,6 +251,8 @@ void Clavorium::OnCloseWindow(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // Sleep may come now that the data is saved.
+    Desktop.reset();
     EraseTimer.Stop();
     StartupTimer.Stop();
     ShutdownTimer.Stop();

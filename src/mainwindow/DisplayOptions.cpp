@@ -114,6 +114,8 @@ void Clavorium::OnSettings(wxCommandEvent&)
     dtx.HidePasswordMessage = !ShowErasedMessage;
     dtx.ProtectDataFile = Session.SaveLayout() == DataFileLayout::Sealed;
     dtx.AskNewPassword = [this] { return AskPasswordToSealUnder(this, GetFont()); };
+    dtx.CloseWithDesktop = CloseWithDesktop;
+    dtx.TypeEndsWithReturn = TypeEndsWithReturn;
     Settings dialog(this);
     dialog.SetDTX(dtx);
     if (dialog.ShowModal() == wxID_OK) {
@@ -122,6 +124,9 @@ void Clavorium::OnSettings(wxCommandEvent&)
         SecondsToShutApplication = ParseDecimal(result.ShutdownSecondsText);
         SecondsShutoffLag = ParseDecimal(result.ShutoffLagText);
         ShowErasedMessage = !result.HidePasswordMessage;
+        TypeEndsWithReturn = result.TypeEndsWithReturn;
+        CloseWithDesktop = result.CloseWithDesktop;
+        CloseWithDesktop ? StartDesktopWatch() : StopDesktopWatch();
         Session.SetSaveLayout(result.ProtectDataFile ? DataFileLayout::Sealed
                                                      : DataFileLayout::Classic);
         // The session seals under the Parameters row's password, with a fresh salt.

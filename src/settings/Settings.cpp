@@ -147,6 +147,15 @@ void Settings::CreateControls()
     SetAccessibleName(ProtectCheck, ProtectCheck->GetLabel());
     top->Add(ProtectCheck, 0, wxALIGN_LEFT | wxALL, 10);
 
+    CloseWithDesktopCheck = new wxCheckBox(this, ID_SETTINGS_CLOSE_WITH_DESKTOP,
+                                           _("Close when the screen locks or the computer sleeps"));
+    SetAccessibleName(CloseWithDesktopCheck, CloseWithDesktopCheck->GetLabel());
+    top->Add(CloseWithDesktopCheck, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    TypeReturnCheck =
+        new wxCheckBox(this, ID_SETTINGS_TYPE_RETURN, _("Press Return after typing the password"));
+    SetAccessibleName(TypeReturnCheck, TypeReturnCheck->GetLabel());
+    top->Add(TypeReturnCheck, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+
     auto* buttons = new wxStdDialogButtonSizer;
     OkButton = new wxButton(this, wxID_OK, _("OK"));
     buttons->AddButton(OkButton);
@@ -170,6 +179,8 @@ bool Settings::TransferDataToWindow()
     ShutoffLagSeconds = ParseSeconds(Data.ShutoffLagText).Value;
     HideMessageCheck->SetValue(Data.HidePasswordMessage);
     ProtectCheck->SetValue(Data.ProtectDataFile);
+    CloseWithDesktopCheck->SetValue(Data.CloseWithDesktop);
+    TypeReturnCheck->SetValue(Data.TypeEndsWithReturn);
     FitToFont();
     FitAgainWhenIdle(this, [this] { FitToFont(); });
     return wxDialog::TransferDataToWindow();
@@ -227,10 +238,15 @@ void Settings::OnSettingsOk(wxCommandEvent& WXUNUSED(event))
     }
 
     const bool hide = HideMessageCheck->GetValue();
+    const WorkingDatabase::DesktopSettings desktop{CloseWithDesktopCheck->GetValue(),
+                                                   TypeReturnCheck->GetValue()};
     try {
+        Transaction transaction(*Data.Database);
         Data.Database->SetDelays(ParseSeconds(shutdownText).Value, ParseSeconds(eraseText).Value,
                                  ParseSeconds(lagText).Value,
                                  hide ? Markers::HideMessage : Markers::ShowMessage);
+        Data.Database->SetDesktopSettings(desktop);
+        transaction.Commit();
     } catch (const wxSQLite3Exception&) {
         // The caller takes the values into use only after OK, so they stay as
         // they were; the fields keep what was typed.
@@ -242,6 +258,8 @@ void Settings::OnSettingsOk(wxCommandEvent& WXUNUSED(event))
     Data.ShutdownSecondsText = shutdownText;
     Data.ShutoffLagText = lagText;
     Data.HidePasswordMessage = hide;
+    Data.CloseWithDesktop = desktop.CloseWithDesktop;
+    Data.TypeEndsWithReturn = desktop.TypeEndsWithReturn;
     Data.ProtectDataFile = ProtectCheck->GetValue();
     Data.NewApplicationPassword = Data.ProtectDataFile ? NewPassword : wxString();
     EndModal(wxID_OK);

@@ -23,6 +23,8 @@ enum SettingsWindowId {
     ID_SETTINGS_HIDE_MESSAGE = 10064,
     ID_SETTINGS_LAG = 10065,
     ID_SETTINGS_PROTECT = 10066,
+    ID_SETTINGS_CLOSE_WITH_DESKTOP = 10067,
+    ID_SETTINGS_TYPE_RETURN = 10068,
 };
 
 // The accepted range of every delay, in seconds.
@@ -67,6 +69,9 @@ public:
     std::function<std::optional<wxString>()> AskNewPassword;
     // Out: that new password, to seal under; empty when none was asked.
     wxString NewApplicationPassword;
+    // Closing when the screen locks or the computer sleeps; Return after typing.
+    bool CloseWithDesktop = true;
+    bool TypeEndsWithReturn = false;
 };
 
 // The three delays and the erase notice. OK writes the Parameters row.
@@ -108,6 +113,8 @@ private:
     wxTextCtrl* LagField = nullptr;
     wxCheckBox* HideMessageCheck = nullptr;
     wxCheckBox* ProtectCheck = nullptr;
+    wxCheckBox* CloseWithDesktopCheck = nullptr;
+    wxCheckBox* TypeReturnCheck = nullptr;
     wxButton* OkButton = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -16,7 +16,8 @@ const char* const kCreateStatements[] = {
     "SecondsToErasePassword TEXT, PrinterPaperId TEXT,                               "
     "DisplayPasswordMessage TEXT, FontSize TEXT, AutoConnect TEXT,                               "
     "SecondsShutoffLag TEXT, PreferredLastUpdate TEXT DEFAULT '0000-00-00 00:00', "
-    "Changed TEXT DEFAULT '')",
+    "Changed TEXT DEFAULT '', CloseWithDesktop INTEGER DEFAULT 1, "
+    "TypeEndsWithReturn INTEGER DEFAULT 0)",
     "CREATE TABLE LoginIds (LoginId TEXT PRIMARY KEY, Added TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE Sites (WebSite TEXT PRIMARY KEY, SiteUrl TEXT, UserId TEXT,                      "
     "         "
@@ -287,6 +288,27 @@ void WorkingDatabase::SetDelays(long secondsToShut, long secondsToErase, long se
            "SecondsShutoffLag = ?3, DisplayPasswordMessage = ?4, Changed = ?5",
            {Text(secondsToShut), Text(secondsToErase), Text(secondsShutoffLag),
             displayPasswordMessage, Clock.NextMoment()});
+}
+
+WorkingDatabase::DesktopSettings WorkingDatabase::ReadDesktopSettings()
+{
+    DesktopSettings settings;
+    auto rows = Db.ExecuteQuery("SELECT CloseWithDesktop, TypeEndsWithReturn FROM Parameters");
+    if (rows.NextRow()) {
+        settings.CloseWithDesktop = rows.GetInt(0, 1) != 0;
+        settings.TypeEndsWithReturn = rows.GetInt(1, 0) != 0;
+    }
+    return settings;
+}
+
+void WorkingDatabase::SetDesktopSettings(const DesktopSettings& settings)
+{
+    auto statement = Db.PrepareStatement(
+        "UPDATE Parameters SET CloseWithDesktop = ?1, TypeEndsWithReturn = ?2, Changed = ?3");
+    statement.Bind(1, settings.CloseWithDesktop ? 1 : 0);
+    statement.Bind(2, settings.TypeEndsWithReturn ? 1 : 0);
+    statement.Bind(3, Clock.NextMoment());
+    statement.ExecuteUpdate();
 }
 
 std::vector<wxString> WorkingDatabase::LoginIds()
@@ -697,11 +719,18 @@ void WorkingDatabase::Replace(const DataFileSnapshot& s)
 
 void WorkingDatabase::ReplaceWithin(const DataFileSnapshot& s)
 {
+    // The file does not carry them: they stay as this run has them.
+    const DesktopSettings desktop = ReadDesktopSettings();
     Db.ExecuteUpdate("DELETE FROM Parameters");
     Db.ExecuteUpdate("DELETE FROM LoginIds");
     Db.ExecuteUpdate("DELETE FROM Sites");
     Db.ExecuteUpdate("DELETE FROM Deletions");
     InsertParameters(s.Parameters);
+    auto keep =
+        Db.PrepareStatement("UPDATE Parameters SET CloseWithDesktop = ?1, TypeEndsWithReturn = ?2");
+    keep.Bind(1, desktop.CloseWithDesktop ? 1 : 0);
+    keep.Bind(2, desktop.TypeEndsWithReturn ? 1 : 0);
+    keep.ExecuteUpdate();
     for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
         InsertLoginId(s.LoginIds[i],
                       i < s.LoginIdMoments.size() ? s.LoginIdMoments[i] : wxString());

@@ -34,6 +34,14 @@ public:
     void SetParameter(Parameter column, const wxString& value);
     void SetDelays(long secondsToShut, long secondsToErase, long secondsShutoffLag,
                    const wxString& displayPasswordMessage);
+    // Closing with the screen lock or sleep, and Return after typing. Without
+    // a row, the defaults.
+    struct DesktopSettings {
+        bool CloseWithDesktop = true;
+        bool TypeEndsWithReturn = false;
+    };
+    DesktopSettings ReadDesktopSettings();
+    void SetDesktopSettings(const DesktopSettings& settings);
 
     // LoginIds
     std::vector<wxString> LoginIds();

@@ -5,6 +5,7 @@
 #include "DataFolderLock.h"
 #include "HelpText.h"
 #include "PasswordGenerator.h"
+#include "PrivateBuses.h"
 #include "PrivateDisplay.h"
 #include "SiteNames.h"
 #include "XClipboard.h"
@@ -479,6 +480,35 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"OnTermination", "--seconds 60", "30", nullptr, SIGTERM, std::chrono::seconds(0)},
         ClipCase{"OnQuit", "--seconds 60", "30", nullptr, SIGQUIT, std::chrono::seconds(0)}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Sleep ends the wait as the window closes: logind mocked on a bus of the test's own.
+TEST_F(ClipUnderX, EndsBeforeTheComputerSleeps)
+{
+    PrivateBuses buses;
+    ASSERT_TRUE(buses.Start());
+    using Bus = PrivateBuses::Bus;
+    ASSERT_TRUE(buses.Mock(Bus::System, "org.freedesktop.login1", {"--template", "logind"}));
+    const auto inhibited = [] {
+        return PrivateBuses::Call(Bus::System, "org.freedesktop.login1", "/org/freedesktop/login1",
+                                  "org.freedesktop.login1.Manager.ListInhibitors")
+                   .find("'sleep', 'Clavorium'") != std::string::npos;
+    };
+    const pid_t clip = StartClip("--seconds 60");
+    ASSERT_GT(clip, 0);
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() == Password; })) << ReadBytes(Io("err"));
+    ASSERT_TRUE(WaitFor(inhibited));
+
+    PrivateBuses::Emit(Bus::System, "org.freedesktop.login1", "/org/freedesktop/login1",
+                       "org.freedesktop.login1.Manager", "PrepareForSleep", "b", "[<true>]");
+    EXPECT_EQ(Finish(clip), 0);
+    EXPECT_EQ(Clipboard(), "");
+    EXPECT_FALSE(inhibited());
+    const std::string err = ReadBytes(Io("err"));
+    EXPECT_NE(err.find("The desktop says nobody is at the screen (sleep).\nThe clipboard was "
+                       "cleared.\n"),
+              std::string::npos)
+        << err;
+}
 
 // What a paste asks for, by target, and what it gets; empty: refused.
 struct TargetCase {

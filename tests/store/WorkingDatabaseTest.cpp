@@ -41,6 +41,26 @@ TEST_F(Database, HoldsOneParametersRowWithItsNumbersAsText)
     EXPECT_EQ(Db.Connection().ExecuteScalar("SELECT FontSize FROM Parameters"), 120);
 }
 
+TEST_F(Database, DesktopSettingsHaveTheirDefaultsAndOutliveAMerge)
+{
+    Db.InsertParameters(FirstStart());
+    auto rows = Db.Connection().ExecuteQuery(
+        "SELECT typeof(CloseWithDesktop), CloseWithDesktop, TypeEndsWithReturn FROM Parameters");
+    ASSERT_TRUE(rows.NextRow());
+    EXPECT_EQ(rows.GetAsString(0), "integer");
+    EXPECT_EQ(rows.GetInt(1), 1);
+    EXPECT_EQ(rows.GetInt(2), 0);
+    rows.Finalize();
+
+    Db.SetDesktopSettings({false, true});
+    EXPECT_FALSE(Db.ReadDesktopSettings().CloseWithDesktop);
+    EXPECT_TRUE(Db.ReadDesktopSettings().TypeEndsWithReturn);
+    // The data file does not carry them: what another computer wrote leaves them.
+    Db.Replace(Db.Snapshot());
+    EXPECT_FALSE(Db.ReadDesktopSettings().CloseWithDesktop);
+    EXPECT_TRUE(Db.ReadDesktopSettings().TypeEndsWithReturn);
+}
+
 TEST_F(Database, StoresQuotesAndStatementTextAsPlainValues)
 {
     const wxString tricky = "O'Brien\"; DROP TABLE Sites; --";

@@ -26,6 +26,10 @@ public:
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Windows listen to the desktop's buses: never the machine's own in a
+    // test. A test that wants one starts its own.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/clavorium-tests/session", 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/clavorium-tests/system", 1);
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         // Otherwise a test that could not reach the display fails without a word.

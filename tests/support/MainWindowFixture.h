@@ -42,6 +42,7 @@ protected:
     {
         TempFolderTest::SetUp();
         wxSetEnv("XDG_DATA_HOME", Folder);
+        wxSetEnv("XDG_STATE_HOME", Folder + "/state");
         DataFolder = Folder + "/ClavoriumData";
         wxMkdir(DataFolder);
         DataFile = DataFolder + "/Clavorium.ini";
