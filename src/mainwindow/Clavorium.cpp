@@ -69,6 +69,8 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     StartupTimer.SetOwner(this, ID_STARTUP_TIMER);
     ShutdownTimer.SetOwner(this, ID_SHUTDOWN_TIMER);
     CodeTimer.SetOwner(this, ID_CODE_TIMER);
+    TypeTimer.SetOwner(this, ID_TYPE_TIMER);
+    FocusTimer.SetOwner(this, ID_FOCUS_TIMER);
 
     // The frame font above changes the size: anchor what is shown.
     Layout();
@@ -76,6 +78,7 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     MoveToAnchor();
     Show(true);
     ComputeVisibleLines();
+    SetUpTyping();
     StartupTimer.StartOnce(200);
 }
 

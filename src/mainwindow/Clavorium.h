@@ -16,7 +16,9 @@
 #include "SiteListModel.h"
 #include "SiteNameSet.h"
 #include "UpdateServer.h"
+#include "Typing.h"
 #include "WorkingDatabase.h"
+#include "XTyping.h"
 
 #include <wx/frame.h>
 #include <wx/fswatcher.h>
@@ -89,6 +91,9 @@ enum MainWindowId {
     ID_CODE_TIMER = 10093,
     ID_CHECK_PASSWORDS = 10094,
     ID_FIND_FIELD = 10095,  // also Ctrl+F's command
+    ID_TYPE = 10096,        // also Ctrl+T's command
+    ID_TYPE_TIMER = 10097,
+    ID_FOCUS_TIMER = 10098,
 };
 
 // Font sizes the buttons and a loaded file may reach.
@@ -140,6 +145,15 @@ public:
     wxHtmlHelpController* GetHelpController() const { return HelpController.get(); }
     bool WatchingDesktop() const { return Desktop != nullptr; }
     bool HoldingOffSleep() const { return Desktop != nullptr && Desktop->HoldingSleep(); }
+    // Typing: whether this session can, the window it would type into, and
+    // why the last try typed nothing (empty when it typed).
+    bool TypingAvailable() const;
+    unsigned long GetTypeTarget() const { return TypeTargetTop; }
+    bool IsTyping() const { return Typing; }
+    bool TypeCountingDown() const { return Countdown.has_value(); }
+    const wxString& GetLastTypeProblem() const { return LastTypeProblem; }
+    // Looks which window has the focus now, as the focus timer does.
+    void NoteFocus();
 
     // Operations shared by several handlers.
     void MoveToAnchor();
@@ -244,6 +258,14 @@ private:
     void OnDesktopEvent(DesktopEvent event);
     // Says once which desktop event closed the last run.
     void ShowLastClose();
+
+    // Typing into the window the user came from.
+    void SetUpTyping();
+    bool IsOwnTopLevel(unsigned long topLevel);
+    void OnFocusTimer(wxTimerEvent& event);
+    void OnTypeClick(wxCommandEvent& event);
+    void OnTypeTimer(wxTimerEvent& event);
+    void EndTyping(const wxString& problem);
 
     // Other computers
     std::vector<wxString> PasswordsToTry() const;
@@ -446,6 +468,16 @@ private:
     std::optional<DesktopEvent> ClosingFor;  // the event that closes this run
     bool CloseWithDesktop = true;
     bool TypeEndsWithReturn = false;
+    std::unique_ptr<XKeyboard> Keyboard;
+    unsigned long TypeTarget = 0;     // the window last focused that is not ours
+    unsigned long TypeTargetTop = 0;  // its top-level window
+    std::optional<TypeCountdown> Countdown;
+    std::vector<std::uint32_t> PendingKeys;
+    bool Typing = false;
+    int FocusLooks = 0;
+    wxString LastTypeProblem;
+    wxTimer TypeTimer;
+    wxTimer FocusTimer;
 
     // Other computers
     std::unique_ptr<wxFileSystemWatcher> FolderWatcher;
@@ -492,6 +524,7 @@ private:
     wxHyperlinkCtrl* ConnectLink = nullptr;
     wxStaticText* PasteLoginIdLabel = nullptr;
     wxButton* CopyPasswordButton = nullptr;
+    wxButton* TypeButton = nullptr;
     wxButton* CopyCodeButton = nullptr;
     wxTextCtrl* CodeSecondsField = nullptr;
     wxSizer* CodeRow = nullptr;

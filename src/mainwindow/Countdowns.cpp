@@ -256,6 +256,8 @@ void Clavorium::OnCloseWindow(wxCloseEvent& event)
     EraseTimer.Stop();
     StartupTimer.Stop();
     ShutdownTimer.Stop();
+    TypeTimer.Stop();
+    FocusTimer.Stop();
     UpdateTimer.Stop();
     MergeTimer.Stop();
     FolderWatcher.reset();

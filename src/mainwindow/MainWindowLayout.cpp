@@ -40,6 +40,10 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_CHECKBOX(ID_AUTO_CONNECT, Clavorium::OnAutoConnectClick)
     EVT_HYPERLINK(ID_CONNECT_LINK, Clavorium::OnConnectLinkClick)
     EVT_BUTTON(ID_COPY_PASSWORD, Clavorium::OnCopyPasswordClick)
+    EVT_BUTTON(ID_TYPE, Clavorium::OnTypeClick)
+    EVT_MENU(ID_TYPE, Clavorium::OnTypeClick)
+    EVT_TIMER(ID_TYPE_TIMER, Clavorium::OnTypeTimer)
+    EVT_TIMER(ID_FOCUS_TIMER, Clavorium::OnFocusTimer)
     EVT_BUTTON(ID_COPY_CODE, Clavorium::OnCopyCodeClick)
     EVT_BUTTON(ID_CHECK_PASSWORDS, Clavorium::OnCheckPasswordsClick)
     EVT_TIMER(ID_CODE_TIMER, Clavorium::OnCodeTimer)
@@ -138,8 +142,8 @@ void Clavorium::CreateControls()
     FindField->Bind(wxEVT_LEFT_DOWN, &Clavorium::OnFindClick, this);
     findRow->Add(FindField, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
     findRow->Add(LettersButton, 0, wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 0);
-    wxAcceleratorEntry findKey(wxACCEL_CTRL, 'F', ID_FIND_FIELD);
-    SetAcceleratorTable(wxAcceleratorTable(1, &findKey));
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'F', ID_FIND_FIELD}, {wxACCEL_CTRL, 'T', ID_TYPE}};
+    SetAcceleratorTable(wxAcceleratorTable(2, keys));
 
     ReferenceList = new wxListBox(this, ID_REFERENCE_LIST, wxDefaultPosition, wxSize(-1, 350), 0,
                                   nullptr, wxLB_SINGLE);
@@ -226,7 +230,17 @@ void Clavorium::CreateControls()
     CopyPasswordButton->SetFont(Tahoma(10));
     CopyPasswordButton->SetForegroundColour(*wxBLACK);
     CopyPasswordButton->SetBackgroundColour(wxColour(202, 255, 149));
-    steps->Add(CopyPasswordButton, 0, wxBOTTOM | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
+    // "Type" beside it: the same hand-over without the clipboard.
+    auto* passwordRow = new wxBoxSizer(wxHORIZONTAL);
+    steps->Add(passwordRow, 0, wxBOTTOM | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
+    passwordRow->Add(CopyPasswordButton, 0,
+                     wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
+    TypeButton = new wxButton(ActionsPanel, ID_TYPE, _("Type"));
+    TypeButton->SetFont(Tahoma(10));
+    TypeButton->SetToolTip(
+        _("Type the login id and the password into the window you came from (Ctrl+T)"));
+    SetAccessibleName(TypeButton, _("Type the login id and the password"));
+    passwordRow->Add(TypeButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     // Only for a site with a one-time code: without one the window stays as it was.
     CodeRow = new wxBoxSizer(wxHORIZONTAL);
     steps->Add(CodeRow, 0, wxBOTTOM, 5);

@@ -271,6 +271,7 @@ void Clavorium::HideActionSteps()
     ConnectLink->Hide();
     PasteLoginIdLabel->Hide();
     CopyPasswordButton->Hide();
+    TypeButton->Hide();
     HideCode();
 }
 
@@ -340,6 +341,7 @@ void Clavorium::SelectSite()
 
     PasteLoginIdLabel->Show();
     CopyPasswordButton->Show();
+    TypeButton->Show();
     ShowCodeOf(read ? name : wxString());
     Fit();
     Layout();

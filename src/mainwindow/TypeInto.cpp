@@ -1,0 +1,189 @@
+// "Type": the login id and the password typed into the window the user came
+// from, instead of handed over through the clipboard.
+#include "Clavorium.h"
+
+#include "Typing.h"
+#include "UiHelpers.h"
+#include "WipeString.h"
+#include "XTyping.h"
+
+#include <wx/button.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace {
+
+// A look every 100 ms: the focus back first, then 1.5 s of count-down.
+constexpr int kLookMs = 100;
+constexpr int kLooksForFocus = 20;
+constexpr int kLooksBeforeTyping = 15;
+
+unsigned long XidOf(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdk = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    return gdk != nullptr && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_window_get_xid(gdk) : 0;
+}
+
+std::u32string Characters(const wxString& text)
+{
+    return FromUtf8(std::string(text.utf8_str()));
+}
+
+}  // namespace
+
+void Clavorium::SetUpTyping()
+{
+    // Only an X display of GTK's own: under Wayland, X's keyboard would reach
+    // only the programs that run on Xwayland.
+    if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+        Keyboard = std::make_unique<XKeyboard>();
+    }
+    if (!TypingAvailable()) {
+        TypeButton->Disable();
+        TypeButton->SetToolTip(
+            _("Typing is not available in this session: it needs an X "
+              "display with the XTEST extension."));
+        return;
+    }
+    FocusTimer.Start(500);
+}
+
+bool Clavorium::TypingAvailable() const
+{
+    return Keyboard != nullptr && Keyboard->Available();
+}
+
+bool Clavorium::IsOwnTopLevel(unsigned long topLevel)
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (Keyboard->TopLevelOf(XidOf(window)) == topLevel) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Clavorium::NoteFocus()
+{
+    if (!TypingAvailable()) {
+        return;
+    }
+    const unsigned long focused = Keyboard->FocusedWindow();
+    const unsigned long topLevel = Keyboard->TopLevelOf(focused);
+    if (topLevel != 0 && !IsOwnTopLevel(topLevel)) {
+        TypeTarget = focused;
+        TypeTargetTop = topLevel;
+    }
+}
+
+void Clavorium::OnFocusTimer(wxTimerEvent&)
+{
+    NoteFocus();
+}
+
+void Clavorium::OnTypeClick(wxCommandEvent&)
+{
+    if (!TypingAvailable() || Typing) {
+        return;
+    }
+    NoteFocus();
+    std::optional<SiteRecord> record;
+    try {
+        const wxString name = SelectedLine();
+        record = name.empty() ? std::nullopt : WorkingDb.ReadSite(name);
+    } catch (const wxSQLite3Exception&) {
+        ReportUpdateFailure();
+        return;
+    }
+    if (!record) {
+        ShowMessage(this, _("Select a site first."));
+        return;
+    }
+    TypeSequence sequence = DefaultTypeSequence(TypeEndsWithReturn);
+    if (const auto line = TypeLineOf(std::string(record->AdditionalData.utf8_str()))) {
+        const auto own = ParseTypeSequence(*line);
+        if (!own) {
+            ShowMessage(this, _("The Type: line of this site's additional data cannot be read."));
+            return;
+        }
+        sequence = *own;
+    }
+    auto keys = KeysymsFor(sequence, Characters(record->UserId), Characters(record->UserPassword));
+    WipeString(record->UserPassword);
+    if (!keys) {
+        ShowMessage(this, _("The login id or the password holds a control character, which "
+                            "cannot be typed."));
+        return;
+    }
+    if (TypeTargetTop == 0) {
+        ShowMessage(this, _("Click into the window to type into first, then come back to "
+                            "Clavorium and press Type."));
+        return;
+    }
+    PendingKeys = std::move(*keys);
+    Typing = true;
+    FocusLooks = 0;
+    Countdown.reset();
+    TypeButton->SetLabel(_("Typing… (any key stops)"));
+    Keyboard->Activate(TypeTarget);
+    TypeTimer.Start(kLookMs);
+}
+
+void Clavorium::OnTypeTimer(wxTimerEvent&)
+{
+    const unsigned long focus = Keyboard->TopLevelOf(Keyboard->FocusedWindow());
+    if (!Countdown) {
+        // Waits for the window manager to give the focus back.
+        if (focus == TypeTargetTop) {
+            Countdown.emplace(kLooksBeforeTyping, Keyboard->KeysDown(), TypeTargetTop);
+        } else if (++FocusLooks >= kLooksForFocus) {
+            EndTyping(
+                _("The window to type into could not be given the focus; nothing was "
+                  "typed."));
+        }
+        return;
+    }
+    switch (Countdown->Observe(Keyboard->KeysDown(), focus)) {
+        case TypeCountdown::State::Counting:
+            return;
+        case TypeCountdown::State::Stopped:
+            EndTyping(Countdown->StoppedBy() == TypeCountdown::Reason::Key
+                          ? _("A key was pressed: nothing was typed.")
+                          : _("The focus moved: nothing was typed."));
+            return;
+        case TypeCountdown::State::Go:
+            break;
+    }
+    TypeTimer.Stop();
+    // Never into one of our own windows, whatever came meanwhile.
+    const auto stillThere = [this] {
+        const unsigned long now = Keyboard->TopLevelOf(Keyboard->FocusedWindow());
+        return now == TypeTargetTop && !IsOwnTopLevel(now);
+    };
+    const bool typed = Keyboard->Type(PendingKeys, stillThere);
+    EndTyping(typed ? wxString() : _("The focus moved while typing: the rest was not typed."));
+    // As after a copy: the red box gives the time to log in, then closes.
+    ShutdownCountdown = static_cast<int>(SecondsToErasePassword + SecondsShutoffLag);
+    ShowShutdownCountdown();
+    ShutdownTimer.Start(1000);
+}
+
+void Clavorium::EndTyping(const wxString& problem)
+{
+    TypeTimer.Stop();
+    std::fill(PendingKeys.begin(), PendingKeys.end(), 0);
+    PendingKeys.clear();
+    Countdown.reset();
+    Typing = false;
+    TypeButton->SetLabel(_("Type"));
+    LastTypeProblem = problem;
+    if (!problem.empty()) {
+        TypeButton->SetToolTip(problem);
+        // Said beside the button, not in a box that would take the focus.
+        ShowChangesNotice(problem);
+    }
+}
