@@ -8,6 +8,7 @@
 #include "ProtectCommand.h"
 
 #include "ClipCommand.h"
+#include "TypeCommand.h"
 #include "GenerateCommand.h"
 #include "ListCommand.h"
 #include "ShowCommand.h"
@@ -227,6 +228,7 @@ std::vector<std::unique_ptr<Command>> AllCommands()
     commands.push_back(std::make_unique<ListCommand>());
     commands.push_back(std::make_unique<ShowCommand>());
     commands.push_back(std::make_unique<ClipCommand>());
+    commands.push_back(std::make_unique<TypeCommand>());
     commands.push_back(std::make_unique<GenerateCommand>());
     commands.push_back(std::make_unique<CheckCommand>());
     commands.push_back(std::make_unique<ExportCommand>());

@@ -18,6 +18,7 @@ constexpr int PasswordError = 2;
 constexpr int RowsSkipped = 3;  // import: done, but some rows could not be stored
 constexpr int NoSuchSite = 4;
 constexpr int NoClipboard = 5;  // clip: no clipboard for this session, or it failed
+constexpr int NotTyped = 6;     // type: nothing to type on, or the typing was stopped
 constexpr int Usage = 64;
 }  // namespace Exit
 

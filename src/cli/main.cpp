@@ -112,9 +112,11 @@ std::string HelpText(const Commands& commands)
            "  2   the password is wrong or not valid UTF-8\n"
            "  3   import: done, but some rows were skipped, renamed or left as conflicts\n"
            "  3   check-up: it found something to look at\n"
-           "  4   show, clip, code: no site has that name, or clip --code and code: the site has "
+           "  4   show, clip, type, code: no site has that name, or clip --code and code: the site "
+           "has "
            "no one-time code\n"
            "  5   clip: no clipboard for this session, or it failed\n"
+           "  6   type: nothing to type on, or the typing was stopped\n"
            "  64  the command line is wrong\n";
     return out.str();
 }

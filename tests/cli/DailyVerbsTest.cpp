@@ -510,6 +510,73 @@ TEST_F(ClipUnderX, EndsBeforeTheComputerSleeps)
         << err;
 }
 
+// type, started from a keyboard shortcut (no terminal): into the window
+// that had the focus, a GTK program of the test's own whose fields are read back.
+struct TypeCase {
+    const char* Name;
+    const char* Options;
+    const char* Site;
+    std::string Fields;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TypeUnderX : public ClipUnderX, public ::testing::WithParamInterface<TypeCase> {
+protected:
+    void TearDown() override
+    {
+        if (Target > 0) {
+            kill(Target, SIGTERM);
+            waitpid(Target, nullptr, 0);
+        }
+        ClipUnderX::TearDown();
+    }
+    pid_t Target = -1;
+};
+
+TEST_P(TypeUnderX, TypesIntoTheWindowThatHadTheFocus)
+{
+    const TypeCase& c = GetParam();
+    const std::string fields = std::string(Io("fields").utf8_str());
+    const std::string helper = CLAVORIUM_TYPE_TARGET;
+    const char* argv[] = {"/usr/bin/python3", helper.c_str(), fields.c_str(), nullptr};
+    ASSERT_EQ(
+        posix_spawn(&Target, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ),
+        0);
+    ASSERT_TRUE(WaitFor([&] { return ReadBytes(fields) == "\n\n"; }));
+    // The window maps and takes the focus a moment after it first writes.
+    ASSERT_TRUE(
+        WaitFor([&] { return Read("xdotool getwindowfocus getwindowname") == "Type target\n"; }));
+
+    const pid_t type = Start(
+        std::string("type ") + c.Options + " " + Quote(DataPath()) + " " + c.Site, "top secret\n");
+    ASSERT_GT(type, 0);
+    EXPECT_EQ(Finish(type), 0) << ReadBytes(Io("err"));
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(fields) == c.Fields; })) << ReadBytes(fields);
+    EXPECT_EQ(Clipboard(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, TypeUnderX,
+    ::testing::Values(TypeCase{"LoginTabPassword", "", "Bank", "ann\np,\"q\"\n"},
+                      TypeCase{"BeyondTheLayout", "", "Shop", "bob\n\xE2\x82\xACuro\n"},
+                      TypeCase{"ThenReturn", "--return", "Bank", "ann\np,\"q\"\nenter"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ClipUnderX, TypeSaysWhenThereIsNothingToTypeOn)
+{
+    Display.Stop();
+    const pid_t type = Start("type " + Quote(DataPath()) + " Bank", "top secret\n");
+    EXPECT_EQ(Finish(type), 6);
+    EXPECT_NE(ReadBytes(Io("err")).find("this needs an X display (DISPLAY) with the XTEST "
+                                        "extension"),
+              std::string::npos)
+        << ReadBytes(Io("err"));
+}
+
 // What a paste asks for, by target, and what it gets; empty: refused.
 struct TargetCase {
     const char* Name;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "SiteCommand.h"
+
+// Types a site's login id, Tab and password into a window, as the window's
+// Type button does, never through the clipboard.
+class TypeCommand : public SiteCommand {
+public:
+    const char* Name() const override { return "type"; }
+    const char* Description() const override;
+    const char* Example() const override;
+    void DescribeArguments(wxCmdLineParser& parser) const override;
+    int Execute(const wxCmdLineParser& arguments) override;
+};
