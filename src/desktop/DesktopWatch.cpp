@@ -1,5 +1,7 @@
 #include "DesktopWatch.h"
 
+#include "Buses.h"
+
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 #include <glib-unix.h>
@@ -47,50 +49,6 @@ constexpr BusScreenSaver kScreenSavers[] = {
     {"org.xfce.ScreenSaver", DesktopEvent::XfceScreenSaver},
 };
 constexpr const char* kSessionManager = "org.gnome.SessionManager";
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-// The bus's address as the environment gives it; never a bus started on
-// demand (the session bus's autolaunch), which would outlive the program.
-std::string BusAddress(GBusType type)
-{
-    if (type == G_BUS_TYPE_SESSION) {
-        std::string address = Environment("DBUS_SESSION_BUS_ADDRESS");
-        const std::string runtime = Environment("XDG_RUNTIME_DIR");
-        if (address.empty() && !runtime.empty() &&
-            g_file_test((runtime + "/bus").c_str(), G_FILE_TEST_EXISTS)) {
-            address = "unix:path=" + runtime + "/bus";
-        }
-        return address;
-    }
-    std::string address = Environment("DBUS_SYSTEM_BUS_ADDRESS");
-    return address.empty() ? "unix:path=/var/run/dbus/system_bus_socket" : address;
-}
-
-// A connection of our own: the process's shared one may have been made
-// before the environment named the bus, and the window closes it with us.
-GDBusConnection* Connect(GBusType type)
-{
-    const std::string address = BusAddress(type);
-    if (address.empty()) {
-        return nullptr;
-    }
-    GError* error = nullptr;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    g_clear_error(&error);
-    if (connection != nullptr) {
-        g_dbus_connection_set_exit_on_close(connection, FALSE);
-    }
-    return connection;
-}
 
 bool NameHasOwner(GDBusConnection* connection, const char* name)
 {
@@ -328,8 +286,8 @@ struct DesktopWatch::Impl {
 DesktopWatch::DesktopWatch(Handler handler) : Self(std::make_unique<Impl>())
 {
     Self->Tell = std::move(handler);
-    Self->Session = Connect(G_BUS_TYPE_SESSION);
-    Self->System = Connect(G_BUS_TYPE_SYSTEM);
+    Self->Session = ConnectToBus(G_BUS_TYPE_SESSION);
+    Self->System = ConnectToBus(G_BUS_TYPE_SYSTEM);
     bool busScreenSaver = false;
     if (Self->Session != nullptr) {
         for (const auto& saver : kScreenSavers) {

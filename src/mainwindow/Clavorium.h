@@ -17,6 +17,7 @@
 #include "SiteNameSet.h"
 #include "UpdateServer.h"
 #include "Typing.h"
+#include "PortalTyping.h"
 #include "WorkingDatabase.h"
 #include "XTyping.h"
 
@@ -265,6 +266,8 @@ private:
     void OnFocusTimer(wxTimerEvent& event);
     void OnTypeClick(wxCommandEvent& event);
     void OnTypeTimer(wxTimerEvent& event);
+    void TypeThroughPortal();
+    bool OwnWindowActive() const;
     void EndTyping(const wxString& problem);
 
     // Other computers
@@ -469,6 +472,7 @@ private:
     bool CloseWithDesktop = true;
     bool TypeEndsWithReturn = false;
     std::unique_ptr<XKeyboard> Keyboard;
+    std::unique_ptr<PortalKeyboard> Portal;  // under Wayland
     unsigned long TypeTarget = 0;     // the window last focused that is not ours
     unsigned long TypeTargetTop = 0;  // its top-level window
     std::optional<TypeCountdown> Countdown;

@@ -8,6 +8,7 @@
 #include "XTyping.h"
 
 #include <wx/button.h>
+#include <wx/toplevel.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -39,22 +40,42 @@ void Clavorium::SetUpTyping()
 {
     // Only an X display of GTK's own: under Wayland, X's keyboard would reach
     // only the programs that run on Xwayland.
-    if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (GDK_IS_X11_DISPLAY(display)) {
         Keyboard = std::make_unique<XKeyboard>();
+    } else if (display != nullptr) {
+        Portal = std::make_unique<PortalKeyboard>(PortalTokenPath());
+        if (!Portal->Available()) {
+            Portal.reset();
+        }
     }
     if (!TypingAvailable()) {
         TypeButton->Disable();
         TypeButton->SetToolTip(
             _("Typing is not available in this session: it needs an X "
-              "display with the XTEST extension."));
+              "display with the XTEST extension, or a desktop portal that "
+              "offers a keyboard."));
         return;
     }
-    FocusTimer.Start(500);
+    if (Keyboard) {
+        FocusTimer.Start(500);
+    }
 }
 
 bool Clavorium::TypingAvailable() const
 {
-    return Keyboard != nullptr && Keyboard->Available();
+    return (Keyboard != nullptr && Keyboard->Available()) || Portal != nullptr;
+}
+
+bool Clavorium::OwnWindowActive() const
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+            top != nullptr && top->IsActive()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Clavorium::IsOwnTopLevel(unsigned long topLevel)
@@ -69,7 +90,7 @@ bool Clavorium::IsOwnTopLevel(unsigned long topLevel)
 
 void Clavorium::NoteFocus()
 {
-    if (!TypingAvailable()) {
+    if (!Keyboard || !Keyboard->Available()) {
         return;
     }
     const unsigned long focused = Keyboard->FocusedWindow();
@@ -119,6 +140,18 @@ void Clavorium::OnTypeClick(wxCommandEvent&)
                             "cannot be typed."));
         return;
     }
+    if (Portal) {
+        // Wayland tells no program where the focus is, only each whether it
+        // has it: the user clicks into the window to type into, and from then
+        // on none of ours may have it.
+        PendingKeys = std::move(*keys);
+        Typing = true;
+        FocusLooks = 0;
+        Countdown.reset();
+        TypeButton->SetLabel(_("Click into the window to type into…"));
+        TypeTimer.Start(kLookMs);
+        return;
+    }
     if (TypeTargetTop == 0) {
         ShowMessage(this, _("Click into the window to type into first, then come back to "
                             "Clavorium and press Type."));
@@ -135,6 +168,10 @@ void Clavorium::OnTypeClick(wxCommandEvent&)
 
 void Clavorium::OnTypeTimer(wxTimerEvent&)
 {
+    if (Portal) {
+        TypeThroughPortal();
+        return;
+    }
     const unsigned long focus = Keyboard->TopLevelOf(Keyboard->FocusedWindow());
     if (!Countdown) {
         // Waits for the window manager to give the focus back.
@@ -167,6 +204,40 @@ void Clavorium::OnTypeTimer(wxTimerEvent&)
     const bool typed = Keyboard->Type(PendingKeys, stillThere);
     EndTyping(typed ? wxString() : _("The focus moved while typing: the rest was not typed."));
     // As after a copy: the red box gives the time to log in, then closes.
+    ShutdownCountdown = static_cast<int>(SecondsToErasePassword + SecondsShutoffLag);
+    ShowShutdownCountdown();
+    ShutdownTimer.Start(1000);
+}
+
+void Clavorium::TypeThroughPortal()
+{
+    // Our windows stand for "the focus is here"; any other for "elsewhere".
+    const unsigned long here = 1;
+    const unsigned long elsewhere = 2;
+    const unsigned long focus = OwnWindowActive() ? here : elsewhere;
+    if (!Countdown) {
+        if (focus == elsewhere) {
+            TypeButton->SetLabel(_("Typing… (any key stops)"));
+            Countdown.emplace(kLooksBeforeTyping, std::set<unsigned>{}, elsewhere);
+        } else if (++FocusLooks >= 10 * kLooksForFocus) {
+            EndTyping(_("No other window was clicked into; nothing was typed."));
+        }
+        return;
+    }
+    switch (Countdown->Observe({}, focus)) {
+        case TypeCountdown::State::Counting:
+            return;
+        case TypeCountdown::State::Stopped:
+            EndTyping(_("The focus moved: nothing was typed."));
+            return;
+        case TypeCountdown::State::Go:
+            break;
+    }
+    TypeTimer.Stop();
+    const bool typed = Portal->Type(PendingKeys, [this] { return !OwnWindowActive(); });
+    EndTyping(typed ? wxString()
+                    : _("The desktop portal refused, or the focus came back: the rest was not "
+                        "typed."));
     ShutdownCountdown = static_cast<int>(SecondsToErasePassword + SecondsShutoffLag);
     ShowShutdownCountdown();
     ShutdownTimer.Start(1000);

@@ -76,6 +76,22 @@ public:
         return true;
     }
 
+    // Any program that serves name on the bus, until it does.
+    bool Serve(Bus bus, const std::string& name, const std::vector<std::string>& argv)
+    {
+        if (Spawn(argv, -1) < 0) {
+            return false;
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!HasOwner(bus, name)) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     // A mock with no methods, for a service that only sends signals.
     bool MockService(Bus bus, const std::string& name, const std::string& path,
                      const std::string& interface)
