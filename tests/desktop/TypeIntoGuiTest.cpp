@@ -14,6 +14,7 @@
 #include <csignal>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 
 namespace {
 
@@ -41,7 +42,8 @@ protected:
     // Unlocked on three sites, Site001's login id and password as given,
     // the field program started and focused, Site001 selected.
     Clavorium* StartWithTarget(const char* password, bool endsWithReturn = false,
-                               const wxString& additional = "EmptyData")
+                               const wxString& additional = "EmptyData",
+                               const wxString& program = CLAVORIUM_TYPE_TARGET)
     {
         DataFileSnapshot s = Sites(3);
         s.Sites[1].UserId = "ann.o'neil";
@@ -65,7 +67,7 @@ protected:
             EXPECT_TRUE(frame->Database().ReadDesktopSettings().TypeEndsWithReturn);
         }
         Fields = File("fields.txt");
-        Target = wxExecute(wxString("/usr/bin/python3 ") + CLAVORIUM_TYPE_TARGET + " " + Fields,
+        Target = wxExecute(wxString("/usr/bin/python3 ") + program + " " + Fields,
                            wxEXEC_ASYNC | wxEXEC_NODISABLE | wxEXEC_MAKE_GROUP_LEADER);
         EXPECT_GT(Target, 0);
         EXPECT_TRUE(gui::WaitUntil(
@@ -73,7 +75,7 @@ protected:
                 frame->NoteFocus();
                 return wxFileExists(Fields) && frame->GetTypeTarget() != 0;
             },
-            15000));
+            60000));
         gui::Select(List(frame), 1);
         return frame;
     }
@@ -84,11 +86,27 @@ protected:
     long Target = 0;
 };
 
-class TypeInto : public TypeIntoTest, public ::testing::WithParamInterface<PasswordCase> {};
+// The programs typed into: a GTK field, and a page in chromium read back
+// through chromedriver.
+struct TargetProgram {
+    const char* Name;
+    const char* Script;
+    const char* Needs;  // a program it runs; the case is skipped without it
+};
+
+const TargetProgram kGtkField{"GtkField", CLAVORIUM_TYPE_TARGET, "/usr/bin/python3"};
+const TargetProgram kChromium{"Chromium", CLAVORIUM_CHROMIUM_TARGET, "/usr/bin/chromedriver"};
+
+class TypeInto : public TypeIntoTest,
+                 public ::testing::WithParamInterface<std::tuple<PasswordCase, TargetProgram>> {};
 
 TEST_P(TypeInto, TypesLoginTabAndPasswordExactly)
 {
-    Clavorium* frame = StartWithTarget(GetParam().Password);
+    const auto& [password, program] = GetParam();
+    if (!wxFileExists(program.Needs)) {
+        GTEST_SKIP() << program.Needs << " is not installed";
+    }
+    Clavorium* frame = StartWithTarget(password.Password, false, "EmptyData", program.Script);
     if (!frame->TypingAvailable()) {
         GTEST_SKIP() << "no XTEST on this display";
     }
@@ -96,7 +114,7 @@ TEST_P(TypeInto, TypesLoginTabAndPasswordExactly)
     gui::Click(gui::Find<wxWindow>(frame, ID_TYPE));
     ASSERT_TRUE(gui::WaitUntil([&] { return !frame->IsTyping(); }, 20000));
     EXPECT_EQ(frame->GetLastTypeProblem(), "");
-    const std::string expected = std::string("ann.o'neil\n") + GetParam().Password + "\n";
+    const std::string expected = std::string("ann.o'neil\n") + password.Password + "\n";
     EXPECT_TRUE(gui::WaitUntil([&] { return FieldsNow() == expected; }, 5000)) << FieldsNow();
     // The clipboard was never used, and the red box restarted as after a copy.
     EXPECT_EQ(ClipboardText(), clipboardBefore);
@@ -105,12 +123,16 @@ TEST_P(TypeInto, TypesLoginTabAndPasswordExactly)
 
 INSTANTIATE_TEST_SUITE_P(
     Passwords, TypeInto,
-    ::testing::Values(PasswordCase{"Ascii", "Passw0rd!"},
-                      PasswordCase{"QuotesBackslashSpace", "a'b\"c\\ d e"},
-                      PasswordCase{"Accents", "\xE2\x82\xAC \xC3\xBC \xC3\xAE \xC5\x9B"},
-                      // Runic and a musical sign: on no keyboard layout.
-                      PasswordCase{"OnNoLayout", "\xE1\x9A\xA0x\xF0\x9D\x84\x9E"}),
-    [](const ::testing::TestParamInfo<PasswordCase>& info) { return info.param.Name; });
+    ::testing::Combine(
+        ::testing::Values(PasswordCase{"Ascii", "Passw0rd!"},
+                          PasswordCase{"QuotesBackslashSpace", "a'b\"c\\ d e"},
+                          PasswordCase{"Accents", "\xE2\x82\xAC \xC3\xBC \xC3\xAE \xC5\x9B"},
+                          // Runic and a musical sign: on no keyboard layout.
+                          PasswordCase{"OnNoLayout", "\xE1\x9A\xA0x\xF0\x9D\x84\x9E"}),
+        ::testing::Values(kGtkField, kChromium)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
+    });
 
 TEST_F(TypeIntoTest, EndsWithReturnWhenTheSettingSaysSo)
 {

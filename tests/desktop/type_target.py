@@ -6,6 +6,10 @@ to the file named on the command line each time they change."""
 import os
 import sys
 
+# No session bus started on demand: it would outlive the test.
+os.environ.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/clavorium-tests")
+os.environ["NO_AT_BRIDGE"] = "1"
+
 import gi
 
 gi.require_version("Gtk", "3.0")
