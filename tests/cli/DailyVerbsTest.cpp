@@ -569,8 +569,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClipUnderX, TypeSaysWhenThereIsNothingToTypeOn)
 {
     Display.Stop();
+    // Nor the display the tests themselves may run under.
+    const char* outer = std::getenv("DISPLAY");
+    const std::string saved = outer != nullptr ? outer : "";
+    unsetenv("DISPLAY");
     const pid_t type = Start("type " + Quote(DataPath()) + " Bank", "top secret\n");
-    EXPECT_EQ(Finish(type), 6);
+    const int exit = Finish(type);
+    if (!saved.empty()) {
+        setenv("DISPLAY", saved.c_str(), 1);
+    }
+    EXPECT_EQ(exit, 6);
     EXPECT_NE(ReadBytes(Io("err")).find("this needs an X display (DISPLAY) with the XTEST "
                                         "extension"),
               std::string::npos)
