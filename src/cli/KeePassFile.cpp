@@ -119,8 +119,16 @@ std::vector<ImportRow> KeePassRows(Kdbx::Database& database, const wxString& imp
     rows.reserve(database.Entries.size());
     std::size_t number = 0;
     for (Kdbx::Entry& entry : database.Entries) {
-        FormatRow read = MakeFormatRow(Text(entry.Title), Text(entry.Url), Text(entry.UserName),
-                                       Text(entry.Password), Text(entry.Notes));
+        // Swapped in, not copied: wxString has no move.
+        FormatRow read;
+        for (const auto& [field, from] : {std::pair{&read.Name, &entry.Title},
+                                          {&read.Url, &entry.Url},
+                                          {&read.LoginId, &entry.UserName},
+                                          {&read.Password, &entry.Password},
+                                          {&read.Notes, &entry.Notes}}) {
+            wxString text = Text(*from);
+            field->swap(text);
+        }
         if (!entry.Group.empty()) {
             read.Extras.emplace_back("Group", Text(entry.Group));
         }

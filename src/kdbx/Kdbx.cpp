@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 
 namespace Kdbx {
@@ -113,7 +114,10 @@ Fault Derive(const Format::KeyDerivation& kdf, const Credentials& credentials, K
     return {};
 }
 
-Fault Gunzip(std::string_view data, std::size_t limit, PlainBytes& out)
+// The decompressed content handed to sink a piece at a time, at most limit
+// bytes in all: an XML of many megabytes is never held whole.
+Fault Gunzip(std::string_view data, std::size_t limit,
+             const std::function<bool(const char*, std::size_t, bool)>& sink)
 {
     z_stream zs{};
     if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) {
@@ -121,27 +125,26 @@ Fault Gunzip(std::string_view data, std::size_t limit, PlainBytes& out)
     }
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     zs.avail_in = static_cast<uInt>(data.size());
-    out.clear();
+    PlainBytes piece(std::size_t{1} << 18, '\0');
+    std::size_t total = 0;
     int result = Z_OK;
     while (result == Z_OK) {
-        if (out.size() >= limit) {
+        zs.next_out = reinterpret_cast<Bytef*>(piece.data());
+        zs.avail_out = static_cast<uInt>(piece.size());
+        result = inflate(&zs, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END) {
+            break;
+        }
+        const std::size_t size = piece.size() - zs.avail_out;
+        total += size;
+        if (total > limit) {
             inflateEnd(&zs);
             return {Problem::TooLarge, "its content is larger than " + std::to_string(limit >> 20) +
                                            " MiB once decompressed"};
         }
-        const std::size_t before = out.size();
-        const std::size_t room =
-            std::min<std::size_t>(std::max<std::size_t>(before, 1 << 16), limit - before);
-        out.resize(before + room);
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-        zs.avail_out = static_cast<uInt>(room);
-        result = inflate(&zs, Z_NO_FLUSH);
-        out.resize(before + room - zs.avail_out);
-        if (result == Z_BUF_ERROR && zs.avail_in == 0) {
-            break;
-        }
-        if (result == Z_BUF_ERROR) {
-            result = Z_OK;
+        if (!sink(piece.data(), size, result == Z_STREAM_END)) {
+            inflateEnd(&zs);
+            return {};  // the sink knows why
         }
     }
     inflateEnd(&zs);
@@ -251,49 +254,105 @@ Fault ReadHashedBlocks(std::string_view plain, PlainBytes& joined)
     }
 }
 
-Fault ReadInnerHeader(std::string_view payload, std::size_t& at, Crypto::InnerStream& stream)
-{
-    std::uint32_t id = 0;
-    std::string key;
-    for (std::size_t count = 0;; ++count) {
-        if (count > 100000) {
-            return {Problem::TooLarge, "its inner header has too many fields"};
+// The content after the cipher, as it comes: KDBX 4's inner header first,
+// then the XML.
+class ContentReader {
+public:
+    ContentReader(bool innerHeader, Crypto::InnerStream stream, const Limits& limits,
+                  Database& database)
+        : InHeader(innerHeader), Stream(std::move(stream)), Xml(Stream, limits, database)
+    {
+    }
+
+    bool Feed(const char* data, std::size_t size, bool last)
+    {
+        if (InHeader) {
+            Header.append(data, size);
+            const std::size_t used = ReadHeader();
+            if (Failure) {
+                return false;
+            }
+            if (InHeader) {
+                if (last) {
+                    Failure = {Problem::Damaged, "its inner header is cut short"};
+                    return false;
+                }
+                return true;
+            }
+            const PlainBytes rest = Header.substr(used);
+            PlainBytes().swap(Header);
+            return Xml.Feed(rest.data(), rest.size(), last);
         }
-        if (payload.size() - at < 5) {
+        return Xml.Feed(data, size, last);
+    }
+
+    Fault Finish()
+    {
+        if (Failure) {
+            return Failure;
+        }
+        if (InHeader) {
             return {Problem::Damaged, "its inner header is cut short"};
         }
-        const auto type = static_cast<unsigned char>(payload[at]);
-        const std::uint32_t length = Little32(payload.substr(at + 1, 4));
-        at += 5;
-        if (length > payload.size() - at) {
-            return {Problem::Damaged, "a field of its inner header is longer than its room"};
-        }
-        const std::string_view data = payload.substr(at, length);
-        at += length;
-        if (type == 0) {
-            break;
-        }
-        if (type == 1) {
-            if (length != 4) {
-                return {Problem::Damaged, "its inner header's stream field does not read"};
+        return Xml.Finish();
+    }
+
+private:
+    // Reads the fields complete so far; once the end field is read, InHeader
+    // goes false and the stream is set. Gives where the XML begins.
+    std::size_t ReadHeader()
+    {
+        const std::string_view h(Header.data(), Header.size());
+        while (true) {
+            if (++Fields > 100000) {
+                Failure = {Problem::TooLarge, "its inner header has too many fields"};
+                return 0;
             }
-            id = Little32(data);
-        } else if (type == 2) {
-            key = data;
+            if (h.size() - At < 5) {
+                return At;
+            }
+            const auto type = static_cast<unsigned char>(h[At]);
+            const std::uint32_t length = Little32(h.substr(At + 1, 4));
+            if (length > h.size() - At - 5) {
+                return At;  // more to come
+            }
+            const std::string_view data = h.substr(At + 5, length);
+            At += 5 + length;
+            if (type == 0) {
+                break;
+            }
+            if (type == 1) {
+                if (length != 4) {
+                    Failure = {Problem::Damaged, "its inner header's stream field does not read"};
+                    return 0;
+                }
+                Id = Little32(data);
+            } else if (type == 2) {
+                Key = SecretBytes(data);
+            }
         }
+        InHeader = false;
+        if (Id == 3 && !Key.Empty()) {
+            Stream = Crypto::InnerStream(Crypto::InnerStream::Kind::ChaCha20, Key.View());
+        } else if (Id == 2 && !Key.Empty()) {
+            Stream = Crypto::InnerStream(Crypto::InnerStream::Kind::Salsa20, Key.View());
+        } else if (Id != 0) {
+            Failure = {Problem::Unsupported,
+                       "its protected values use a stream cipher this program does not know"};
+        }
+        return At;
     }
-    if (id == 3 && !key.empty()) {
-        stream = Crypto::InnerStream(Crypto::InnerStream::Kind::ChaCha20, key);
-    } else if (id == 2 && !key.empty()) {
-        stream = Crypto::InnerStream(Crypto::InnerStream::Kind::Salsa20, key);
-    } else if (id != 0) {
-        return {Problem::Unsupported,
-                "its protected values use a stream cipher this program "
-                "does not know"};
-    }
-    WipeBytes(key);
-    return {};
-}
+
+    bool InHeader;
+    PlainBytes Header;
+    std::size_t At = 0;
+    std::size_t Fields = 0;
+    std::uint32_t Id = 0;
+    SecretBytes Key;
+    Fault Failure;
+    Crypto::InnerStream Stream;  // before Xml, which holds it
+    Format::XmlReader Xml;
+};
 
 ReadResult Refused(Fault fault)
 {
@@ -331,9 +390,8 @@ ReadResult Read(std::string_view file, const Credentials& credentials, const Lim
     ReadResult result;
     result.DerivationSeconds = keys.Seconds;
     const SecretBytes cipherKey = Crypto::Sha256(header.MasterSeed, keys.Transformed.View());
-    PlainBytes payload;
+    PlainBytes plain;
     Crypto::InnerStream stream;
-    std::size_t xmlStart = 0;
     if (header.Major == 4) {
         const SecretBytes hmacBase =
             Crypto::Sha512(header.MasterSeed, keys.Transformed.View(), std::string_view("\x01", 1));
@@ -341,59 +399,50 @@ ReadResult Read(std::string_view file, const Credentials& credentials, const Lim
             Crypto::Sha512(LittleBytes(~std::uint64_t{0}, 8), hmacBase.View());
         if (!SameBytes(file.substr(header.Size + 32, 32),
                        Crypto::HmacSha256(headerKey.View(), headerBytes))) {
-            Fault wrong{Problem::WrongKey,
-                        "wrong password or key file (or its header's HMAC "
-                        "is damaged)"};
-            result.Outcome = wrong.What;
-            result.Message = wrong.Message;
+            result.Outcome = Problem::WrongKey;
+            result.Message = "wrong password or key file (or its header's HMAC is damaged)";
             return result;
         }
         std::string ciphertext;
         if (Fault fault = ReadHmacBlocks(file, header, hmacBase, ciphertext)) {
             return Refused(std::move(fault));
         }
-        PlainBytes plain;
         if (Fault fault = Decipher(header, cipherKey, ciphertext, plain)) {
             return Refused(std::move(fault));
         }
-        if (header.Compression == 1) {
-            if (Fault fault = Gunzip(plain, limits.MaxContentBytes, payload)) {
-                return Refused(std::move(fault));
-            }
-        } else {
-            payload.swap(plain);
-        }
-        if (Fault fault = ReadInnerHeader(payload, xmlStart, stream)) {
-            return Refused(std::move(fault));
-        }
     } else {
-        PlainBytes plain;
-        if (Fault fault = Decipher(header, cipherKey, file.substr(header.Size), plain)) {
+        PlainBytes deciphered;
+        if (Fault fault = Decipher(header, cipherKey, file.substr(header.Size), deciphered)) {
             return Refused(std::move(fault));
         }
-        if (plain.size() < 32 ||
-            !SameBytes(std::string_view(plain.data(), 32), header.StreamStartBytes)) {
+        if (deciphered.size() < 32 ||
+            !SameBytes(std::string_view(deciphered.data(), 32), header.StreamStartBytes)) {
             return Refused({Problem::WrongKey,
                             "wrong password or key file, or the file is "
                             "damaged"});
         }
-        PlainBytes joined;
-        if (Fault fault = ReadHashedBlocks(plain, joined)) {
+        if (Fault fault = ReadHashedBlocks(deciphered, plain)) {
             return Refused(std::move(fault));
-        }
-        if (header.Compression == 1) {
-            if (Fault fault = Gunzip(joined, limits.MaxContentBytes, payload)) {
-                return Refused(std::move(fault));
-            }
-        } else {
-            payload.swap(joined);
         }
         stream = Crypto::InnerStream(header.InnerStreamId == 3 ? Crypto::InnerStream::Kind::ChaCha20
                                                                : Crypto::InnerStream::Kind::Salsa20,
                                      header.ProtectedStreamKey);
     }
-    const std::string_view xml(payload.data() + xmlStart, payload.size() - xmlStart);
-    if (Fault fault = Format::ParseXml(xml, stream, limits, result.Content)) {
+    // Every block is checked: now the content is read.
+    ContentReader content(header.Major == 4, std::move(stream), limits, result.Content);
+    if (header.Compression == 1) {
+        if (Fault fault = Gunzip(plain, limits.MaxContentBytes,
+                                 [&content](const char* data, std::size_t size, bool last) {
+                                     return content.Feed(data, size, last);
+                                 })) {
+            return Refused(std::move(fault));
+        }
+    } else if (plain.size() > limits.MaxContentBytes) {
+        return Refused({Problem::TooLarge, "its content is too large"});
+    } else {
+        content.Feed(plain.data(), plain.size(), true);
+    }
+    if (Fault fault = content.Finish()) {
         return Refused(std::move(fault));
     }
     result.Content.MajorVersion = header.Major;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -76,8 +77,24 @@ struct OuterHeader {
 // cipher, the KDF and its costs against the limits.
 Fault ParseOuterHeader(std::string_view file, const Limits& limits, OuterHeader& header);
 
-// Reads the XML in document order, the protected values through stream.
-// DOCTYPE and entities are refused.
+// Reads the XML in document order as it comes, piece by piece, the protected
+// values through stream. DOCTYPE and entities are refused.
+class XmlReader {
+public:
+    XmlReader(Crypto::InnerStream& stream, const Limits& limits, Database& database);
+    XmlReader(const XmlReader&) = delete;
+    XmlReader& operator=(const XmlReader&) = delete;
+    ~XmlReader();
+    // False once the document has failed: Finish says why.
+    bool Feed(const char* data, std::size_t size, bool last);
+    Fault Finish();
+
+private:
+    class State;
+    std::unique_ptr<State> Reader;
+};
+
+// The whole XML at once.
 Fault ParseXml(std::string_view xml, Crypto::InnerStream& stream, const Limits& limits,
                Database& database);
 

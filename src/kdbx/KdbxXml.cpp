@@ -40,42 +40,121 @@ PlainBytes Trimmed(const PlainBytes& text)
     return text.substr(first, last - first + 1);
 }
 
+// The elements the reader looks at; every other one is Other.
+enum class Tag {
+    Other,
+    KeePassFile,
+    Meta,
+    Root,
+    Group,
+    Entry,
+    History,
+    String,
+    Key,
+    Value,
+    Binary,
+    Uuid,
+    Name,
+    Times,
+    LastModificationTime,
+    CreationTime,
+    DatabaseName,
+    RecycleBinUuid,
+};
+
+// By length first: most elements are told apart without a comparison.
+Tag TagOf(const char* name)
+{
+    const auto is = [name](const char* text) { return std::strcmp(name, text) == 0; };
+    switch (std::strlen(name)) {
+        case 3:
+            return is("Key") ? Tag::Key : Tag::Other;
+        case 4:
+            return is("UUID")   ? Tag::Uuid
+                   : is("Name") ? Tag::Name
+                   : is("Meta") ? Tag::Meta
+                   : is("Root") ? Tag::Root
+                                : Tag::Other;
+        case 5:
+            return is("Value")   ? Tag::Value
+                   : is("Times") ? Tag::Times
+                   : is("Entry") ? Tag::Entry
+                   : is("Group") ? Tag::Group
+                                 : Tag::Other;
+        case 6:
+            return is("String") ? Tag::String : is("Binary") ? Tag::Binary : Tag::Other;
+        case 7:
+            return is("History") ? Tag::History : Tag::Other;
+        case 11:
+            return is("KeePassFile") ? Tag::KeePassFile : Tag::Other;
+        case 12:
+            return is("CreationTime")   ? Tag::CreationTime
+                   : is("DatabaseName") ? Tag::DatabaseName
+                                        : Tag::Other;
+        case 14:
+            return is("RecycleBinUUID") ? Tag::RecycleBinUuid : Tag::Other;
+        case 20:
+            return is("LastModificationTime") ? Tag::LastModificationTime : Tag::Other;
+        default:
+            return Tag::Other;
+    }
+}
+
+}  // namespace
+
 // The parse of one document: where it is, and what it has read so far.
-class XmlReader {
+class XmlReader::State {
 public:
-    XmlReader(Crypto::InnerStream& stream, const Limits& limits, Database& database)
+    State(Crypto::InnerStream& stream, const Limits& limits, Database& database)
         : Stream(stream), Bounds(limits), Db(database)
     {
+        Parser = XML_ParserCreate("UTF-8");
+        if (Parser == nullptr) {
+            Failure = {Problem::TooLarge, "no memory to read the XML"};
+            return;
+        }
+        XML_SetUserData(Parser, this);
+        XML_SetElementHandler(Parser, &State::OnStart, &State::OnEnd);
+        XML_SetCharacterDataHandler(Parser, &State::OnText);
+        XML_SetStartDoctypeDeclHandler(Parser, &State::OnDoctype);
+        XML_SetEntityDeclHandler(Parser, &State::OnEntity);
+        XML_SetParamEntityParsing(Parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State()
+    {
+        if (Parser != nullptr) {
+            XML_ParserFree(Parser);
+        }
     }
 
-    Fault Parse(std::string_view xml)
+    bool Feed(const char* data, std::size_t size, bool last)
     {
-        XML_Parser parser = XML_ParserCreate("UTF-8");
-        if (parser == nullptr) {
-            return {Problem::TooLarge, "no memory to read the XML"};
+        if (Failure || Parser == nullptr) {
+            return false;
         }
-        Parser = parser;
-        XML_SetUserData(parser, this);
-        XML_SetElementHandler(parser, &XmlReader::OnStart, &XmlReader::OnEnd);
-        XML_SetCharacterDataHandler(parser, &XmlReader::OnText);
-        XML_SetStartDoctypeDeclHandler(parser, &XmlReader::OnDoctype);
-        XML_SetEntityDeclHandler(parser, &XmlReader::OnEntity);
-        XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
         constexpr std::size_t chunk = std::size_t{1} << 24;
-        std::size_t at = 0;
-        bool ok = true;
         do {
-            const std::size_t size = std::min(chunk, xml.size() - at);
-            const bool last = at + size == xml.size();
-            ok = XML_Parse(parser, xml.data() + at, static_cast<int>(size), last) == XML_STATUS_OK;
-            at += size;
-        } while (ok && at < xml.size());
-        if (!ok && !Failure) {
-            Failure = {Problem::Damaged, "its XML does not read at line " +
-                                             std::to_string(XML_GetCurrentLineNumber(parser)) +
-                                             ": " + XML_ErrorString(XML_GetErrorCode(parser))};
-        }
-        XML_ParserFree(parser);
+            const std::size_t piece = std::min(chunk, size);
+            const bool final = last && piece == size;
+            if (XML_Parse(Parser, data, static_cast<int>(piece), final) != XML_STATUS_OK) {
+                if (!Failure) {
+                    Failure = {Problem::Damaged,
+                               "its XML does not read at line " +
+                                   std::to_string(XML_GetCurrentLineNumber(Parser)) + ": " +
+                                   XML_ErrorString(XML_GetErrorCode(Parser))};
+                }
+                return false;
+            }
+            data += piece;
+            size -= piece;
+        } while (size > 0);
+        return true;
+    }
+
+    Fault Finish()
+    {
         if (!Failure && !SawRoot) {
             Failure = {Problem::Damaged, "its XML is not a KeePass database"};
         }
@@ -96,10 +175,9 @@ private:
         XML_StopParser(Parser, XML_FALSE);
     }
 
-    const std::string& Parent(std::size_t up = 1) const
+    Tag Parent(std::size_t up = 1) const
     {
-        static const std::string none;
-        return Path.size() > up ? Path[Path.size() - 1 - up] : none;
+        return Path.size() > up ? Path[Path.size() - 1 - up] : Tag::Other;
     }
 
     Entry* Current()
@@ -112,7 +190,7 @@ private:
 
     static void OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
-        static_cast<XmlReader*>(self)->Stop(
+        static_cast<State*>(self)->Stop(
             {Problem::Damaged,
              "its XML holds a document type declaration, which could define "
              "entities: refused"});
@@ -121,25 +199,21 @@ private:
     static void OnEntity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                          const XML_Char*, const XML_Char*, const XML_Char*)
     {
-        static_cast<XmlReader*>(self)->Stop(
-            {Problem::Damaged, "its XML declares an entity: refused"});
+        static_cast<State*>(self)->Stop({Problem::Damaged, "its XML declares an entity: refused"});
     }
 
     static void OnText(void* self, const XML_Char* text, int length)
     {
-        auto* reader = static_cast<XmlReader*>(self);
+        auto* reader = static_cast<State*>(self);
         reader->Text.append(text, static_cast<std::size_t>(length));
     }
 
     static void OnStart(void* self, const XML_Char* name, const XML_Char** attributes)
     {
-        static_cast<XmlReader*>(self)->Start(name, attributes);
+        static_cast<State*>(self)->Start(name, attributes);
     }
 
-    static void OnEnd(void* self, const XML_Char* name)
-    {
-        static_cast<XmlReader*>(self)->End(name);
-    }
+    static void OnEnd(void* self, const XML_Char* name) { static_cast<State*>(self)->End(name); }
 
     void Start(const char* name, const char** attributes)
     {
@@ -147,12 +221,13 @@ private:
             Stop({Problem::TooLarge, "its XML is nested too deeply"});
             return;
         }
-        if (Path.empty() && std::strcmp(name, "KeePassFile") != 0) {
+        const Tag element = TagOf(name);
+        if (Path.empty() && element != Tag::KeePassFile) {
             Stop({Problem::Damaged, "its XML is not a KeePass database"});
             return;
         }
         SawRoot = true;
-        Path.emplace_back(name);
+        Path.push_back(element);
         Text.clear();
         Protected = false;
         for (const char** a = attributes; a[0] != nullptr; a += 2) {
@@ -161,13 +236,12 @@ private:
             }
         }
         ProtectedStack.push_back(Protected);
-        const std::string& element = Path.back();
-        const std::string& parent = Parent();
-        if (element == "Group" && (parent == "Root" || parent == "Group")) {
+        const Tag parent = Parent();
+        if (element == Tag::Group && (parent == Tag::Root || parent == Tag::Group)) {
             GroupFrame frame;
             frame.Recycled = !Groups.empty() && Groups.back().Recycled;
             Groups.push_back(std::move(frame));
-        } else if (element == "Entry" && parent == "Group") {
+        } else if (element == Tag::Entry && parent == Tag::Group) {
             TopEntry.emplace();
             PlainBytes group;
             for (std::size_t i = 0; Groups.size() > 1 && i < Groups.size(); ++i) {
@@ -175,14 +249,14 @@ private:
             }
             TopEntry->Group = std::move(group);
             Counted();
-        } else if (element == "Entry" && parent == "History" && TopEntry) {
+        } else if (element == Tag::Entry && parent == Tag::History && TopEntry) {
             HistoryEntry.emplace();
             InHistory = true;
             Counted();
-        } else if (element == "String" && Current() != nullptr) {
+        } else if (element == Tag::String && Current() != nullptr) {
             FieldKey.clear();
             FieldValue.clear();
-        } else if (element == "Binary" && parent == "Entry" && Current() != nullptr) {
+        } else if (element == Tag::Binary && parent == Tag::Entry && Current() != nullptr) {
             FieldKey.clear();
         }
     }
@@ -200,7 +274,7 @@ private:
         if (Path.empty()) {
             return;
         }
-        PlainBytes value;
+        PlainBytes& value = Value;
         if (ProtectedStack.back()) {
             std::optional<PlainBytes> bytes = Crypto::FromBase64(View(Text));
             if (!bytes) {
@@ -208,62 +282,62 @@ private:
                 return;
             }
             Stream.Xor(bytes->data(), bytes->size());
-            value = std::move(*bytes);
+            value.swap(*bytes);
         } else {
             value.swap(Text);
         }
         Text.clear();
-        const std::string element = Path.back();
+        const Tag element = Path.back();
         Path.pop_back();
         ProtectedStack.pop_back();
-        const std::string parent = Path.empty() ? std::string() : Path.back();
-        const std::string grandparent = Parent(1);
+        const Tag parent = Path.empty() ? Tag::Other : Path.back();
+        const Tag grandparent = Parent(1);
         Entry* entry = Current();
 
-        if (parent == "Meta") {
-            if (element == "DatabaseName") {
+        if (parent == Tag::Meta) {
+            if (element == Tag::DatabaseName) {
                 Db.Name = value;
-            } else if (element == "RecycleBinUUID") {
+            } else if (element == Tag::RecycleBinUuid) {
                 RecycleBin = Trimmed(value);
             }
-        } else if (element == "UUID" && parent == "Group" && !Groups.empty()) {
+        } else if (element == Tag::Uuid && parent == Tag::Group && !Groups.empty()) {
             const PlainBytes uuid = Trimmed(value);
             if (!uuid.empty() && uuid == RecycleBin && uuid != "AAAAAAAAAAAAAAAAAAAAAA==") {
                 Groups.back().Recycled = true;
             }
-        } else if (element == "Name" && parent == "Group" && !Groups.empty()) {
+        } else if (element == Tag::Name && parent == Tag::Group && !Groups.empty()) {
             Groups.back().Name = value;
-        } else if (element == "Group" && (parent == "Root" || parent == "Group") &&
+        } else if (element == Tag::Group && (parent == Tag::Root || parent == Tag::Group) &&
                    !Groups.empty()) {
             Groups.pop_back();
-        } else if (entry != nullptr && element == "UUID" && parent == "Entry") {
+        } else if (entry != nullptr && element == Tag::Uuid && parent == Tag::Entry) {
             const auto uuid = Crypto::FromBase64(View(value));
             entry->Uuid = uuid && uuid->size() == 16 ? std::string(uuid->data(), 16) : "";
-        } else if (entry != nullptr && parent == "Times" && grandparent == "Entry") {
-            if (element == "LastModificationTime") {
+        } else if (entry != nullptr && parent == Tag::Times && grandparent == Tag::Entry) {
+            if (element == Tag::LastModificationTime) {
                 entry->LastModified = ParseTime(View(Trimmed(value)));
-            } else if (element == "CreationTime") {
+            } else if (element == Tag::CreationTime) {
                 entry->Created = ParseTime(View(Trimmed(value)));
             }
-        } else if (entry != nullptr && parent == "String") {
-            if (element == "Key") {
-                FieldKey = value;
-            } else if (element == "Value") {
-                FieldValue = std::move(value);
+        } else if (entry != nullptr && parent == Tag::String) {
+            if (element == Tag::Key) {
+                FieldKey.swap(value);
+            } else if (element == Tag::Value) {
+                FieldValue.swap(value);
             }
-        } else if (entry != nullptr && element == "String" && parent == "Entry") {
+        } else if (entry != nullptr && element == Tag::String && parent == Tag::Entry) {
             TakeField(*entry);
-        } else if (entry != nullptr && parent == "Binary" && element == "Key") {
-            FieldKey = value;
-        } else if (entry != nullptr && element == "Binary" && parent == "Entry") {
+        } else if (entry != nullptr && parent == Tag::Binary && element == Tag::Key) {
+            FieldKey.swap(value);
+        } else if (entry != nullptr && element == Tag::Binary && parent == Tag::Entry) {
             entry->Attachments.push_back(FieldKey);
-        } else if (element == "Entry" && parent == "History" && InHistory) {
+        } else if (element == Tag::Entry && parent == Tag::History && InHistory) {
             if (HistoryEntry && TopEntry) {
                 TopEntry->History.push_back(std::move(*HistoryEntry));
             }
             HistoryEntry.reset();
             InHistory = false;
-        } else if (element == "Entry" && parent == "Group" && TopEntry) {
+        } else if (element == Tag::Entry && parent == Tag::Group && TopEntry) {
             if (!Groups.empty() && Groups.back().Recycled) {
                 ++Db.RecycledEntries;
             } else {
@@ -271,6 +345,9 @@ private:
             }
             TopEntry.reset();
         }
+        // What was not taken keeps its room for the next element's text.
+        value.clear();
+        Text.swap(value);
     }
 
     void TakeField(Entry& entry)
@@ -284,6 +361,7 @@ private:
         for (const auto& [key, field] : standard) {
             if (FieldKey == key) {
                 (entry.*field).swap(FieldValue);
+                FieldValue.clear();
                 return;
             }
         }
@@ -293,6 +371,7 @@ private:
             return;
         }
         entry.Fields.emplace_back(FieldKey, std::move(FieldValue));
+        FieldValue.clear();
     }
 
     Crypto::InnerStream& Stream;
@@ -301,10 +380,11 @@ private:
     XML_Parser Parser = nullptr;
     Fault Failure;
     bool SawRoot = false;
-    std::vector<std::string> Path;
+    std::vector<Tag> Path;
     std::vector<bool> ProtectedStack;
     bool Protected = false;
     PlainBytes Text;
+    PlainBytes Value;
     PlainBytes RecycleBin;
     std::vector<GroupFrame> Groups;
     std::optional<Entry> TopEntry;
@@ -314,6 +394,25 @@ private:
     PlainBytes FieldKey;
     PlainBytes FieldValue;
 };
+
+XmlReader::XmlReader(Crypto::InnerStream& stream, const Limits& limits, Database& database)
+    : Reader(std::make_unique<State>(stream, limits, database))
+{
+}
+
+XmlReader::~XmlReader() = default;
+
+bool XmlReader::Feed(const char* data, std::size_t size, bool last)
+{
+    return Reader->Feed(data, size, last);
+}
+
+Fault XmlReader::Finish()
+{
+    return Reader->Finish();
+}
+
+namespace {
 
 int DaysFromCivil(int y, unsigned m, unsigned d)
 {
@@ -359,7 +458,8 @@ Fault ParseXml(std::string_view xml, Crypto::InnerStream& stream, const Limits& 
                Database& database)
 {
     XmlReader reader(stream, limits, database);
-    return reader.Parse(xml);
+    reader.Feed(xml.data(), xml.size(), true);
+    return reader.Finish();
 }
 
 std::optional<std::int64_t> ParseTime(std::string_view text)
