@@ -140,6 +140,11 @@ second</Value></String><String><Key>PIN</Key><Value ProtectInMemory="True">1234<
               0);
     ASSERT_EQ(Kx("edit -q -u ann2@example.org " + ShellQuote(kdbx) + " Mail").Exit, 0);
     ASSERT_EQ(Kx("rm -q " + ShellQuote(kdbx) + " Old").Exit, 0);
+    WriteBytes(File("scan.pdf"), "%PDF-1.4 a scan");
+    ASSERT_EQ(
+        Kx("attachment-import -q " + ShellQuote(kdbx) + " Mail scan.pdf " + Quote(File("scan.pdf")))
+            .Exit,
+        0);
     const std::string bytes = ReadBytes(File("kx.kdbx"));
     ASSERT_EQ(Version(bytes).substr(0, 2), "4.");
 
@@ -149,9 +154,12 @@ second</Value></String><String><Key>PIN</Key><Value ProtectInMemory="True">1234<
     ASSERT_EQ(read.Outcome, Kdbx::Problem::None) << read.Message;
     ASSERT_EQ(read.Content.Entries.size(), 2u);
     const Kdbx::Entry& mail = read.Content.Entries[0];
-    ASSERT_EQ(mail.History.size(), 1u);  // the state before the edit
+    ASSERT_EQ(mail.History.size(), 2u);  // before the edit, and before the attachment
     EXPECT_EQ(mail.History[0].UserName, "ann@example.org");
     EXPECT_EQ(mail.History[0].Password, "m@il-pw");
+    EXPECT_EQ(mail.History[1].UserName, "ann2@example.org");
+    ASSERT_EQ(mail.Attachments.size(), 1u);
+    EXPECT_EQ(mail.Attachments[0], "scan.pdf");
     EXPECT_EQ(read.Content.RecycledEntries, 1u);
 
     EmptyData();
@@ -160,6 +168,9 @@ second</Value></String><String><Key>PIN</Key><Value ProtectInMemory="True">1234<
     EXPECT_NE(run.Err.find("Format: KeePass (KDBX " + Version(bytes) + ")"), std::string::npos)
         << run.Err;
     EXPECT_NE(run.Err.find("In the recycle bin, left out: 1"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Attachments, not imported: 1\n  entry 1: scan.pdf\n"),
+              std::string::npos)
+        << run.Err;
     const ParsedDataFile file = ReadBack();
     ASSERT_EQ(file.Sites.size(), 3u);  // and the end marker
     const SiteRecord* site = Find(file, "Mail");
@@ -338,6 +349,87 @@ TEST_F(KeePassCli, ImportRefusesAWrongPasswordNamingNoSecretAndChangesNothing)
     EXPECT_EQ(run.Exit, 2);
     EXPECT_NE(run.Err.find("wrong password or key file"), std::string::npos) << run.Err;
     EXPECT_EQ(run.Err.find("old-pass"), std::string::npos);
+    EXPECT_EQ(ReadBytes(DataPath()), before);
+}
+
+// Written here, cheap to open: the import's rules on entries of our choosing.
+std::string OurFile(const std::vector<Kdbx::Entry>& entries, const Kdbx::Credentials& key)
+{
+    Kdbx::Database database;
+    database.Entries = entries;
+    Kdbx::WriteSettings cheap;
+    cheap.Iterations = 1;
+    cheap.MemoryBytes = 1 << 20;
+    const PlainBytes file = Kdbx::Write(database, key, cheap);
+    return std::string(file.data(), file.size());
+}
+
+Kdbx::Entry Entry(const char* title, const char* user, const char* password, std::int64_t when)
+{
+    Kdbx::Entry entry;
+    entry.Title = title;
+    entry.UserName = user;
+    entry.Password = password;
+    entry.LastModified = when;
+    return entry;
+}
+
+TEST_F(KeePassCli, EntriesFollowTheImportRulesWhateverTheFileIsCalled)
+{
+    Kdbx::Credentials key;
+    key.Password = SecretBytes(std::string_view("kx-pass"));
+    WriteBytes(
+        File("export.csv"),  // the signature decides, not the name
+        OurFile({Entry("Bank", "ann", "old", 1600000000), Entry("Bank", "bob", "bobs", 1600000000),
+                 Entry("bank", "ann", "new", 1700000000), Entry("Mail", "", "x", 0)},
+                key));
+    EmptyData();
+    const CliRun run = Import(File("export.csv"));
+    EXPECT_EQ(run.Exit, 3) << run.Err;
+    EXPECT_NE(run.Err.find("Replaced by a later entry of the same name: 1\n  entry 1: entry 3 "
+                           "was taken instead"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Err.find("Renamed: 1\n  entry 2: "), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Skipped: 1\n  entry 4: no login id"), std::string::npos) << run.Err;
+    const ParsedDataFile file = ReadBack();
+    ASSERT_NE(Find(file, "Bank"), nullptr);
+    EXPECT_EQ(Find(file, "Bank")->UserPassword, "new");
+    ASSERT_NE(Find(file, "Bank (bob)"), nullptr);
+    EXPECT_EQ(Find(file, "Bank (bob)")->UserPassword, "bobs");
+}
+
+TEST_F(KeePassCli, AKeyFileAloneOpensAFileWithoutPassword)
+{
+    const std::string keyFile(32, 'K');
+    WriteBytes(File("k.key"), keyFile);
+    Kdbx::Credentials key;
+    key.KeyFile = SecretBytes(keyFile);
+    WriteBytes(File("k.kdbx"), OurFile({Entry("Bank", "ann", "pw", 1700000000)}, key));
+    EmptyData();
+    const CliRun without = Import(File("k.kdbx"), "");
+    EXPECT_EQ(without.Exit, 2) << without.Err;
+    const CliRun run = Import(File("k.kdbx"), "", "--key-file " + Quote(File("k.key")) + " ");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    ASSERT_NE(Find(ReadBack(), "Bank"), nullptr);
+}
+
+TEST_F(KeePassCli, ATwofishFileIsRefusedByName)
+{
+    Kdbx::Credentials key;
+    key.Password = SecretBytes(std::string_view("kx-pass"));
+    std::string file = OurFile({Entry("Bank", "ann", "pw", 1700000000)}, key);
+    const std::string chacha("\xd6\x03\x8a\x2b\x8b\x6f\x4c\xb5\xa5\x24\x33\x9a\x31\xdb\xb5\x9a",
+                             16);
+    file.replace(
+        file.find(chacha), 16,
+        std::string("\xad\x68\xf2\x9f\x57\x6f\x4b\xb9\xa3\x6a\xd4\x7a\xf9\x65\x34\x6c", 16));
+    WriteBytes(File("t.kdbx"), file);
+    EmptyData();
+    const std::string before = ReadBytes(DataPath());
+    const CliRun run = Import(File("t.kdbx"));
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_NE(run.Err.find("Twofish"), std::string::npos) << run.Err;
     EXPECT_EQ(ReadBytes(DataPath()), before);
 }
 
