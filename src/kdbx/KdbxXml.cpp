@@ -25,6 +25,68 @@ bool IsTrue(const char* value)
                                 std::strcmp(value, "true") == 0 || std::strcmp(value, "1") == 0);
 }
 
+// Invalid UTF-8 in a protected value (which no parser checked) becomes
+// U+FFFD, as KeePass and KeePassXC read it.
+void MendUtf8(PlainBytes& text)
+{
+    std::size_t i = 0;
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const auto continuation = [&](std::size_t at) {
+        return at < text.size() && (byte(at) & 0xC0) == 0x80;
+    };
+    PlainBytes mended;
+    bool changed = false;
+    while (i < text.size()) {
+        const unsigned char c = byte(i);
+        std::size_t length = c < 0x80           ? 1
+                             : (c >> 5) == 0x6  ? 2
+                             : (c >> 4) == 0xE  ? 3
+                             : (c >> 3) == 0x1E ? 4
+                                                : 0;
+        bool ok = length != 0;
+        for (std::size_t k = 1; ok && k < length; ++k) {
+            ok = continuation(i + k);
+        }
+        if (ok && length > 1) {
+            std::uint32_t code = c & (0x7F >> length);
+            for (std::size_t k = 1; k < length; ++k) {
+                code = (code << 6) | (byte(i + k) & 0x3F);
+            }
+            const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = code >= least[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        }
+        if (ok) {
+            mended.append(text, i, length);
+            i += length;
+        } else {
+            mended += "\xEF\xBF\xBD";
+            changed = true;
+            ++i;
+        }
+    }
+    if (changed) {
+        text.swap(mended);
+    }
+}
+
+// Characters XML 1.0 cannot hold, even escaped, or bytes that are not UTF-8:
+// such a value is written protected, and so comes back as it went.
+bool NeedsProtection(std::string_view text)
+{
+    if (std::any_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+        })) {
+        return true;
+    }
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return false;
+    }
+    PlainBytes mended(text.data(), text.size());
+    MendUtf8(mended);
+    return std::string_view(mended.data(), mended.size()) != text;
+}
+
 std::string_view View(const PlainBytes& text)
 {
     return {text.data(), text.size()};
@@ -230,7 +292,10 @@ private:
         Path.push_back(element);
         Text.clear();
         Protected = false;
-        for (const char** a = attributes; a[0] != nullptr; a += 2) {
+        // Only values and binaries are protected in the format; on any other
+        // element the attribute means nothing.
+        for (const char** a = attributes;
+             (element == Tag::Value || element == Tag::Binary) && a[0] != nullptr; a += 2) {
             if (std::strcmp(a[0], "Protected") == 0 && IsTrue(a[1])) {
                 Protected = true;
             }
@@ -282,6 +347,9 @@ private:
                 return;
             }
             Stream.Xor(bytes->data(), bytes->size());
+            if (Path.back() == Tag::Value) {
+                MendUtf8(*bytes);
+            }
             value.swap(*bytes);
         } else {
             value.swap(Text);
@@ -535,7 +603,7 @@ void Field(PlainBytes& out, std::string_view key, std::string_view value, bool p
 {
     out += "<String>";
     Element(out, "Key", key);
-    if (protect) {
+    if (protect || NeedsProtection(value)) {
         PlainBytes masked(value.data(), value.size());
         stream.Xor(masked.data(), masked.size());
         out += "<Value Protected=\"True\">";

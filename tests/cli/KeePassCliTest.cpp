@@ -320,6 +320,26 @@ TEST_F(KeePassExport, ComesBackWhole)
     }
 }
 
+// KeePassXC saves our file its own way (Argon2id, ChaCha20 kept, its history
+// added): it still comes back.
+TEST_F(KeePassExport, ComesBackAfterKeePassXcChangedIt)
+{
+    REQUIRE_KEEPASSXC();
+    const std::string kdbx = std::string(File("out.kdbx").utf8_str());
+    ASSERT_EQ(Kx("edit -q -u ann@bank.example " + ShellQuote(kdbx) + " Bank", "new-pass\n").Exit,
+              0);
+    EmptyData();
+    const CliRun run = Import(File("out.kdbx"), "new-pass");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    const ParsedDataFile file = ReadBack();
+    const SiteRecord* bank = Find(file, "Bank");
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->UserId, "ann@bank.example");
+    EXPECT_EQ(bank->UserPassword, "p,\"q\" <&>");
+    EXPECT_EQ(bank->AdditionalData,
+              "first line\nTOTP: otpauth://totp/Bank:ann?secret=JBSWY3DPEHPK3PXP");
+}
+
 TEST_F(KeePassCli, ExportRefusesTwoDifferentPasswordsAndWritesNothing)
 {
     WriteDataFile(Sample());

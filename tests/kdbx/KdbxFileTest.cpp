@@ -92,6 +92,20 @@ TEST(KdbxFile, WhatIsWrittenReadsBackWithHistoryInDocumentOrder)
     EXPECT_NE(read.Content.Entries[0].Uuid, read.Content.Entries[1].Uuid);
 }
 
+// XML cannot hold a control character even escaped: such a value goes
+// protected. A protected value that is not UTF-8 reads as KeePass reads it.
+TEST(KdbxFile, ValuesXmlCannotHoldComeBackAndBadUtf8IsMended)
+{
+    Kdbx::Database database;
+    database.Entries.push_back(MakeEntry("Bell\x07", "pw"));
+    database.Entries[0].Fields.emplace_back("Raw", "\xff\xfe");
+    const Kdbx::ReadResult read = Kdbx::Read(Written(database), Password("pw"));
+    ASSERT_EQ(read.Outcome, Kdbx::Problem::None) << read.Message;
+    ASSERT_EQ(read.Content.Entries.size(), 1u);
+    EXPECT_EQ(read.Content.Entries[0].Title, "Bell\x07");
+    EXPECT_EQ(read.Content.Entries[0].Fields.back().second, "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST(KdbxFile, TimesReadInBothForms)
 {
     EXPECT_EQ(Kdbx::Format::ParseTime("2023-11-14T22:13:20Z"), 1700000000);
