@@ -340,6 +340,18 @@ TEST_F(KeePassExport, ComesBackAfterKeePassXcChangedIt)
               "first line\nTOTP: otpauth://totp/Bank:ann?secret=JBSWY3DPEHPK3PXP");
 }
 
+TEST_F(KeePassCli, TheHelpTellsHowKeePassFilesComeAndGo)
+{
+    EXPECT_NE(Invoke("--help").Out.find("KeePass files: import reads KDBX 3.1 and 4"),
+              std::string::npos);
+    EXPECT_NE(Invoke("import --help").Out.find("--key-file"), std::string::npos);
+    EXPECT_NE(Invoke("export --help").Out.find("kdbx"), std::string::npos);
+    const std::string manual = ReadBytes(CLAVORIUM_CLI_MANUAL);
+    for (const char* word : {"key\\-file", "KeePass files.", "\\-\\-format kdbx"}) {
+        EXPECT_NE(manual.find(word), std::string::npos) << word;
+    }
+}
+
 TEST_F(KeePassCli, ExportRefusesTwoDifferentPasswordsAndWritesNothing)
 {
     WriteDataFile(Sample());
