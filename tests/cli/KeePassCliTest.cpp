@@ -131,6 +131,8 @@ second</Value></String><String><Key>PIN</Key><Value ProtectInMemory="True">1234<
 <String><Key>Title</Key><Value>Old</Value></String><String><Key>UserName</Key><Value>bob</Value></String><String><Key>Password</Key><Value>x</Value></String></Entry>
 <Entry><UUID>5XjpLUlZRISQPiJ1zp5lrw==</UUID><Times><LastModificationTime>2024-01-02T03:04:05Z</LastModificationTime></Times>
 <String><Key>Title</Key><Value>Shop</Value></String><String><Key>UserName</Key><Value>cy</Value></String><String><Key>Password</Key><Value ProtectInMemory="True">s-pw</Value></String></Entry>
+<Entry><UUID>6XjpLUlZRISQPiJ1zp5lrw==</UUID>
+<String><Key>Title</Key><Value>Gone</Value></String><String><Key>UserName</Key><Value>dan</Value></String><String><Key>Password</Key><Value>g</Value></String></Entry>
 </Group></Root></KeePassFile>
 )");
     const std::string kdbx = std::string(File("kx.kdbx").utf8_str());
@@ -140,6 +142,11 @@ second</Value></String><String><Key>PIN</Key><Value ProtectInMemory="True">1234<
               0);
     ASSERT_EQ(Kx("edit -q -u ann2@example.org " + ShellQuote(kdbx) + " Mail").Exit, 0);
     ASSERT_EQ(Kx("rm -q " + ShellQuote(kdbx) + " Old").Exit, 0);
+    // Out of the recycle bin too: deleted for good, a deleted object.
+    ASSERT_EQ(Kx("rm -q " + ShellQuote(kdbx) + " Gone").Exit, 0);
+    ASSERT_EQ(Kx("rm -q " + ShellQuote(kdbx) + " 'Recycle Bin/Gone'").Exit, 0);
+    ASSERT_NE(Kx("export -q -f xml " + ShellQuote(kdbx)).Out.find("<DeletedObject>"),
+              std::string::npos);
     WriteBytes(File("scan.pdf"), "%PDF-1.4 a scan");
     ASSERT_EQ(
         Kx("attachment-import -q " + ShellQuote(kdbx) + " Mail scan.pdf " + Quote(File("scan.pdf")))
@@ -187,6 +194,7 @@ second</Value></String><String><Key>PIN</Key><Value ProtectInMemory="True">1234<
     EXPECT_EQ(shop->AdditionalData, "EmptyData");
     EXPECT_EQ(shop->TimeStamp, FormatText::StampFromUtcIso("2024-01-02T03:04:05Z").value());
     EXPECT_EQ(Find(file, "Old"), nullptr);
+    EXPECT_EQ(Find(file, "Gone"), nullptr);
 }
 
 // pykeepass's new files: KDBX 4, Argon2d, AES; an entry in a group.
