@@ -86,6 +86,12 @@ TEST_F(KeePassCli, ImportsAKeePassXcFileOfVersion31Exactly)
                  "kx-pass\nb@nk \"pw\"\n")
                   .Exit,
               0);
+    // Version 3.1 keeps its attachments in the XML, before the entries.
+    WriteBytes(File("card.txt"), "a card");
+    ASSERT_EQ(
+        Kx("attachment-import -q " + ShellQuote(kdbx) + " Bank card.txt " + Quote(File("card.txt")))
+            .Exit,
+        0);
     ASSERT_EQ(Kx("mkdir -q " + ShellQuote(kdbx) + " Work").Exit, 0);
     ASSERT_EQ(
         Kx("add -q -u bob -p " + ShellQuote(kdbx) + " Work/Mail", "kx-pass\n\xE2\x82\xAC-pw\n")
@@ -98,6 +104,9 @@ TEST_F(KeePassCli, ImportsAKeePassXcFileOfVersion31Exactly)
     EXPECT_EQ(run.Exit, 0) << run.Err;
     EXPECT_NE(run.Err.find("Format: KeePass (KDBX 3.1)"), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("Added: 2"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Attachments, not imported: 1\n  entry 1: card.txt\n"),
+              std::string::npos)
+        << run.Err;
     const ParsedDataFile file = ReadBack();
     const SiteRecord* bank = Find(file, "Bank");
     ASSERT_NE(bank, nullptr);
