@@ -115,6 +115,7 @@ wxString EntryOneTimeCode(const Kdbx::Entry& entry)
 
 std::vector<ImportRow> KeePassRows(Kdbx::Database& database, const wxString& importStamp)
 {
+    Kdbx::ResolveReferences(database);
     std::vector<ImportRow> rows;
     rows.reserve(database.Entries.size());
     std::size_t number = 0;

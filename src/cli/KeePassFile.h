@@ -16,7 +16,8 @@ wxString EntryOneTimeCode(const Kdbx::Entry& entry);
 // Each entry as an import row, numbered from 1 in document order: title, URL,
 // user name, password, the notes then the other fields as "label: value"
 // lines and the one-time code as the TOTP line; last modification as the time
-// stamp. The entries are emptied on the way.
+// stamp; references to another entry's field are resolved first. The entries
+// are emptied on the way.
 std::vector<ImportRow> KeePassRows(Kdbx::Database& database, const wxString& importStamp);
 
 // Every site as an entry; the one-time code as an otpauth:// URI in otp.

@@ -6,7 +6,9 @@
 #include <sodium.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <chrono>
+#include <map>
 #include <functional>
 #include <stdexcept>
 
@@ -448,6 +450,139 @@ ReadResult Read(std::string_view file, const Credentials& credentials, const Lim
     result.Content.MajorVersion = header.Major;
     result.Content.MinorVersion = header.Minor;
     return result;
+}
+
+namespace {
+
+std::string HexOf(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += digits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+        hex += digits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return hex;
+}
+
+const PlainBytes* WantedField(const Entry& entry, char wanted, PlainBytes& uuid)
+{
+    switch (std::toupper(static_cast<unsigned char>(wanted))) {
+        case 'T':
+            return &entry.Title;
+        case 'U':
+            return &entry.UserName;
+        case 'P':
+            return &entry.Password;
+        case 'A':
+            return &entry.Url;
+        case 'N':
+            return &entry.Notes;
+        case 'I': {
+            const std::string hex = HexOf(entry.Uuid);
+            uuid.assign(hex.data(), hex.size());
+            return &uuid;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+// Where the next "{REF:" starts, in any case, as KeePass reads placeholders.
+std::size_t FindReference(const PlainBytes& text, std::size_t from)
+{
+    static const char upper[] = "{REF:";
+    for (std::size_t at = text.find('{', from); at != PlainBytes::npos;
+         at = text.find('{', at + 1)) {
+        std::size_t i = 1;
+        while (i < 5 && at + i < text.size() &&
+               std::toupper(static_cast<unsigned char>(text[at + i])) == upper[i]) {
+            ++i;
+        }
+        if (i == 5) {
+            return at;
+        }
+    }
+    return PlainBytes::npos;
+}
+
+// One pass over a text; whether it replaced anything.
+bool ResolveIn(PlainBytes& text, const std::map<std::string, const Entry*>& byUuid)
+{
+    static const std::string_view start = "{REF:";
+    bool replaced = false;
+    std::size_t at = 0;
+    while ((at = FindReference(text, at)) != PlainBytes::npos) {
+        // "{REF:P@I:" then 32 hexadecimal digits and "}".
+        const std::size_t end = at + start.size() + 4 + 32;
+        if (end >= text.size() || text[at + 6] != '@' ||
+            std::toupper(static_cast<unsigned char>(text[at + 7])) != 'I' || text[at + 8] != ':' ||
+            text[end] != '}') {
+            at += start.size();
+            continue;
+        }
+        std::string hex(text.data() + at + 9, 32);
+        for (char& c : hex) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        const auto found = byUuid.find(hex);
+        PlainBytes uuid;
+        const PlainBytes* field =
+            found == byUuid.end() ? nullptr : WantedField(*found->second, text[at + 5], uuid);
+        if (field == nullptr) {
+            at += start.size();
+            continue;
+        }
+        const PlainBytes value = *field;
+        text.replace(at, end + 1 - at, value);
+        at += value.size();
+        replaced = true;
+    }
+    return replaced;
+}
+
+}  // namespace
+
+void ResolveReferences(Database& database)
+{
+    bool any = false;
+    const auto fieldsOf = [](Entry& entry) {
+        std::vector<PlainBytes*> fields = {&entry.Title, &entry.UserName, &entry.Password,
+                                           &entry.Url, &entry.Notes};
+        for (auto& [key, value] : entry.Fields) {
+            fields.push_back(&value);
+        }
+        return fields;
+    };
+    // Few files hold one: a look first, no copies made.
+    for (Entry& entry : database.Entries) {
+        for (PlainBytes* field : fieldsOf(entry)) {
+            any = any || FindReference(*field, 0) != PlainBytes::npos;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    // Each pass reads the fields as the last left them: a chain resolves a
+    // link a pass, and a loop stops with the passes.
+    for (int pass = 0; pass < 4; ++pass) {
+        const std::vector<Entry> before = database.Entries;
+        std::map<std::string, const Entry*> earlier;
+        for (const Entry& entry : before) {
+            if (entry.Uuid.size() == 16) {
+                earlier.emplace(HexOf(entry.Uuid), &entry);
+            }
+        }
+        bool replaced = false;
+        for (Entry& entry : database.Entries) {
+            for (PlainBytes* field : fieldsOf(entry)) {
+                replaced = ResolveIn(*field, earlier) || replaced;
+            }
+        }
+        if (!replaced) {
+            break;
+        }
+    }
 }
 
 namespace Format {

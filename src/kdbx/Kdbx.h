@@ -85,6 +85,13 @@ bool LooksLikeKdbx(std::string_view bytes);
 ReadResult Read(std::string_view file, const Credentials& credentials,
                 const Limits& limits = Limits());
 
+// Replaces in every entry's fields the references KeePass and KeePassXC write
+// to another entry's field, {REF:P@I:<its UUID in hexadecimal>} (P for the
+// password; T, U, A, N and I for title, user name, URL, notes and UUID), by
+// that field's text, references in it resolved too, a few levels deep. A
+// reference of another kind, or to no entry, is left as it is.
+void ResolveReferences(Database& database);
+
 // How a file is written: Argon2id and ChaCha20, the costs settable for tests.
 struct WriteSettings {
     std::uint64_t Iterations = 3;

@@ -206,6 +206,37 @@ second</Value></String><String><Key>PIN</Key><Value ProtectInMemory="True">1234<
     EXPECT_EQ(Find(file, "Gone"), nullptr);
 }
 
+// KeePassXC shows the referenced password; so does the import.
+TEST_F(KeePassCli, AReferenceToAnotherEntrysPasswordComesAsThatPassword)
+{
+    REQUIRE_KEEPASSXC();
+    const std::string kdbx = std::string(File("kx.kdbx").utf8_str());
+    ASSERT_EQ(Kx("db-create -q -p " + ShellQuote(kdbx), "kx-pass\nkx-pass\n").Exit, 0);
+    ASSERT_EQ(Kx("add -q -u ann -p " + ShellQuote(kdbx) + " Bank", "kx-pass\nb@nk\n").Exit, 0);
+    const std::string shown = Kx("show -q " + ShellQuote(kdbx) + " Bank").Out;
+    const auto at = shown.find("Uuid: {");
+    ASSERT_NE(at, std::string::npos) << shown;
+    std::string hex;
+    for (std::size_t i = at + 7; i < shown.size() && shown[i] != '}'; ++i) {
+        if (shown[i] != '-') {
+            hex += static_cast<char>(std::toupper(static_cast<unsigned char>(shown[i])));
+        }
+    }
+    ASSERT_EQ(hex.size(), 32u);
+    ASSERT_EQ(Kx("add -q -u ann.card -p " + ShellQuote(kdbx) + " Card",
+                 "kx-pass\n{REF:P@I:" + hex + "}\n")
+                  .Exit,
+              0);
+    EXPECT_EQ(Kx("show -q -s -a password " + ShellQuote(kdbx) + " Card").Out, "b@nk\n");
+    EmptyData();
+    const CliRun run = Import(File("kx.kdbx"));
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    const ParsedDataFile file = ReadBack();
+    const SiteRecord* card = Find(file, "Card");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->UserPassword, "b@nk");
+}
+
 // pykeepass's new files: KDBX 4, Argon2d, AES; an entry in a group.
 TEST_F(KeePassCli, ImportsAPykeepassFileOfArgon2d)
 {

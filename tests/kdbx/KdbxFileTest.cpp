@@ -106,6 +106,33 @@ TEST(KdbxFile, ValuesXmlCannotHoldComeBackAndBadUtf8IsMended)
     EXPECT_EQ(read.Content.Entries[0].Fields.back().second, "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+TEST(KdbxFile, ReferencesToAnotherEntrysFieldAreResolved)
+{
+    Kdbx::Database database;
+    for (const char* title : {"Bank", "Card", "Chain", "Other"}) {
+        Kdbx::Entry& entry = database.Entries.emplace_back(MakeEntry(title, "own"));
+        entry.Uuid = std::string(15, '\x01') + static_cast<char>(database.Entries.size());
+    }
+    database.Entries[0].Password = "b@nk";
+    // 0101...01 then 01, 02, 03: the entries' UUIDs in hexadecimal.
+    std::string hex;
+    for (int i = 0; i < 15; ++i) {
+        hex += "01";
+    }
+    const auto text = [](const std::string& s) { return PlainBytes(s.data(), s.size()); };
+    database.Entries[1].Password = text("{REF:P@I:" + hex + "01}");
+    database.Entries[1].UserName = text("{ref:u@i:" + hex + "01} and {REF:T@I:" + hex + "03}");
+    database.Entries[2].Password = text("{REF:P@I:" + hex + "02}");  // Card's, a reference too
+    database.Entries[3].Password = "{REF:P@T:Bank}";                 // by title: left alone
+    database.Entries[3].Notes = text("{REF:P@I:" + hex + "FF}");     // no such entry
+    Kdbx::ResolveReferences(database);
+    EXPECT_EQ(database.Entries[1].Password, "b@nk");
+    EXPECT_EQ(database.Entries[1].UserName, "ann and Chain");
+    EXPECT_EQ(database.Entries[2].Password, "b@nk");
+    EXPECT_EQ(database.Entries[3].Password, "{REF:P@T:Bank}");
+    EXPECT_EQ(std::string(database.Entries[3].Notes.c_str()), "{REF:P@I:" + hex + "FF}");
+}
+
 TEST(KdbxFile, TimesReadInBothForms)
 {
     EXPECT_EQ(Kdbx::Format::ParseTime("2023-11-14T22:13:20Z"), 1700000000);
