@@ -27,9 +27,15 @@ public:
             if (known == Times.end() || time < known->second) {
                 Times[name] = time;
             }
+            const double own = run.GetAdjustedRealTime();
+            const auto knownOwn = OwnTimes.find(name);
+            if (knownOwn == OwnTimes.end() || own < knownOwn->second) {
+                OwnTimes[name] = own;
+            }
         }
     }
     std::map<std::string, double> Times;
+    std::map<std::string, double> OwnTimes;  // real, or manual where a benchmark sets it
 };
 
 }  // namespace
@@ -41,6 +47,21 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const BenchRatio& ratio : BenchRatios()) {
+        if (!ratio.NumeratorBase.empty()) {
+            const auto& t = reporter.OwnTimes;
+            if (t.count(ratio.Numerator) == 0 || t.count(ratio.NumeratorBase) == 0 ||
+                t.count(ratio.Denominator) == 0 || t.count(ratio.DenominatorBase) == 0) {
+                continue;
+            }
+            const double over = t.at(ratio.Denominator) - t.at(ratio.DenominatorBase);
+            const double value =
+                over > 0 ? (t.at(ratio.Numerator) - t.at(ratio.NumeratorBase)) / over : 0;
+            std::printf("(%s - %s) / (%s - %s) = %5.2f (at most %.1f) %s\n",
+                        ratio.Numerator.c_str(), ratio.NumeratorBase.c_str(),
+                        ratio.Denominator.c_str(), ratio.DenominatorBase.c_str(), value,
+                        ratio.Limit, value <= ratio.Limit ? "ok" : "TOO SLOW");
+            continue;
+        }
         const auto numerator = reporter.Times.find(ratio.Numerator);
         const auto denominator = reporter.Times.find(ratio.Denominator);
         if (numerator == reporter.Times.end() || denominator == reporter.Times.end() ||

@@ -1,7 +1,11 @@
 #include "ExportCommand.h"
 
 #include "Csv.h"
+#include "Kdbx.h"
+#include "KeePassFile.h"
+#include "PasswordReader.h"
 #include "PrivateFiles.h"
+#include "SealedFile.h"
 #include "SecretBytes.h"
 #include "formats/CsvFormat.h"
 
@@ -12,7 +16,9 @@ const char* ExportCommand::Description() const
 {
     return "ask for the data file's application password, then print every site as CSV (UTF-8, "
            "LF line ends), sorted by website name, in our layout or that of Chrome, Bitwarden or "
-           "KeePassXC; with --output, write it to a file only its owner may read";
+           "KeePassXC; with --output, write it to a file only its owner may read. With --format "
+           "kdbx and --output, write a KeePass file (KDBX 4.0, Argon2id, ChaCha20) under a new "
+           "password asked twice, which KeePassXC, KeePass and the phone apps open";
 }
 
 const char* ExportCommand::Example() const
@@ -22,7 +28,9 @@ const char* ExportCommand::Example() const
 
 void ExportCommand::DescribeArguments(wxCmdLineParser& parser) const
 {
-    parser.AddOption("f", "format", "clavorium (the default), chrome, bitwarden or keepassxc");
+    parser.AddOption("f", "format",
+                     "clavorium (the default), chrome, bitwarden, keepassxc or kdbx (a KeePass "
+                     "file, with --output)");
     parser.AddOption("o", "output",
                      "write to this file, created readable by its owner only, "
                      "whole or not at all");
@@ -33,9 +41,12 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
 {
     wxString formatName = "clavorium";
     arguments.Found("format", &formatName);
+    if (formatName == "kdbx") {
+        return ExportKeePass(arguments);
+    }
     const CsvFormat* format = FindCsvFormat(formatName);
     if (format == nullptr || format->Write == nullptr) {
-        Fail("unknown export format; use clavorium, chrome, bitwarden or keepassxc");
+        Fail("unknown export format; use clavorium, chrome, bitwarden, keepassxc or kdbx");
         return Exit::Usage;
     }
     if (!Open(arguments.GetParam(0))) {
@@ -83,4 +94,62 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
     }
     std::cout.flush();
     return std::cout ? Exit::Success : Exit::FileProblem;
+}
+
+int ExportCommand::ExportKeePass(const wxCmdLineParser& arguments)
+{
+    wxString outputPath;
+    if (!arguments.Found("output", &outputPath)) {
+        Fail("a KeePass file is written with --output FILE, never to the terminal");
+        return Exit::Usage;
+    }
+    if (!Open(arguments.GetParam(0))) {
+        return Exit::FileProblem;
+    }
+    if (const int refused = Unlock(); refused != Exit::Success) {
+        return refused;
+    }
+    const PasswordInput first = ReadPassword("New password of the KeePass file: ");
+    const PasswordInput second = ReadPassword("The same password again: ");
+    if (first.Outcome == PasswordInput::Status::NotUtf8 ||
+        second.Outcome == PasswordInput::Status::NotUtf8) {
+        Fail("The password is not valid UTF-8.");
+        return Exit::PasswordError;
+    }
+    if (first.Password.empty()) {
+        Fail("The KeePass file needs a password; nothing was written.");
+        return Exit::PasswordError;
+    }
+    if (first.Password != second.Password) {
+        Fail("The two passwords differ; nothing was written.");
+        return Exit::PasswordError;
+    }
+    std::vector<SiteRecord>& sites = File().Sites;
+    sites.erase(std::remove_if(sites.begin(), sites.end(),
+                               [](const SiteRecord& s) { return s.WebSite.empty(); }),
+                sites.end());
+    std::sort(sites.begin(), sites.end(),
+              [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+    Kdbx::Credentials credentials;
+    credentials.Password = Utf8Secret(first.Password);
+    Kdbx::WriteSettings settings;
+    // At least the sealed data file's costs.
+    settings.Iterations = std::max<std::uint64_t>(settings.Iterations, Sealed::OpsLimit);
+    settings.MemoryBytes =
+        std::max<std::uint64_t>(settings.MemoryBytes, std::uint64_t{Sealed::MemLimitKiB} * 1024);
+    std::string bytes;
+    try {
+        const PlainBytes file = Kdbx::Write(KeePassDatabase(sites), credentials, settings);
+        bytes.assign(file.data(), file.size());  // enciphered: no secret in the clear
+    } catch (const std::runtime_error& e) {
+        Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(e.what())));
+        return Exit::FileProblem;
+    }
+    const std::string problem = WritePrivateFile(outputPath, bytes);
+    if (!problem.empty()) {
+        Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(problem)));
+        return Exit::FileProblem;
+    }
+    Note(wxString::Format("Written: %zu sites to %s", sites.size(), outputPath));
+    return Exit::Success;
 }

@@ -10,4 +10,7 @@ public:
     const char* Example() const override;
     void DescribeArguments(wxCmdLineParser& parser) const override;
     int Execute(const wxCmdLineParser& arguments) override;
+
+private:
+    int ExportKeePass(const wxCmdLineParser& arguments);
 };

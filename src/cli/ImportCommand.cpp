@@ -2,6 +2,9 @@
 
 #include "Csv.h"
 #include "ImportPlan.h"
+#include "Kdbx.h"
+#include "KeePassFile.h"
+#include "PasswordReader.h"
 #include "RegularFile.h"
 #include "formats/CsvFormat.h"
 
@@ -38,14 +41,47 @@ wxString UnknownHeaderMessage(const wxString& csvPath, const std::vector<wxStrin
         closest.Format->Name);
 }
 
-void PrintRows(const char* title, const std::vector<ImportPlan::RowNote>& rows)
+void PrintRows(const char* title, const std::vector<ImportPlan::RowNote>& rows, const char* unit)
 {
     if (rows.empty()) {
         return;
     }
     std::cerr << title << ": " << rows.size() << '\n';
     for (const auto& row : rows) {
-        std::cerr << "  row " << row.Row << ": " << row.Reason << '\n';
+        std::cerr << "  " << unit << ' ' << row.Row << ": " << row.Reason << '\n';
+    }
+}
+
+// What the plan did; rows are named "row" in a CSV file, "entry" in a KeePass file.
+void PrintPlan(const ImportPlan& plan, std::size_t added, bool dryRun, const char* unit)
+{
+    std::cerr << "Added: " << added << '\n'
+              << "Updated: " << plan.Updated.size() << '\n'
+              << "Unchanged: " << plan.Unchanged.size() << '\n';
+    if (!plan.SupersededRows.empty()) {
+        std::cerr << "Replaced by a later " << unit
+                  << " of the same name: " << plan.SupersededRows.size() << '\n';
+        for (const auto& row : plan.SupersededRows) {
+            std::cerr << "  " << unit << ' ' << row.Row << ": " << unit << ' ' << row.ByRow
+                      << " was taken instead\n";
+        }
+    }
+    PrintRows("Renamed", plan.RenamedRows, unit);
+    PrintRows("Conflicts, left as they are", plan.ConflictRows, unit);
+    PrintRows("Warnings", plan.WarnedRows, unit);
+    if (plan.NotLogins != 0) {
+        std::cerr << "Left out (not logins): " << plan.NotLogins << '\n';
+    }
+    if (plan.LoginIdsLeftOff != 0) {
+        std::cerr << "The list of login ids is full: the login ids of " << plan.LoginIdsLeftOff
+                  << " sites taken were not added to it\n";
+    }
+    std::cerr << "Skipped: " << plan.SkippedRows.size() << '\n';
+    for (const auto& row : plan.SkippedRows) {
+        std::cerr << "  " << unit << ' ' << row.Row << ": " << row.Reason << '\n';
+    }
+    if (dryRun) {
+        std::cerr << "Dry run: the data file was not changed.\n";
     }
 }
 
@@ -64,33 +100,7 @@ void PrintSummary(const ColumnMap& map, const ImportPlan& plan, std::size_t adde
         std::cerr << "Rows shorter than the header, their missing last fields read as empty: "
                   << shortRows << '\n';
     }
-    std::cerr << "Added: " << added << '\n'
-              << "Updated: " << plan.Updated.size() << '\n'
-              << "Unchanged: " << plan.Unchanged.size() << '\n';
-    if (!plan.SupersededRows.empty()) {
-        std::cerr << "Replaced by a later row of the same name: " << plan.SupersededRows.size()
-                  << '\n';
-        for (const auto& row : plan.SupersededRows) {
-            std::cerr << "  row " << row.Row << ": row " << row.ByRow << " was taken instead\n";
-        }
-    }
-    PrintRows("Renamed", plan.RenamedRows);
-    PrintRows("Conflicts, left as they are", plan.ConflictRows);
-    PrintRows("Warnings", plan.WarnedRows);
-    if (plan.NotLogins != 0) {
-        std::cerr << "Left out (not logins): " << plan.NotLogins << '\n';
-    }
-    if (plan.LoginIdsLeftOff != 0) {
-        std::cerr << "The list of login ids is full: the login ids of " << plan.LoginIdsLeftOff
-                  << " sites taken were not added to it\n";
-    }
-    std::cerr << "Skipped: " << plan.SkippedRows.size() << '\n';
-    for (const auto& row : plan.SkippedRows) {
-        std::cerr << "  row " << row.Row << ": " << row.Reason << '\n';
-    }
-    if (dryRun) {
-        std::cerr << "Dry run: the data file was not changed.\n";
-    }
+    PrintPlan(plan, added, dryRun, "row");
 }
 
 }  // namespace
@@ -107,7 +117,11 @@ const char* ImportCommand::Description() const
            "replaces a different site (it is a conflict) unless --prefer-import is given; fields "
            "without a column of their own go to the additional data as \"label: value\" lines. "
            "The summary goes to standard error: rows skipped, renamed or in conflict are named by "
-           "number, with exit code 3";
+           "number, with exit code 3. A KeePass file (.kdbx, KDBX 3.1 or 4, recognised by its "
+           "signature) is read under its own password, asked first, and --key-file: each entry "
+           "becomes a site under the same rules, its other fields and one-time code in the "
+           "additional data; the recycle bin is left out and attachments are named, not "
+           "imported";
 }
 
 const char* ImportCommand::Example() const
@@ -125,8 +139,11 @@ void ImportCommand::DescribeArguments(wxCmdLineParser& parser) const
                      "rows without a time stamp replace a different site of the same name and "
                      "login id (by default they are reported as conflicts and left alone)");
     parser.AddSwitch("n", "dry-run", "report what the import would do and write nothing");
+    parser.AddOption("k", "key-file",
+                     "the key file of a KeePass file (with its password, or alone when the "
+                     "password asked is left empty)");
     parser.AddParam("DATAFILE");
-    parser.AddParam("CSVFILE");
+    parser.AddParam("CSVFILE|KDBXFILE");
 }
 
 int ImportCommand::Execute(const wxCmdLineParser& arguments)
@@ -155,6 +172,12 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     if (!csv.Ok()) {
         Fail(wxString::Format("%s: %s", csvPath, csv.Problem));
         return Exit::FileProblem;
+    }
+    // By its signature, whatever its name.
+    if (Kdbx::LooksLikeKdbx(std::string_view(csv.Bytes.data(), csv.Bytes.size()))) {
+        wxString keyFile;
+        arguments.Found("key-file", &keyFile);
+        return ImportKeePass(csvPath, csv.Bytes, keyFile, options, dryRun);
     }
     CsvText text = CsvTextFromBytes(std::move(csv.Bytes));
     if (!text.Problem.empty()) {
@@ -206,26 +229,97 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     PlainBytes().swap(text.Text);  // the rows hold what is needed now
     ImportPlan plan = PlanImport(File().Sites, File().Header.LoginIds, std::move(rows), options);
     const std::size_t added = plan.Added.size();
-    if (!dryRun && plan.ChangesSomething()) {
-        // In the file's own layout: a sealed file stays sealed.
-        const SaveOutcome outcome = Save([&plan](WorkingDatabase& db) {
-            for (const auto& id : plan.NewLoginIds) {
-                db.AddLoginId(id);
-            }
-            db.InsertNewSites(plan.Added);
-            // In the database now: not held a second time while the file is written.
-            std::vector<SiteRecord>().swap(plan.Added);
-            for (const auto& site : plan.Updated) {
-                db.OverwriteSite(site);
-            }
-        });
-        if (!outcome.Written()) {
-            Fail(wxString::Format(
-                "%s: the data file was not changed: %s", dataPath,
-                outcome.Failed() ? outcome.Reason : wxString("it has no application password")));
-            return Exit::FileProblem;
-        }
+    if (const int failed = SavePlan(plan, dryRun); failed != Exit::Success) {
+        return failed;
     }
     PrintSummary(*map, plan, added, shortRows, dryRun);
+    return plan.Clean() ? Exit::Success : Exit::RowsSkipped;
+}
+
+int ImportCommand::SavePlan(ImportPlan& plan, bool dryRun)
+{
+    if (dryRun || !plan.ChangesSomething()) {
+        return Exit::Success;
+    }
+    // In the file's own layout: a sealed file stays sealed.
+    const SaveOutcome outcome = Save([&plan](WorkingDatabase& db) {
+        for (const auto& id : plan.NewLoginIds) {
+            db.AddLoginId(id);
+        }
+        db.InsertNewSites(plan.Added);
+        // In the database now: not held a second time while the file is written.
+        std::vector<SiteRecord>().swap(plan.Added);
+        for (const auto& site : plan.Updated) {
+            db.OverwriteSite(site);
+        }
+    });
+    if (!outcome.Written()) {
+        Fail(wxString::Format(
+            "%s: the data file was not changed: %s", Path,
+            outcome.Failed() ? outcome.Reason : wxString("it has no application password")));
+        return Exit::FileProblem;
+    }
+    return Exit::Success;
+}
+
+int ImportCommand::ImportKeePass(const wxString& path, const PlainBytes& file,
+                                 const wxString& keyFilePath, const ImportOptions& options,
+                                 bool dryRun)
+{
+    Kdbx::Credentials credentials;
+    if (!keyFilePath.empty()) {
+        FileBytes key = ReadRegularFile(keyFilePath, std::size_t{1} << 20);
+        if (!key.Ok()) {
+            Fail(wxString::Format("%s: %s", keyFilePath, key.Problem));
+            return Exit::FileProblem;
+        }
+        credentials.KeyFile = SecretBytes(std::string_view(key.Bytes.data(), key.Bytes.size()));
+    }
+    const PasswordInput input = ReadPassword("Password of the KeePass file: ");
+    if (input.Outcome == PasswordInput::Status::NotUtf8) {
+        Fail("The password is not valid UTF-8.");
+        return Exit::PasswordError;
+    }
+    // An empty password with a key file: the key file alone, as KeePassXC makes it.
+    if (!input.Password.empty() || keyFilePath.empty()) {
+        credentials.Password = Utf8Secret(input.Password);
+    }
+    Kdbx::ReadResult read = Kdbx::Read(std::string_view(file.data(), file.size()), credentials);
+    if (read.Outcome != Kdbx::Problem::None) {
+        Fail(wxString::Format("%s: %s", path, wxString::FromUTF8(read.Message)));
+        return read.Outcome == Kdbx::Problem::WrongKey ? Exit::PasswordError : Exit::FileProblem;
+    }
+    std::vector<std::pair<std::size_t, wxString>> attachments;
+    for (std::size_t i = 0; i < read.Content.Entries.size(); ++i) {
+        for (const PlainBytes& name : read.Content.Entries[i].Attachments) {
+            attachments.emplace_back(i + 1, wxString::FromUTF8(name.data(), name.size()));
+        }
+    }
+    const Kdbx::Database& content = read.Content;
+    const std::size_t recycled = content.RecycledEntries;
+    const int major = content.MajorVersion;
+    const int minor = content.MinorVersion;
+    std::vector<ImportRow> rows =
+        KeePassRows(read.Content, FormatText::LocalStamp(std::time(nullptr)));
+
+    if (const int refused = Unlock(); refused != Exit::Success) {
+        return refused;
+    }
+    ImportPlan plan = PlanImport(File().Sites, File().Header.LoginIds, std::move(rows), options);
+    const std::size_t added = plan.Added.size();
+    if (const int failed = SavePlan(plan, dryRun); failed != Exit::Success) {
+        return failed;
+    }
+    std::cerr << "Format: KeePass (KDBX " << major << '.' << minor << ")\n";
+    if (recycled != 0) {
+        std::cerr << "In the recycle bin, left out: " << recycled << '\n';
+    }
+    if (!attachments.empty()) {
+        std::cerr << "Attachments, not imported: " << attachments.size() << '\n';
+        for (const auto& [entry, name] : attachments) {
+            std::cerr << "  entry " << entry << ": " << name.utf8_str() << '\n';
+        }
+    }
+    PrintPlan(plan, added, dryRun, "entry");
     return plan.Clean() ? Exit::Success : Exit::RowsSkipped;
 }

@@ -100,6 +100,11 @@ std::string HelpText(const Commands& commands)
             << format->Source << "\n";
     }
     out << "\n"
+           "KeePass files: import reads KDBX 3.1 and 4 (KeePassXC, KeePass 2, KeePassDX, "
+           "KeePass2Android, Strongbox, KeePassium) by their signature, asking the file's own "
+           "password first; export --format kdbx --output FILE writes a KDBX 4 copy for them, "
+           "under a new password asked twice.\n"
+           "\n"
            "Examples:\n";
     for (const auto& command : commands) {
         out << "  " << command->Example() << "\n";

@@ -51,7 +51,7 @@ fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for lib in libwxgtk3.2 libwxbase3.2 libwxsqlite3-3.2 libsodium liboath0 libzxcvbn0 libxcb1 libxss1 libxtst6; do
+for lib in libwxgtk3.2 libwxbase3.2 libwxsqlite3-3.2 libsodium liboath0 libzxcvbn0 libxcb1 libxss1 libxtst6 libargon2 libexpat1; do
     echo "$depends" | grep -q "$lib" || fail "no dependency on $lib"
 done
 # The package installs on this system as it is (simulated: nothing changes).
