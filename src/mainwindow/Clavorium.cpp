@@ -129,7 +129,7 @@ void Clavorium::SetUpLocale()
 
 bool Clavorium::CheckSingleInstance()
 {
-    // A lock inside the folder itself: every path to it, links included, meets it.
+    // Keyed by the folder's real path: every path to it, links included, meets it.
     FolderLock = std::make_unique<DataFolderLock>(LockFolderFor(Session.Path()));
     return FolderLock->Held();
 }
