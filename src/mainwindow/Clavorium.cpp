@@ -246,6 +246,7 @@ void Clavorium::FinishStartup()
     MergeFromFolder(true);
     StartWatchingDataFolder();
     StartUpdateCheck();
+    AdviseOnGit();
 }
 
 bool Clavorium::RunFirstStart()
