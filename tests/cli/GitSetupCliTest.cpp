@@ -203,6 +203,41 @@ TEST_F(GitSetup, AMergeStoppedWithoutTheDriverIsSaidAndMendedAsSaid)
     EXPECT_TRUE(Has(merged, "Mail", "from two"));
 }
 
+// An earlier release keeps no change moments: what its copy lacks was deleted
+// there only when the common ancestor, %O, held it unchanged.
+TEST_F(GitSetup, TheDriverReadsAnEarlierReleasesCopyAgainstTheCommonAncestor)
+{
+    {
+        DataSession classic(DataIn("one"));
+        classic.StartNew();
+        classic.SetSaveLayout(DataFileLayout::Classic);
+        classic.Write(Sample());
+    }
+    Share(true);
+    Import("one", "Forum,https://f,ann,from one,");
+    ASSERT_EQ(Git("-C " + Quote(File("one")) + " push -q origin HEAD:main"), 0) << GitOutput();
+    // The second computer runs an earlier release, and removes Shop.
+    DataFileSnapshot old = Sample();
+    old.Sites.pop_back();
+    std::string text = AsString(BuildRecordText(old));
+    text.erase(text.find("LAST_RECORD") + 11);
+    text.insert(0, 8 - text.size() % 8, ' ');
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(text.data()), text.size());
+    WriteBytes(DataIn("two"), text);
+    Commit("two", "removed");
+
+    ASSERT_EQ(Git("-C " + Quote(File("two")) + " pull -q --no-rebase origin main"), 0)
+        << GitOutput();
+    ExpectNoConflictLeft("two");
+    const ParsedDataFile merged = Read(DataIn("two"));
+    EXPECT_TRUE(Has(merged, "Forum", "from one"));
+    EXPECT_TRUE(Has(merged, "Bank", "p,\"q\""));
+    EXPECT_FALSE(std::any_of(merged.Sites.begin(), merged.Sites.end(),
+                             [](const SiteRecord& s) { return s.WebSite == "Shop"; }));
+}
+
 TEST_F(GitSetup, IsInTheHelpAndTheManual)
 {
     const CliRun run = Invoke("--help");
