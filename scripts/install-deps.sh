@@ -6,7 +6,8 @@ set -e
 packages="cmake g++ make pkg-config libwxgtk3.2-dev libwxsqlite3-3.2-dev libsqlite3-dev
 libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libcurl4-openssl-dev
 libsodium-dev liboath-dev libzxcvbn-dev libxcb1-dev gettext zip openssl python3 git xvfb xauth xdotool xclip imagemagick locales wx3.2-i18n
-desktop-file-utils appstream groff-base dpkg-dev file lintian clang-format"
+desktop-file-utils appstream groff-base dpkg-dev file lintian clang-format
+syncthing"
 locales="fr_FR de_DE"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
