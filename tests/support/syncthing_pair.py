@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Two Syncthing instances on this machine sharing one folder, for tests.
 
-    syncthing_pair.py [--port-base N] [--deadline S] -- COMMAND [ARGUMENT...]
+    syncthing_pair.py [--port-base N] [--deadline S] [--folder-name NAME]
+                      -- COMMAND [ARGUMENT...]
 
 Starts two instances ("a" and "b") with private homes in a temporary folder,
 each sharing a folder of its own with the other, waits until they are
@@ -139,6 +140,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--port-base", type=int, default=22170)
     parser.add_argument("--deadline", type=float, default=240)
+    # ClavoriumData: the folder an installed program uses below XDG_DATA_HOME.
+    parser.add_argument("--folder-name", default="folder")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     arguments = parser.parse_args()
     command = arguments.command[1:] if arguments.command[:1] == ["--"] else arguments.command
@@ -171,7 +174,7 @@ def main():
     try:
         for name, side in sides.items():
             side["home"] = os.path.join(work, name + "-home")
-            side["folder"] = os.path.join(work, name + "-folder")
+            side["folder"] = os.path.join(work, name + "-data", arguments.folder_name)
             os.makedirs(os.path.join(side["folder"], ".stfolder"), mode=0o700)
             side["env"] = environment(side["home"])
             side["id"] = device_id(syncthing, side["home"], side["env"])
