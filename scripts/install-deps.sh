@@ -9,7 +9,8 @@ libsodium-dev liboath-dev libzxcvbn-dev libxcb1-dev gettext zip openssl python3 
 desktop-file-utils appstream groff-base dpkg-dev file lintian clang-format
 libxss-dev libxtst-dev dbus-daemon python3-dbusmock python3-gi gir1.2-gtk-3.0
 chromium chromium-driver
-libargon2-dev libexpat1-dev zlib1g-dev keepassxc python3-pykeepass"
+libargon2-dev libexpat1-dev zlib1g-dev keepassxc python3-pykeepass
+syncthing"
 locales="fr_FR de_DE"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -47,7 +47,9 @@ std::optional<wxString> Decoded(PlainBytes& line)
 
 std::optional<wxString> FromTerminal(int tty, const wxString& prompt)
 {
-    const wxScopedCharBuffer text = (prompt + ": ").utf8_str();
+    // utf8_str() lends the buffer of the text it is called on: that text must outlive it.
+    const wxString shown = prompt + ": ";
+    const std::string text(shown.utf8_str());
     termios saved{};
     const bool quiet = tcgetattr(tty, &saved) == 0;
     if (quiet) {
@@ -55,7 +57,7 @@ std::optional<wxString> FromTerminal(int tty, const wxString& prompt)
         noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(tty, TCSAFLUSH, &noEcho);
     }
-    if (write(tty, text.data(), text.length()) < 0) {
+    if (write(tty, text.data(), text.size()) < 0) {
         // The prompt is a courtesy; the answer is what counts.
     }
     PlainBytes line = ReadLine(tty);

@@ -2,6 +2,7 @@
 
 #include "CheckCommand.h"
 #include "ExportCommand.h"
+#include "GitSetupCommand.h"
 #include "ImportCommand.h"
 #include "MergeCommand.h"
 #include "PasswordReader.h"
@@ -96,6 +97,9 @@ bool DataFileCommand::OpenForWriting(const wxString& path, const char* holder)
                                   ? std::string("the data folder cannot be written to")
                                   : FolderLock->Problem()));
         return false;
+    }
+    if (const wxString advice = GitAdvice(LookAtGit(path), path); !advice.empty()) {
+        Note(advice);
     }
     return Open(path);
 }
@@ -236,5 +240,6 @@ std::vector<std::unique_ptr<Command>> AllCommands()
     commands.push_back(std::make_unique<ProtectCommand>());
     commands.push_back(std::make_unique<MergeCommand>());
     commands.push_back(std::make_unique<MergeDriverCommand>());
+    commands.push_back(std::make_unique<GitSetupCommand>());
     return commands;
 }

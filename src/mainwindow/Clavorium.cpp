@@ -132,7 +132,7 @@ void Clavorium::SetUpLocale()
 
 bool Clavorium::CheckSingleInstance()
 {
-    // A lock inside the folder itself: every path to it, links included, meets it.
+    // Keyed by the folder's real path: every path to it, links included, meets it.
     FolderLock = std::make_unique<DataFolderLock>(LockFolderFor(Session.Path()));
     return FolderLock->Held();
 }
@@ -256,6 +256,7 @@ void Clavorium::FinishStartup()
     MergeFromFolder(true);
     StartWatchingDataFolder();
     StartUpdateCheck();
+    AdviseOnGit();
 }
 
 bool Clavorium::RunFirstStart()

@@ -278,6 +278,7 @@ private:
     SessionProblem UnlockCopy(DataSession& copy);
     void TakeMerged(const DataFileSnapshot& merged, const MergeSummary& summary);
     void ShowChangesNotice(const wxString& text);
+    void AdviseOnGit();  // GitNotice.cpp
     void StartWatchingDataFolder();
     void OnDataFolderChanged(wxFileSystemWatcherEvent& event);
     void OnMergeTimer(wxTimerEvent& event);

@@ -1,5 +1,6 @@
 #include "MobileCopy.h"
 
+#include "DataFolderLock.h"
 #include "LeftoverFiles.h"
 
 #include <wx/filename.h>
@@ -230,6 +231,12 @@ MobileCopyResult CopyMobileVersion(const MobileSources& sources, const wxString&
     // The copy's data folder is its owner's alone, where the medium keeps permissions.
     if (auto failure = run.MakeFolder(dataFolder.GetPath(), 0700)) {
         return failed(*failure);
+    }
+    // A copy started from that medium and running here holds its data: not written over.
+    const DataFolderLock lock(dataFolder.GetPath());
+    if (lock.Status() == DataFolderLock::State::HeldElsewhere) {
+        return failed({wxFileName(dataFolder.GetPath(), "Clavorium.ini").GetFullPath(),
+                       _("a Clavorium started from that medium is running; close it first")});
     }
     if (auto failure = run.CopyFile(sources.Program, program.GetFullPath(), 0755)) {
         return failed(*failure);

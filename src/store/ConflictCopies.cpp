@@ -40,3 +40,14 @@ std::vector<wxString> FindConflictCopies(const wxString& dataFilePath)
     std::sort(copies.begin(), copies.end());
     return copies;
 }
+
+FileOpening OpeningOf(const wxString& path)
+{
+    FileOpening how;
+    how.Tighten = true;
+    if (IsConflictCopyName(wxFileName(path).GetFullName())) {
+        how.FollowLink = false;
+        how.OwnFileOnly = true;
+    }
+    return how;
+}

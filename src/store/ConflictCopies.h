@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegularFile.h"
+
 #include <wx/string.h>
 
 #include <vector>
@@ -17,3 +19,10 @@ bool IsConflictCopyName(const wxString& fileName);
 
 // The conflict copies in the data file's folder, by name.
 std::vector<wxString> FindConflictCopies(const wxString& dataFilePath);
+
+// How a copy of the data file at path is read. Anybody who may write in a
+// synced folder can put a file there named like a conflict copy: such a copy
+// is read only as a regular file of this user's, never through a link. Every
+// copy read loses group and others' access through the descriptor it is read
+// from, never by its path.
+FileOpening OpeningOf(const wxString& path);

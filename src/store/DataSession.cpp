@@ -1,6 +1,7 @@
 #include "DataSession.h"
 
 #include "Blowfish.h"
+#include "ConflictCopies.h"
 #include "Moments.h"
 #include "NameFolding.h"
 #include "PrivateFiles.h"
@@ -106,7 +107,7 @@ SessionProblem DataSession::Open()
     ProblemText.clear();
     LastProblem = SessionProblem::None;
 
-    FileBytes file = ReadRegularFile(FilePath, MaxDataFileSize);
+    FileBytes file = ReadRegularFile(FilePath, MaxDataFileSize, OpeningOf(FilePath));
     switch (file.Kind) {
         case FileBytes::Failure::None:
             break;
@@ -125,8 +126,6 @@ SessionProblem DataSession::Open()
         case FileBytes::Failure::System:
             return Fail(SessionProblem::Unreadable, wxString::FromUTF8(file.Problem));
     }
-    // A copy brought in with the usual permissions is nobody else's to read.
-    TightenOwnFile(FilePath);
     return OpenBytes(std::move(file.Bytes));
 }
 
@@ -385,7 +384,7 @@ bool DataSession::ChangedOnDisk() const
     if (LastHash && LastStamp && StampOf(FilePath) == LastStamp) {
         return false;
     }
-    const FileBytes file = ReadRegularFile(FilePath, MaxDataFileSize);
+    const FileBytes file = ReadRegularFile(FilePath, MaxDataFileSize, OpeningOf(FilePath));
     if (file.Kind == FileBytes::Failure::Missing) {
         return false;  // gone: the next save puts it back
     }
@@ -396,7 +395,7 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
                                                    const std::vector<wxString>& passwords)
 {
     ChangeCheck check;
-    FileBytes file = ReadRegularFile(FilePath, MaxDataFileSize);
+    FileBytes file = ReadRegularFile(FilePath, MaxDataFileSize, OpeningOf(FilePath));
     if (file.Kind == FileBytes::Failure::Missing) {
         return check;  // gone: the save puts ours back
     }
@@ -531,7 +530,7 @@ SaveAnswer DataSession::Save(const Source& ours, const std::vector<wxString>& pa
 
 bool DataSession::StillAsLastSeen() const
 {
-    const FileBytes now = ReadRegularFile(FilePath, MaxDataFileSize);
+    const FileBytes now = ReadRegularFile(FilePath, MaxDataFileSize, OpeningOf(FilePath));
     if (now.Kind == FileBytes::Failure::Missing) {
         return true;
     }

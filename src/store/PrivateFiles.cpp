@@ -22,19 +22,25 @@ std::string SystemProblem(const char* what)
 
 namespace {
 
-// Keeps only the bits of keep on a folder or a regular file this user owns.
-// Refused on FAT: nothing more to do.
+// Keeps only the bits of keep on a folder or a regular file this user owns,
+// through a descriptor: what was looked at is what is changed. A file is
+// opened without following a link; the folder may be one (a data folder kept
+// elsewhere). Refused on FAT: nothing more to do.
 void Tighten(const wxString& path, bool folder, mode_t keep)
 {
-    struct stat info {};
     const std::string name(path.fn_str());
-    if (stat(name.c_str(), &info) != 0 || info.st_uid != geteuid() ||
-        !(folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode))) {
+    const int descriptor = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                                                  (folder ? O_DIRECTORY : O_NOFOLLOW));
+    if (descriptor < 0) {
         return;
     }
-    if ((info.st_mode & 07777 & ~keep) != 0) {
-        chmod(name.c_str(), info.st_mode & keep);
+    struct stat info {};
+    if (fstat(descriptor, &info) == 0 && info.st_uid == geteuid() &&
+        (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) &&
+        (info.st_mode & 07777 & ~keep) != 0) {
+        (void)fchmod(descriptor, info.st_mode & keep);
     }
+    close(descriptor);
 }
 
 }  // namespace

@@ -35,11 +35,15 @@ FileBytes Failure(const char* what, int error)
 
 }  // namespace
 
-FileBytes ReadRegularFile(const wxString& path, std::size_t maxSize)
+FileBytes ReadRegularFile(const wxString& path, std::size_t maxSize, const FileOpening& how)
 {
     // Non-blocking, so that opening a FIFO without a writer returns at once.
-    const Descriptor file(open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const Descriptor file(open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                                                  (how.FollowLink ? 0 : O_NOFOLLOW)));
     if (file.Get() < 0) {
+        if (errno == ELOOP && !how.FollowLink) {
+            return {PlainBytes(), "not a regular file (a link)", FileBytes::Failure::NotRegular};
+        }
         return Failure("cannot open the file", errno);
     }
     struct stat info {};
@@ -48,6 +52,14 @@ FileBytes ReadRegularFile(const wxString& path, std::size_t maxSize)
     }
     if (!S_ISREG(info.st_mode)) {
         return {PlainBytes(), "not a regular file", FileBytes::Failure::NotRegular};
+    }
+    if (how.OwnFileOnly && info.st_uid != geteuid()) {
+        return {PlainBytes(), "not a regular file of this user's", FileBytes::Failure::NotRegular};
+    }
+    // Through the descriptor: the file read is the file changed, whatever
+    // was put at its path meanwhile.
+    if (how.Tighten && info.st_uid == geteuid() && (info.st_mode & 07177) != 0) {
+        (void)fchmod(file.Get(), info.st_mode & 0600);
     }
     if (static_cast<unsigned long long>(info.st_size) > maxSize) {
         return {PlainBytes(), "the file is too large", FileBytes::Failure::TooLarge};

@@ -17,8 +17,21 @@ struct FileBytes {
     bool Ok() const { return Problem.empty(); }
 };
 
+// How a file is opened, beyond what every read does.
+struct FileOpening {
+    // false: a link is refused as not a regular file, never followed.
+    bool FollowLink = true;
+    // true: a file of another user is refused as not a regular file.
+    bool OwnFileOnly = false;
+    // true: a file of this user's loses group and others' access (and the run
+    // bits), through the descriptor it is read from; quietly nothing where
+    // the file system refuses.
+    bool Tighten = false;
+};
+
 // Reads a whole regular file of at most maxSize bytes. A FIFO, a device or a
 // folder is refused at once: opening one of those could block forever or read
 // without end. So is a larger file, before anything is read.
 FileBytes ReadRegularFile(const wxString& path,
-                          std::size_t maxSize = std::numeric_limits<std::size_t>::max());
+                          std::size_t maxSize = std::numeric_limits<std::size_t>::max(),
+                          const FileOpening& how = {});

@@ -430,11 +430,17 @@ TEST_F(Startup, AFolderThatCannotBeLockedIsSaidAndNotUsed)
 {
     WriteDataFile(Snapshot("pw", 1));
     const std::string before = ReadBytes(DataFile);
-    ASSERT_TRUE(wxMkdir(DataFolder + "/Clavorium.lock"));  // the lock file cannot be opened
+    // The locks' folder cannot be made: a file stands where it goes.
+    ASSERT_TRUE(wxMkdir(Folder + "/run", 0700));
+    WriteBytes(Folder + "/run/clavorium", "");
+    wxString runtime;
+    const bool hadRuntime = wxGetEnv("XDG_RUNTIME_DIR", &runtime);
+    wxSetEnv("XDG_RUNTIME_DIR", Folder + "/run");
     gui::ModalScript script;
     script.Answer(wxID_OK);
     Clavorium* frame = Start();
     EXPECT_TRUE(WaitClosed(frame, 8000));
+    hadRuntime ? wxSetEnv("XDG_RUNTIME_DIR", runtime) : wxUnsetEnv("XDG_RUNTIME_DIR");
     ASSERT_EQ(script.MessageTexts().size(), 1u);
     EXPECT_TRUE(script.MessageTexts()[0].StartsWith("The data folder " + DataFolder))
         << script.MessageTexts()[0];

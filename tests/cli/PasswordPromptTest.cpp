@@ -1,5 +1,6 @@
 // The password prompt on a real terminal: a pseudo-terminal the test drives.
 #include "DataFile.h"
+#include "DataSession.h"
 #include "PlainText.h"
 #include "TempFolder.h"
 
@@ -140,6 +141,41 @@ TEST_F(PasswordPrompt, CtrlZGivesTheEchoBackUntilTheJobContinues)
     ASSERT_EQ(waitpid(shell, &status, 0), shell);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    close(master);
+}
+
+// git gives the driver no standard input: it asks on the terminal itself.
+TEST_F(PasswordPrompt, TheMergeDriverShowsItsPromptWhole)
+{
+    DataFileSnapshot snapshot;
+    snapshot.Parameters.ApplicationPassword = "pw";
+    const std::string ours = std::string(File("ours.ini").fn_str());
+    const std::string theirs = std::string(File("theirs.ini").fn_str());
+    for (const std::string& path : {ours, theirs}) {
+        DataSession session(path);
+        session.StartNew();
+        session.Write(snapshot);
+    }
+
+    const std::string program = CLAVORIUM_CLI;
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(program.c_str(), program.c_str(), "merge-driver", ours.c_str(), ours.c_str(),
+              theirs.c_str(), nullptr);
+        _exit(127);
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    std::string seen;
+    ASSERT_TRUE(WaitFor(master, "(Clavorium data file): ", seen)) << seen;
+    EXPECT_EQ(seen, "Password of the current branch's copy (Clavorium data file): ");
+    EXPECT_FALSE(Echoes(master));
+    ASSERT_EQ(write(master, "pw\n", 3), 3);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     close(master);
 }
 

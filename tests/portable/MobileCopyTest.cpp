@@ -1,5 +1,6 @@
 #include "MobileCopy.h"
 
+#include "DataFolderLock.h"
 #include "LeftoverFiles.h"
 #include "TempFolder.h"
 
@@ -153,6 +154,26 @@ TEST_F(MobileCopy, ASecondCopyReplacesTheFirst)
     EXPECT_EQ(ReadBytes(Stick + "/clavorium").substr(0, 8), "program2");
     EXPECT_EQ(ReadBytes(Stick + "/fr/fr_FR.mo"), "catalogue2");
     EXPECT_EQ(FilesOnStick().size(), 3u);
+}
+
+// The copy on the medium runs here, holding its folder's lock as every run does.
+TEST_F(MobileCopy, NothingIsWrittenOverACopyRunningFromTheMedium)
+{
+    ASSERT_TRUE(CopyMobileVersion(Sources, Stick).Done);
+    const std::vector<wxString> before = FilesOnStick();
+    WriteSources("2");
+    {
+        const DataFolderLock running(Stick + "/ClavoriumData");
+        ASSERT_TRUE(running.Held()) << running.Problem();
+        const MobileCopyResult result = CopyMobileVersion(Sources, Stick);
+        EXPECT_FALSE(result.Done);
+        EXPECT_EQ(result.FailedFile, Stick + "/ClavoriumData/Clavorium.ini");
+        EXPECT_EQ(ReadBytes(Stick + "/ClavoriumData/Clavorium.ini"), "data1");
+        EXPECT_EQ(ReadBytes(Stick + "/clavorium").substr(0, 8), "program1");
+        EXPECT_EQ(FilesOnStick(), before);
+    }
+    ASSERT_TRUE(CopyMobileVersion(Sources, Stick).Done);
+    EXPECT_EQ(ReadBytes(Stick + "/ClavoriumData/Clavorium.ini"), "data2");
 }
 
 TEST_F(MobileCopy, AMediumWithoutRunBitsSaysHowToStartTheCopy)

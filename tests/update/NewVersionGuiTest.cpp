@@ -1,4 +1,3 @@
-#include "DataFolderLock.h"
 #include "MainWindowFixture.h"
 #include "NewVersion.h"
 #include "UpdateSite.h"
@@ -70,14 +69,8 @@ protected:
 
     bool Saved() const { return wxFileName(DataFile).GetModificationTime().GetYear() != 2001; }
 
-    // Everything in the data folder, sub-folders and hidden names included, but the
-    // running program's lock.
-    wxArrayString DataFolderFiles() const
-    {
-        wxArrayString files = update_test::NamesUnder(DataFolder);
-        files.Remove(wxFileName(DataFolder, DataFolderLock::FileName).GetFullPath());
-        return files;
-    }
+    // Everything in the data folder, sub-folders and hidden names included.
+    wxArrayString DataFolderFiles() const { return update_test::NamesUnder(DataFolder); }
 
     // The names beside the data folder in the test's folder.
     std::set<wxString> TopLevelNames() const
