@@ -91,8 +91,8 @@ enum MainWindowId {
 };
 
 // Font sizes the buttons and a loaded file may reach.
-constexpr long MinFontSize = 6;
-constexpr long MaxFontSize = 32;
+constexpr long MinFontSize = SettingBounds::MinFontSize;
+constexpr long MaxFontSize = SettingBounds::MaxFontSize;
 long ClampFontSize(long points);
 
 // How a run finds its files. The program passes its own executable path;

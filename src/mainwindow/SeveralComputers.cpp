@@ -245,6 +245,7 @@ void Clavorium::MergeDataFile()
                 _("Clavorium.ini was saved on another computer under another "
                   "password; it is asked for when Clavorium closes."));
             break;
+        case DataSession::ChangeCheck::Result::NeedsConsent:
         case DataSession::ChangeCheck::Result::CannotMerge:
         case DataSession::ChangeCheck::Result::Failed:
             ShowChangesNotice(

@@ -63,11 +63,16 @@ SaveOutcome WriteDataFile(const SaveRequest& request)
                 outcome.Reason = answer.Reason;
                 return outcome;
             case SaveAnswer::Result::NeedsPassword:
+                outcome.Status = SaveOutcome::Result::NeedsPassword;
+                break;
             case SaveAnswer::Result::CannotMerge:
-                outcome.Status = answer.Status == SaveAnswer::Result::NeedsPassword
-                                     ? SaveOutcome::Result::NeedsPassword
-                                     : SaveOutcome::Result::CannotMerge;
+                outcome.Status = SaveOutcome::Result::CannotMerge;
                 outcome.Reason = answer.Reason;
+                break;
+            case SaveAnswer::Result::NeedsConsent:
+                outcome.Status = SaveOutcome::Result::NeedsConsent;
+                outcome.Asked = answer.Asked;
+                outcome.Digest = answer.Digest;
                 break;
         }
         if (request.Unattended) {
