@@ -235,10 +235,16 @@ private:
 
     // Other computers
     std::vector<wxString> PasswordsToTry() const;
-    std::optional<wxString> AskOtherPassword(const wxString& path, const wxString& title);
+    // Asks the password of the file at path; with target, the prompt opens
+    // that very session, so the key is derived once.
+    std::optional<wxString> AskOtherPassword(const wxString& path, const wxString& title,
+                                             DataSession* target = nullptr);
+    // Asks once about a copy that is merged only when the user says so.
+    bool AgreesToMerge(const wxString& path, Consent asked);
     // Opens copy with the passwords known, off the event loop: a copy sealed
-    // with another salt needs a key derivation of its own.
-    SessionProblem UnlockCopy(DataSession& copy);
+    // with another salt needs a key derivation of its own. Without mayDerive
+    // (nobody may be there, and the red box counts), such a copy is Deferred.
+    SessionProblem UnlockCopy(DataSession& copy, bool mayDerive);
     void TakeMerged(const DataFileSnapshot& merged, const MergeSummary& summary);
     void ShowChangesNotice(const wxString& text);
     void StartWatchingDataFolder();

@@ -38,6 +38,7 @@ wxString UnusableFileMessage(SessionProblem problem, const DataSession& session)
     switch (problem) {
         case SessionProblem::None:
         case SessionProblem::Missing:
+        case SessionProblem::Deferred:  // only copies are opened so
             break;
         case SessionProblem::Refused:
             return wxGetTranslation(LoadRefusalMessage(session.Check().Refusal));

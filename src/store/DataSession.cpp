@@ -207,6 +207,9 @@ SessionProblem DataSession::UnlockSealed(const wxString& password, Parsing parsi
     if (Tried.count(tried) > 0) {
         return Fail(SessionProblem::WrongPassword, "wrong password or damaged file");
     }
+    if (NoDerivation) {
+        return Fail(SessionProblem::Deferred, "opening it needs a key derivation");
+    }
     if (!MemoryAllowsDerivation(Header, PhysicalMemoryBytes())) {
         return Fail(SessionProblem::TooCostly,
                     "the file asks for more memory to open than this computer can spare");
@@ -429,7 +432,8 @@ bool DataSession::ChangedOnDisk() const
 }
 
 DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
-                                                   const std::vector<wxString>& passwords)
+                                                   const std::vector<wxString>& passwords,
+                                                   bool mayDerive)
 {
     ChangeCheck check;
     FileBytes file = ReadRegularFile(FilePath, MaxDataFileSize);
@@ -474,8 +478,15 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
         check.Digest = digest;
         return check;
     }
+    if (!mayDerive) {
+        other.DeriveNothing();
+    }
     if (opened == SessionProblem::None) {
         opened = other.UnlockLike(*this, passwords);
+    }
+    if (opened == SessionProblem::Deferred) {
+        check.Status = ChangeCheck::Result::Deferred;
+        return check;
     }
     if (opened == SessionProblem::WrongPassword) {
         check.Status = ChangeCheck::Result::NeedsPassword;
@@ -538,6 +549,7 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
                 answer.Digest = check.Digest;
                 return answer;
             case ChangeCheck::Result::Failed:
+            case ChangeCheck::Result::Deferred:  // never: a save may derive
                 answer.Reason = check.Reason;
                 return answer;
         }

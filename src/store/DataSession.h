@@ -70,6 +70,7 @@ enum class SessionProblem {
     WrongPassword,  // for a sealed file: or a damaged one
     NoMemory,       // the key derivation could not get its memory
     TooCostly,      // sealed with costs this computer cannot afford: refused before deriving
+    Deferred,       // opening it needs a key derivation, and none may run now
 };
 
 // One data file, from opening to saving: tells its layout, unlocks it with the
@@ -165,7 +166,15 @@ public:
     // last read or written, opens it and merges it into ours. The file then
     // counts as read. Nothing is written.
     struct ChangeCheck {
-        enum class Result { Unchanged, Merged, NeedsPassword, CannotMerge, Failed, NeedsConsent };
+        enum class Result {
+            Unchanged,
+            Merged,
+            NeedsPassword,
+            CannotMerge,
+            Failed,
+            NeedsConsent,
+            Deferred,  // it needs a key derivation, and mayDerive was false
+        };
         Result Status = Result::Unchanged;
         wxString Reason;  // names no secret
         DataFileSnapshot Merged;
@@ -175,7 +184,7 @@ public:
         FileDigest Digest{};            // for NeedsConsent
     };
     ChangeCheck MergeChanges(const DataFileSnapshot& ours,
-                             const std::vector<wxString>& passwords = {});
+                             const std::vector<wxString>& passwords = {}, bool mayDerive = true);
     // Whether the file holds other bytes than were last read or written: a
     // quick look, before the work of taking a snapshot to merge.
     bool ChangedOnDisk() const;
@@ -189,6 +198,9 @@ public:
     // costs: then it is opened only once AllowHigherCosts has been called.
     bool CostsAbove(const DataSession& mine) const;
     void AllowHigherCosts() { HigherCostsAllowed = true; }
+    // Opens this copy only with a key already derived: where nobody may be
+    // waiting on a derivation (the red box runs), the rest is Deferred.
+    void DeriveNothing() { NoDerivation = true; }
 
     // A file without change moments (theirs), read against what this session
     // read or wrote last, their common ancestor: a site that it held,
@@ -240,6 +252,7 @@ private:
     std::set<FileDigest> Agreed;
     std::set<FileDigest> Refused;
     bool HigherCostsAllowed = false;
+    bool NoDerivation = false;
     // The file's identity, size and time when LastHash was taken: equal, it
     // is the same file and need not be read again to tell.
     struct FileStamp {
