@@ -232,6 +232,8 @@ private:
     // merged is left alone and the data written beside it.
     bool SaveData(bool unattended = false);
     SaveOutcome SaveNow(bool unattended);
+    // Whether this run may write its data file: every save and merge asks.
+    bool MaySave() const { return ::MaySave({SaveAllowed, DataFileRefused, ReadOnlyRun}); }
 
     // Other computers
     std::vector<wxString> PasswordsToTry() const;

@@ -446,7 +446,7 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
 
 bool Clavorium::SaveData(bool unattended)
 {
-    if (!SaveAllowed || DataFileRefused || ReadOnlyRun || SavedBeside) {
+    if (!MaySave() || SavedBeside) {
         return true;
     }
     if (!SaveNow(unattended).Failed()) {
@@ -464,7 +464,7 @@ bool Clavorium::SaveData(bool unattended)
 SaveRequest Clavorium::CurrentSaveRequest()
 {
     SaveRequest request;
-    request.SaveAllowed = SaveAllowed && !DataFileRefused && !ReadOnlyRun;
+    request.SaveAllowed = MaySave();
     request.Database = &WorkingDb;
     request.Session = &Session;
     return request;
@@ -477,7 +477,7 @@ bool Clavorium::SaveAfterFailure()
     UpdateTimer.Stop();
     EmptyClipboardIfOurs();
     bool saved = true;
-    if (SaveAllowed && !DataFileRefused && !ReadOnlyRun && !SavedBeside) {
+    if (MaySave() && !SavedBeside) {
         SaveRequest request = CurrentSaveRequest();
         request.Unattended = true;  // nothing may be asked after a failure
         saved = !SaveLocalAppData(request).Failed();

@@ -228,7 +228,7 @@ void Clavorium::OnMergeTimer(wxTimerEvent&)
 
 void Clavorium::MergeFromFolder(bool mayAsk)
 {
-    if (!SaveAllowed || DataFileRefused || ReadOnlyRun || SavedBeside) {
+    if (!MaySave() || SavedBeside) {
         return;
     }
     // A dialog may be working on the database: merge when it has closed.

@@ -33,6 +33,11 @@ SaveOutcome SaveLocalAppDataThread::Write(const SaveRequest& request)
     return WriteDataFile(request);
 }
 
+bool MaySave(const RunState& run)
+{
+    return run.PasswordAccepted && !run.FileRefused && !run.ReadOnly;
+}
+
 SaveOutcome WriteDataFile(const SaveRequest& request)
 {
     SaveOutcome outcome;

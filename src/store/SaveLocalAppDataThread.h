@@ -20,6 +20,15 @@ struct SaveRequest {
     bool Unattended = false;
 };
 
+// What decides whether a run may write its data file.
+struct RunState {
+    bool PasswordAccepted = false;  // the file's password given, or a new one defined
+    bool FileRefused = false;       // the file could not be used: a save would replace it
+    bool ReadOnly = false;          // on a write-protected medium
+};
+// The one answer to "may this run save?", whoever asks.
+bool MaySave(const RunState& run);
+
 // A save counts as failed until the new file has taken the old one's place.
 struct SaveOutcome {
     enum class Result {
