@@ -441,7 +441,9 @@ private:
     std::unique_ptr<wxFileSystemWatcher> FolderWatcher;
     wxTimer MergeTimer;
     bool MergeRunning = false;
-    bool SavedBeside = false;  // this run's data is in a conflict copy: nothing more to save
+    wxString BesideCopy;  // where this run's data went beside the file; replaced by the next
+    // Conflict copies merged into the database, removed once a save has written them.
+    std::vector<wxString> CopiesAwaitingSave;
     bool ClosingUnattended = false;
     std::vector<wxString> OtherPasswords;  // of files other computers sealed; wiped at the end
     std::set<wxString> SkippedCopies;

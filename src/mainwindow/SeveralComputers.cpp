@@ -102,6 +102,7 @@ SaveOutcome Clavorium::SaveNow(bool unattended)
 {
     SaveRequest request = CurrentSaveRequest();
     request.Unattended = unattended;
+    request.BesideCopy = BesideCopy;
     request.Passwords = PasswordsToTry();
     while (true) {
         SaveOutcome outcome = SaveLocalAppData(request);
@@ -129,7 +130,10 @@ SaveOutcome Clavorium::SaveNow(bool unattended)
                 }
                 continue;
             case SaveOutcome::Result::WrittenBeside:
-                SavedBeside = true;
+                // Later saves try the file again, and go beside it again
+                // into this same copy, which the merge leaves alone.
+                BesideCopy = outcome.ConflictCopy;
+                SkippedCopies.insert(BesideCopy);
                 if (!unattended) {
                     ShowMessage(this,
                                 wxString::Format(_("Clavorium.ini was changed elsewhere and could "
@@ -143,6 +147,16 @@ SaveOutcome Clavorium::SaveNow(bool unattended)
                 if (outcome.Merged) {
                     TakeMerged(*outcome.Merged, outcome.Summary);
                 }
+                // All they held is in the file now.
+                if (!BesideCopy.empty()) {
+                    CopiesAwaitingSave.push_back(BesideCopy);
+                    BesideCopy.clear();
+                }
+                for (const wxString& path : CopiesAwaitingSave) {
+                    wxRemoveFile(path);
+                    SkippedCopies.erase(path);
+                }
+                CopiesAwaitingSave.clear();
                 return outcome;
             default:
                 return outcome;
@@ -228,7 +242,7 @@ void Clavorium::OnMergeTimer(wxTimerEvent&)
 
 void Clavorium::MergeFromFolder(bool mayAsk)
 {
-    if (!MaySave() || SavedBeside) {
+    if (!MaySave()) {
         return;
     }
     // A dialog may be working on the database: merge when it has closed.
@@ -412,10 +426,11 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
         return;
     }
     TakeMerged(ours, total);
-    // A copy goes only once what it held is in the saved file.
-    if (SaveNow(!mayAsk).Written()) {
-        for (const wxString& path : merged) {
-            wxRemoveFile(path);
-        }
+    // A copy goes only once what it held is in the saved file; until then it
+    // is in the database, and not merged again.
+    for (const wxString& path : merged) {
+        CopiesAwaitingSave.push_back(path);
+        SkippedCopies.insert(path);
     }
+    SaveNow(!mayAsk);
 }

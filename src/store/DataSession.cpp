@@ -666,8 +666,12 @@ bool DataSession::StillAsLastSeen() const
     return now.Ok() && LastHash && *LastHash == HashOf(now.Bytes);
 }
 
-wxString DataSession::WriteConflictCopy(const DataFileSnapshot& snapshot)
+wxString DataSession::WriteConflictCopy(const DataFileSnapshot& snapshot, const wxString& over)
 {
+    if (!over.empty() && wxFileName::FileExists(over)) {
+        WriteFileAtomically(over, Encode(snapshot));
+        return over;
+    }
     wxString host;
     for (const wxUniChar c : wxGetHostName()) {
         host += wxIsalnum(c) && c < 128 ? c : wxUniChar('_');

@@ -155,7 +155,8 @@ public:
 
     // Writes the snapshot beside the file, as "Clavorium.conflict-<host>-<UTC
     // time>.ini", never over anything; returns its path. Throws DataFileError.
-    wxString WriteConflictCopy(const DataFileSnapshot& snapshot);
+    // A copy this run wrote before (over) is replaced rather than joined by another.
+    wxString WriteConflictCopy(const DataFileSnapshot& snapshot, const wxString& over = {});
 
     // Opens a file another session has open: with that session's key where
     // the salt and costs agree, else with its password, else with one of

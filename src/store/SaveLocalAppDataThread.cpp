@@ -81,7 +81,8 @@ SaveOutcome WriteDataFile(const SaveRequest& request)
                 break;
         }
         if (request.Unattended) {
-            outcome.ConflictCopy = request.Session->WriteConflictCopy(database.Snapshot());
+            outcome.ConflictCopy =
+                request.Session->WriteConflictCopy(database.Snapshot(), request.BesideCopy);
             outcome.Status = SaveOutcome::Result::WrittenBeside;
         }
     } catch (const DataFileError& e) {

@@ -18,6 +18,8 @@ struct SaveRequest {
     // Nobody to ask: a changed file that cannot be opened or merged is left
     // as it is, and this run's data written beside it as a conflict copy.
     bool Unattended = false;
+    // The copy this run wrote beside the file before, replaced by the next.
+    wxString BesideCopy{};
 };
 
 // What decides whether a run may write its data file.

@@ -221,6 +221,67 @@ TEST_F(PlantedCopy, AReplacedDataFileIsAskedAboutAtQuitAndAcceptedStaysSealed)
     EXPECT_TRUE(Has(ReadBack("pw"), "Planted", "p1"));
 }
 
+// Written beside the file once, a run goes on saving: what is typed
+// afterwards reaches a file, and Quit asks for the password it lacked.
+TEST_F(SeveralComputers, AfterASaveBesideLaterChangesAreStillSavedAndQuitAsks)
+{
+    {
+        DataSession first(DataFile);
+        first.StartNew();
+        first.Write(Snapshot("pw", 2));
+    }
+    // A third computer, with the file as it is now: its copy has this run's key.
+    DataSession third(DataFile);
+    ASSERT_EQ(third.Open(), SessionProblem::None);
+    ASSERT_EQ(third.Unlock("pw"), SessionProblem::None);
+    gui::ModalScript script;
+    script.Then(EnterPassword("pw"));
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    OtherComputerSaves([](DataFileSnapshot& s) {
+        s.Parameters.ApplicationPassword = "theirs";
+        s.Parameters.Changed = "2999-01-01T00:00:00.000Z";
+    });
+    ASSERT_TRUE(gui::WaitUntil([&] { return !frame->GetChangesNotice().empty(); }, 5000));
+    // A conflict copy under this run's password: merged, and saved beside.
+    DataFileSnapshot copy = Snapshot("pw", 2);
+    copy.Sites.push_back({"FromCopy", "", "ann", "c1", "2026-12-01T10:00:00", "EmptyData", 0,
+                          "ffffffff=2999-01-01T00:00:00.000Z"});
+    third.WriteConflictCopy(copy);
+    ASSERT_TRUE(gui::WaitUntil([&] { return frame->Database().ReadSite("FromCopy").has_value(); },
+                               5000));
+    gui::Pump(500);
+    ASSERT_EQ(FindConflictCopies(DataFile).size(), 2u);  // the other's copy and ours beside
+
+    frame->Database().InsertSite({"TypedAfter", "", "ann", "t1", "2026-12-01T11:00:00",
+                                  "EmptyData", 0});
+    script.Then(EnterPassword("theirs"));
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame, 15000));
+    EXPECT_TRUE(script.Done());
+    const ParsedDataFile saved = ReadBack("theirs");
+    EXPECT_TRUE(Has(saved, "TypedAfter", "t1"));
+    EXPECT_TRUE(Has(saved, "FromCopy", "c1"));
+    EXPECT_TRUE(FindConflictCopies(DataFile).empty());
+}
+
+// A save the writer will not make is no save: closing asks rather than
+// going as if the data were on disk.
+TEST_F(SeveralComputers, ASaveNotAllowedIsToldAndClosingAsks)
+{
+    Clavorium* frame = StartUnlocked(Snapshot("pw", 2));
+    const std::string before = ReadBytes(DataFile);
+    frame->Database().SetApplicationPassword("");  // as a planted copy once made it
+    gui::ModalScript script;
+    script.Answer(wxID_NO);
+    frame->Close();
+    gui::Pump(300);
+    EXPECT_TRUE(Alive(frame));
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_TRUE(script.Messages()[0].Text.Contains("could not be saved"));
+    EXPECT_EQ(ReadBytes(DataFile), before);
+}
+
 // While unlocked nobody may be there: a copy that needs a key derivation of
 // its own is left for the next start, and no window holds the red box.
 TEST_F(SeveralComputers, ACopyNeedingAKeyOfItsOwnWaitsAndTheRedBoxGoesOn)
