@@ -282,6 +282,38 @@ TEST_F(SeveralComputers, ASaveNotAllowedIsToldAndClosingAsks)
     EXPECT_EQ(ReadBytes(DataFile), before);
 }
 
+// Two programs on one synced folder settle: what one merges of the other's
+// save, it does not write back, so the other has nothing to merge again.
+TEST_F(SeveralComputers, AMergeThatBringsNothingNewWritesNothing)
+{
+    {
+        DataSession first(DataFile);
+        first.StartNew();
+        first.Write(Snapshot("pw", 2));
+    }
+    gui::ModalScript script;
+    script.Then(EnterPassword("pw"));
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    OtherComputerSaves([](DataFileSnapshot& s) {
+        // In the order the program writes them.
+        s.Sites.insert(s.Sites.begin(), {"Forum", "", "ann", "f1", "2026-12-01T10:00:00",
+                                         "EmptyData", 0, "ffffffff=2999-01-01T00:00:00.000Z"});
+    });
+    const std::string theirs = ReadBytes(DataFile);
+    ASSERT_TRUE(gui::WaitUntil([&] { return frame->Database().ReadSite("Forum").has_value(); },
+                               5000));
+    // A conflict copy that holds nothing new: merged, gone, and still no write.
+    const wxString copyPath = DataFolder + "/Clavorium.sync-conflict-20261201-090000-ABCDEF1.ini";
+    WriteBytes(copyPath, theirs);
+    ASSERT_TRUE(gui::WaitUntil([&] { return !wxFileName::Exists(copyPath); }, 5000));
+    EXPECT_EQ(ReadBytes(DataFile), theirs);
+
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));
+    EXPECT_EQ(ReadBytes(DataFile), theirs);
+}
+
 // While unlocked nobody may be there: a copy that needs a key derivation of
 // its own is left for the next start, and no window holds the red box.
 TEST_F(SeveralComputers, ACopyNeedingAKeyOfItsOwnWaitsAndTheRedBoxGoesOn)
