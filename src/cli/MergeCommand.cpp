@@ -87,6 +87,11 @@ int MergeCommand::Execute(const wxCmdLineParser& arguments)
         merged = MergeSnapshots(merged, theirs);
         layout = MergedLayout(layout, other.FileLayout());
     }
+    if (const wxString why = WhyNotWritable(merged); !why.empty()) {
+        Fail(wxString::Format("%s: nothing was changed: the merge could not be saved: %s", Path,
+                              why));
+        return Exit::FileProblem;
+    }
     // A merge never lowers protection: a sealed copy's sites stay sealed.
     Session.SetSaveLayout(layout);
     const SaveOutcome outcome = SaveSnapshot(merged);
@@ -208,6 +213,11 @@ int MergeDriverCommand::Execute(const wxCmdLineParser& arguments)
         }
     }
     const DataFileSnapshot merged = MergeSnapshots(a, b);
+    if (const wxString why = WhyNotWritable(merged); !why.empty()) {
+        Fail(wxString::Format("%s: the merge could not be saved: %s; it was left as it was",
+                              oursPath, why));
+        return Exit::FileProblem;
+    }
     try {
         ours.SetSaveLayout(layout);
         ours.Write(merged);

@@ -412,6 +412,14 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
         DataFileSnapshot theirs = SnapshotOf(copy.File());
         KeepOnlyWhatMayBeTaken(ours, Session.SaveLayout(), theirs, copy.FileLayout());
         const DataFileSnapshot result = MergeSnapshots(ours, theirs);
+        if (!WhyNotWritable(result).empty()) {
+            SkippedCopies.insert(path);
+            ShowChangesNotice(wxString::Format(_("The conflict copy %s cannot be merged: the "
+                                                 "result could not be saved. It was left in "
+                                                 "place."),
+                                               wxFileName(path).GetFullName()));
+            continue;
+        }
         // A sealed copy's sites are never written classic.
         Session.SetSaveLayout(MergedLayout(Session.SaveLayout(), copy.FileLayout()));
         const MergeSummary summary = Summarise(ours, result);

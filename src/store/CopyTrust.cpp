@@ -1,5 +1,8 @@
 #include "CopyTrust.h"
 
+#include "DataFile.h"
+#include "DataSession.h"
+
 namespace {
 
 // A whole decimal number, as the settings dialog stores it (leading blanks
@@ -65,6 +68,20 @@ const std::vector<SettingRule>& SettingRules()
         {"PreferredLastUpdate", &ParametersText::PreferredLastUpdate, Month},
     };
     return rules;
+}
+
+wxString WhyNotWritable(const DataFileSnapshot& merged)
+{
+    try {
+        // The sealed layout adds its header and tag to the record text.
+        if (BuildRecordText(merged).size() + Sealed::HeaderSize + Sealed::TagSize >
+            MaxDataFileSize) {
+            return "larger than any data file can be";
+        }
+    } catch (const DataFileError& e) {
+        return wxString::FromUTF8(e.what());
+    }
+    return wxString();
 }
 
 bool MergesWithoutAsking(DataFileLayout into, DataFileLayout copy)

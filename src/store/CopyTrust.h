@@ -50,6 +50,11 @@ bool MayTakeApplicationPassword(DataFileLayout copy, const wxString& password);
 // The layout a merge writes: a merge never lowers protection.
 DataFileLayout MergedLayout(DataFileLayout ours, DataFileLayout theirs);
 
+// Why a merge's result could not be written and read back (a record too
+// long, too many login ids, a file too large), or an empty text: such a
+// merge is refused, and the copy left in place.
+wxString WhyNotWritable(const DataFileSnapshot& merged);
+
 // Leaves in theirs only what may be taken into ours: every setting that may
 // not be taken, or lies outside its limits, and an application password that
 // may not be taken, are ours again. When nothing of the row may be taken, the

@@ -510,6 +510,11 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
     }
     KeepOnlyWhatMayBeTaken(ours, WriteLayout, theirs, other.FileLayout());
     check.Merged = MergeSnapshots(ours, theirs);
+    if (const wxString why = WhyNotWritable(check.Merged); !why.empty()) {
+        check.Status = ChangeCheck::Result::CannotMerge;
+        check.Reason = "the merge could not be saved: " + why;
+        return check;
+    }
     check.Summary = Summarise(ours, check.Merged);
     check.Status = ChangeCheck::Result::Merged;
     WriteLayout = MergedLayout(WriteLayout, other.FileLayout());

@@ -314,6 +314,41 @@ TEST_F(SeveralComputers, AMergeThatBringsNothingNewWritesNothing)
     EXPECT_EQ(ReadBytes(DataFile), theirs);
 }
 
+// Each history can be written; both together cannot: the copy is refused
+// before anything of it reaches the database.
+TEST_F(SeveralComputers, AConflictCopyWhoseMergeCouldNotBeSavedIsLeftAndNamed)
+{
+    const auto history = [](char device) {
+        wxString version;
+        for (int i = 0; i < 270; ++i) {
+            version << (version.empty() ? "" : " ") << wxString::Format("%c%07d", device, i)
+                    << "=2026-12-01T09:00:00.000Z";
+        }
+        return version;
+    };
+    DataFileSnapshot start = Snapshot("pw", 2);
+    start.Sites[0].Version = history('a');
+    WriteDataFile(start);
+    const wxString copyPath = DataFolder + "/Clavorium (conflicted copy 2026-12-01 090000).ini";
+    DataFileSnapshot copy = start;
+    copy.Sites[0].Version = history('b');
+    copy.Sites[0].UserPassword = "from the copy";
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    WriteBytes(copyPath, AsString(EncipherDataFile(copy, context)));
+
+    gui::ModalScript script;
+    script.Then(EnterPassword("pw"));
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_TRUE(frame->GetChangesNotice().Contains("could not be saved"));
+    EXPECT_TRUE(wxFileName::Exists(copyPath));
+    EXPECT_EQ(frame->Database().ReadPassword("Site000").value_or(""), "pw0");
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame));  // the run's own save is not held by the copy
+    EXPECT_TRUE(Has(ReadBack(), "Site000", "pw0"));
+}
+
 // While unlocked nobody may be there: a copy that needs a key derivation of
 // its own is left for the next start, and no window holds the red box.
 TEST_F(SeveralComputers, ACopyNeedingAKeyOfItsOwnWaitsAndTheRedBoxGoesOn)

@@ -276,6 +276,61 @@ TEST_F(TwoComputers, AMergeThatChangesNothingWritesNothing)
     }
 }
 
+// A history of 270 changes by as many computers: each copy can be written,
+// and the two together cannot.
+wxString LongHistory(char device)
+{
+    wxString version;
+    for (int i = 0; i < 270; ++i) {
+        version << (version.empty() ? "" : " ") << wxString::Format("%c%07d", device, i)
+                << "=2026-12-01T09:00:00.000Z";
+    }
+    return version;
+}
+
+TEST_F(TwoComputers, AMergeThatCouldNotBeSavedIsRefusedAndTheFileLeftAsItIs)
+{
+    DataFileSnapshot start = Records();
+    start.Sites[0].Version = LongHistory('a');
+    {
+        DataSession first(Path);
+        first.StartNew();
+        first.Write(start);
+    }
+    DataSession here = Opened("pw");
+    DataSession there = Opened("pw");
+    DataFileSnapshot theirs = SnapshotOf(there.File());
+    theirs.Sites[0].Version = LongHistory('b');
+    there.Write(theirs);
+    const std::string before = ReadBytes(Path);
+
+    const SaveAnswer answer = here.Save(SnapshotOf(here.File()));
+    EXPECT_EQ(answer.Status, SaveAnswer::Result::CannotMerge);
+    EXPECT_NE(answer.Reason.Find("could not be saved"), wxNOT_FOUND);
+    EXPECT_EQ(ReadBytes(Path), before);
+}
+
+// A derivation may take a minute: a password a copy refused is not derived
+// again for it, whoever offers it next.
+TEST_F(TwoComputers, EachPasswordIsTriedOncePerCopy)
+{
+    {
+        DataSession first(Path);
+        first.StartNew();
+        first.Write(Records());
+    }
+    DataSession copy(Path);
+    ASSERT_EQ(copy.Open(), SessionProblem::None);
+    EXPECT_EQ(copy.Unlock("wrong"), SessionProblem::WrongPassword);
+    copy.DeriveNothing();  // from here on, any derivation is Deferred instead
+    EXPECT_EQ(copy.Unlock("wrong"), SessionProblem::WrongPassword);
+    EXPECT_EQ(copy.UnlockLike(DataSession(), {"wrong", "wrong"}), SessionProblem::WrongPassword);
+    EXPECT_EQ(copy.Unlock("other"), SessionProblem::Deferred);
+    // The key of a session that has the file open needs no derivation.
+    DataSession here = Opened("pw");
+    EXPECT_EQ(copy.UnlockLike(here, {"wrong"}), SessionProblem::None);
+}
+
 TEST_F(TwoComputers, ACopyAskingForMoreWorkThanTheFileIsOpenedOnlyOnceAllowed)
 {
     {
