@@ -70,6 +70,8 @@ std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const 
     if (dialog.ShowModal() != wxID_OK || accepted.empty()) {
         return std::nullopt;
     }
+    // The save that merges this file opens it with the key just derived.
+    Session.RememberKeyOf(probe);
     return accepted;
 }
 

@@ -117,6 +117,7 @@ SessionProblem DataSession::Open()
     Key.reset();
     KeyPassword.Clear();
     Tried.clear();
+    OtherKeys.clear();
     LastText.reset();
     Kept = PlainBytes();
     Parsed = ParsedDataFile();
@@ -278,6 +279,16 @@ SessionProblem DataSession::UnlockLike(const DataSession& mine,
         }
         // Its password would derive that same key again.
         Tried.insert(PasswordDigest(mine.KeyPassword.View()));
+    }
+    for (const OtherKey& known : mine.OtherKeys) {
+        if (known.Header.Salt == Header.Salt && known.Header.OpsLimit == Header.OpsLimit &&
+            known.Header.MemLimitKiB == Header.MemLimitKiB) {
+            const SessionProblem opened = OpenWithKey(known.Key, known.Password);
+            if (opened != SessionProblem::WrongPassword) {
+                return opened;
+            }
+            Tried.insert(PasswordDigest(known.Password.View()));
+        }
     }
     if (CostsAbove(mine) && !HigherCostsAllowed) {
         return Fail(SessionProblem::TooCostly, "the copy asks for more work to open than the file");
@@ -638,6 +649,13 @@ bool DataSession::WouldWriteTheSame(const PlainBytes& bytes) const
         return *LastHash == HashOf(bytes);  // the classic cipher gives the same bytes again
     }
     return LastText && EncodedText && *LastText == *EncodedText && !EncodeRenewedHeader;
+}
+
+void DataSession::RememberKeyOf(const DataSession& opened)
+{
+    if (opened.Key && opened.ReadLayout == DataFileLayout::Sealed) {
+        OtherKeys.push_back({opened.Header, *opened.Key, opened.KeyPassword});
+    }
 }
 
 void DataSession::AgreeToMerge(const FileDigest& digest)

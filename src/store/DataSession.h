@@ -202,6 +202,9 @@ public:
     // Opens this copy only with a key already derived: where nobody may be
     // waiting on a derivation (the red box runs), the rest is Deferred.
     void DeriveNothing() { NoDerivation = true; }
+    // Keeps the key that opened another copy of this file (a prompt opened it
+    // to check its password): a later merge of that copy derives it no more.
+    void RememberKeyOf(const DataSession& opened);
 
     // A file without change moments (theirs), read against what this session
     // read or wrote last, their common ancestor: a site that it held,
@@ -254,6 +257,13 @@ private:
     std::set<FileDigest> Refused;
     bool HigherCostsAllowed = false;
     bool NoDerivation = false;
+    // Keys of copies opened for this session, by their salt and costs.
+    struct OtherKey {
+        SealedHeader Header;
+        SecretBytes Key;
+        SecretBytes Password;
+    };
+    std::vector<OtherKey> OtherKeys;
     // The file's identity, size and time when LastHash was taken: equal, it
     // is the same file and need not be read again to tell.
     struct FileStamp {

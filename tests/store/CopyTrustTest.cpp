@@ -331,6 +331,33 @@ TEST_F(TwoComputers, EachPasswordIsTriedOncePerCopy)
     EXPECT_EQ(copy.UnlockLike(here, {"wrong"}), SessionProblem::None);
 }
 
+// The prompt that checked a password opened the file: the merge that follows
+// opens it with that key, not with a second derivation.
+TEST_F(TwoComputers, AFileOpenedByThePromptIsMergedWithItsKey)
+{
+    {
+        DataSession first(Path);
+        first.StartNew();
+        first.Write(Records());
+    }
+    DataSession here = Opened("pw");
+    {
+        DataSession there = Opened("pw");
+        DataFileSnapshot theirs = SnapshotOf(there.File());
+        theirs.Parameters.ApplicationPassword = "theirs";
+        there.Write(theirs);  // sealed anew, with a salt of its own
+    }
+    const DataFileSnapshot ours = SnapshotOf(here.File());
+    EXPECT_EQ(here.MergeChanges(ours, {"theirs"}, false).Status,
+              DataSession::ChangeCheck::Result::Deferred);
+    DataSession prompt(Path);
+    ASSERT_EQ(prompt.Open(), SessionProblem::None);
+    ASSERT_EQ(prompt.Unlock("theirs"), SessionProblem::None);
+    here.RememberKeyOf(prompt);
+    EXPECT_EQ(here.MergeChanges(ours, {"theirs"}, false).Status,
+              DataSession::ChangeCheck::Result::Merged);
+}
+
 TEST_F(TwoComputers, ACopyAskingForMoreWorkThanTheFileIsOpenedOnlyOnceAllowed)
 {
     {
