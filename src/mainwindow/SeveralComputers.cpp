@@ -341,7 +341,10 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
     for (const wxString& path : copies) {
         DataSession copy(path);
         SessionProblem opened = copy.Open();
-        const Consent asked = opened != SessionProblem::None ? Consent::None
+        // A classic copy is read whole by Open, and merged though refused
+        // for two sites of one name: asked about either way.
+        const bool read = opened == SessionProblem::None || copy.HasContent();
+        const Consent asked = !read ? Consent::None
                               : !MergesWithoutAsking(Session.SaveLayout(), copy.FileLayout())
                                   ? Consent::Unprotected
                               : copy.CostsAbove(Session) ? Consent::Costly

@@ -476,8 +476,10 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
     SessionProblem opened = other.OpenBytes(std::move(file.Bytes));
     const bool agreed = Agreed.count(digest) > 0;
     Consent needed = Consent::None;
-    if (opened == SessionProblem::None &&
-        !MergesWithoutAsking(WriteLayout, other.FileLayout())) {
+    // A classic file is read whole by Open, and may be merged though refused
+    // (two sites of one name): asked about either way.
+    const bool read = opened == SessionProblem::None || other.HasContent();
+    if (read && !MergesWithoutAsking(WriteLayout, other.FileLayout())) {
         needed = Consent::Unprotected;
     } else if (opened == SessionProblem::None && !other.HasContent() && other.CostsAbove(*this)) {
         needed = Consent::Costly;

@@ -135,11 +135,16 @@ protected:
         first.StartNew();
         first.Write(Snapshot("pw", 2));
     }
-    void Plant(const wxString& path)
+    // Twice one site: the loader would refuse such a file, the merge reads it.
+    void Plant(const wxString& path, bool twice = false)
     {
+        DataFileSnapshot planted = PlantedRecords();
+        if (twice) {
+            planted.Sites.push_back(planted.Sites.back());
+        }
         BlowfishContext context;
         BlowfishInit(context, 0, 0);
-        WriteBytes(path, AsString(EncipherDataFile(PlantedRecords(), context)));
+        WriteBytes(path, AsString(EncipherDataFile(planted, context)));
     }
     // The file as saved is still sealed under the user's password, with the
     // user's own delays, whatever was merged.
@@ -182,6 +187,19 @@ TEST_F(PlantedCopy, AClassicConflictCopyIsAskedAboutOnceAndRefusedIsLeftInPlace)
     ASSERT_TRUE(WaitClosed(frame));
     ExpectStillTheUsers();
     EXPECT_FALSE(Has(ReadBack("pw"), "Planted"));
+}
+
+TEST_F(PlantedCopy, AClassicConflictCopyTheLoaderWouldRefuseIsAskedAboutToo)
+{
+    const wxString copyPath = DataFolder + "/Clavorium (conflicted copy 2026-12-01 090000).ini";
+    Plant(copyPath, true);
+    gui::ModalScript script;
+    script.Then(EnterPassword("pw")).Answer(wxID_NO);
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    EXPECT_EQ(script.Messages().size(), 1u);
+    EXPECT_FALSE(frame->Database().ReadSite("Planted").has_value());
+    EXPECT_TRUE(wxFileName::Exists(copyPath));
 }
 
 TEST_F(PlantedCopy, AClassicConflictCopyAcceptedBringsItsSitesAndNothingElse)

@@ -202,6 +202,23 @@ TEST_F(TwoComputers, AClassicFileInPlaceOfASealedOneIsMergedOnlyOnceAgreedAndOnl
     EXPECT_EQ(disk.Parameters.SecondsToErasePassword, "15");
 }
 
+// Two sites of one name make the loader refuse a file, not the merge take it:
+// such a classic file is asked about all the same.
+TEST_F(TwoComputers, AClassicFileWithTwoSitesOfOneNameIsAskedAboutToo)
+{
+    {
+        DataSession first(Path);
+        first.StartNew();
+        first.Write(Records());
+    }
+    DataSession here = Opened("pw");
+    DataFileSnapshot planted = Planted("planted");
+    planted.Sites.push_back(planted.Sites.back());
+    WriteClassic(planted);
+    const SaveAnswer answer = here.Save(SnapshotOf(here.File()));
+    EXPECT_EQ(answer.Status, SaveAnswer::Result::NeedsConsent);
+}
+
 TEST_F(TwoComputers, AClassicFileRefusedIsWrittenOverAndNothingOfItTaken)
 {
     {
