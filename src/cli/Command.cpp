@@ -198,6 +198,7 @@ int DataFileCommand::OpenOther(DataSession& other, const wxString& path)
 {
     other = DataSession(path);
     SessionProblem problem = other.Open();
+    other.AllowHigherCosts();  // named by the user: opened whatever it costs
     if (problem == SessionProblem::None) {
         problem = other.UnlockLike(Session);
     }

@@ -132,6 +132,7 @@ bool OpenSide(DataSession& side, const wxString& label, const DataSession* like,
               std::vector<wxString>& passwords, wxString& problem)
 {
     SessionProblem opened = side.Open();
+    side.AllowHigherCosts();  // git named it: there is nobody else to ask
     if (opened == SessionProblem::None && !side.HasContent()) {
         opened =
             like != nullptr ? side.UnlockLike(*like, passwords) : SessionProblem::WrongPassword;
@@ -203,6 +204,7 @@ int MergeDriverCommand::Execute(const wxCmdLineParser& arguments)
     DataSession ancestor(ancestorPath);
     const bool sectionless =
         ours.File().Changes != ChangesState::Read || theirs.File().Changes != ChangesState::Read;
+    ancestor.AllowHigherCosts();
     if (sectionless && ancestor.Open() == SessionProblem::None &&
         ancestor.UnlockLike(ours, passwords) == SessionProblem::None) {
         if (theirs.File().Changes != ChangesState::Read) {

@@ -48,6 +48,8 @@ std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const 
         return std::nullopt;
     }
     DataSession& probe = target != nullptr ? *target : opened;
+    // The data file's higher costs were agreed to before its password is asked.
+    probe.AllowHigherCosts();
     wxString accepted;
     AppPasswordDTX dtx;
     dtx.Font = GetFont();

@@ -2,6 +2,7 @@
 // command line, and git merging two clones' changes through the driver.
 #include "CliRun.h"
 #include "DataSession.h"
+#include "SealedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,24 @@ TEST_F(MergeCli, AClassicCopyIsMergedIntoASealedFileOnlyWhenAcceptedAndOnlyItsSi
     const ParsedDataFile merged = Read(DataPath(), "top secret");
     EXPECT_TRUE(Has(merged, "Planted", "p1"));
     EXPECT_EQ(merged.Header.SecondsToShutApplication, 120);
+}
+
+// Named on the command line, a copy is opened whatever it costs: the window
+// asks first only for copies nobody named.
+TEST_F(MergeCli, ACopyThatCostsMoreThanTheFileIsMergedWhenNamed)
+{
+    WriteSealed(DataPath(), Sample());
+    const wxString other = File("costly.ini");
+    SealedHeader header = NewSealedHeader();
+    header.OpsLimit = Sealed::OpsLimit + 1;
+    const std::optional<SecretBytes> key = DeriveSealedKey("top secret", header);
+    ASSERT_TRUE(key);
+    const DataFileSnapshot records =
+        With(Sample(), {"Mail", "", "ann", "m1", "2026-01-01T00:00:00", "x", 0});
+    WriteBytes(other, AsString(SealPlaintext(BuildRecordText(records), header, *key)));
+    const CliRun run = Invoke("merge " + Quote(DataPath()) + " " + Quote(other), "top secret\n");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_TRUE(Has(Read(DataPath()), "Mail", "m1"));
 }
 
 TEST_F(MergeCli, ASealedCopyMergedIntoAClassicFileLeavesItSealed)
