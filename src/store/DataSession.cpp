@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -693,9 +694,17 @@ bool DataSession::StillAsLastSeen() const
 
 wxString DataSession::WriteConflictCopy(const DataFileSnapshot& snapshot, const wxString& over)
 {
-    if (!over.empty() && wxFileName::FileExists(over)) {
-        WriteFileAtomically(over, Encode(snapshot));
-        return over;
+    // Only the regular file this run left there: a link put in its place
+    // would have the data written wherever it leads.
+    const auto ownCopy = [&over] {
+        struct stat info {};
+        return lstat(over.fn_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+               info.st_uid == geteuid();
+    };
+    if (!over.empty() && ownCopy()) {
+        if (WriteFileAtomically(over, Encode(snapshot), ownCopy)) {
+            return over;
+        }
     }
     wxString host;
     for (const wxUniChar c : wxGetHostName()) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -373,6 +374,25 @@ TEST_F(TwoComputers, AFileOpenedByThePromptIsMergedWithItsKey)
     here.RememberKeyOf(prompt);
     EXPECT_EQ(here.MergeChanges(ours, {"theirs"}, false).Status,
               DataSession::ChangeCheck::Result::Merged);
+}
+
+// The copy a run wrote beside the file is replaced by its next one, but a
+// link put in its place is not followed.
+TEST_F(TwoComputers, ASaveBesideReplacesItsOwnCopyAndNoLinkInItsPlace)
+{
+    DataSession here(Path);
+    here.StartNew();
+    here.Write(Records());
+    const wxString first = here.WriteConflictCopy(Records());
+    EXPECT_EQ(here.WriteConflictCopy(Records(), first), first);
+
+    const wxString elsewhere = Folder + "/elsewhere.txt";
+    WriteBytes(elsewhere, "the user's own file");
+    wxRemoveFile(first);
+    ASSERT_EQ(symlink(elsewhere.fn_str(), first.fn_str()), 0);
+    const wxString second = here.WriteConflictCopy(Records(), first);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ReadBytes(elsewhere), "the user's own file");
 }
 
 TEST_F(TwoComputers, ACopyAskingForMoreWorkThanTheFileIsOpenedOnlyOnceAllowed)
