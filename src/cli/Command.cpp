@@ -175,10 +175,11 @@ SaveOutcome DataFileCommand::Save(const std::function<void(WorkingDatabase&)>& c
     }
     if (outcome.Status == SaveOutcome::Result::NeedsConsent) {
         outcome.Status = SaveOutcome::Result::Failed;
-        outcome.Reason = outcome.Asked == Consent::Unprotected
-                             ? "it was replaced meanwhile by a copy in the classic layout, which "
-                               "anybody who has the program could have written"
-                             : "it was replaced meanwhile by a copy that asks for more work to open";
+        outcome.Reason =
+            outcome.Asked == Consent::Unprotected
+                ? "it was replaced meanwhile by a copy in the classic layout, which "
+                  "anybody who has the program could have written"
+                : "it was replaced meanwhile by a copy that asks for more work to open";
     }
     if (outcome.Written() && outcome.Merged) {
         Note(wxString::Format(

@@ -291,8 +291,9 @@ void Clavorium::MergeDataFile()
                   "password; it is asked for when Clavorium closes."));
             break;
         case DataSession::ChangeCheck::Result::Deferred:
-            ShowChangesNotice(_("Clavorium.ini was saved on another computer, sealed anew; "
-                                "it is merged when Clavorium saves."));
+            ShowChangesNotice(
+                _("Clavorium.ini was saved on another computer, sealed anew; "
+                  "it is merged when Clavorium saves."));
             break;
         case DataSession::ChangeCheck::Result::NeedsConsent:
             ShowChangesNotice(

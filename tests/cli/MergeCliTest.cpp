@@ -161,9 +161,9 @@ TEST_F(MergeCli, TheDriverRefusesAClassicBranchInPlaceOfASealedOne)
     EXPECT_NE(refused.Err.find("--accept-unprotected"), std::string::npos) << refused.Err;
     EXPECT_EQ(ReadBytes(a), before);
 
-    const CliRun accepted = Invoke(
-        "merge-driver --accept-unprotected " + Quote(a) + " " + Quote(a) + " " + Quote(b), "",
-        prefix);
+    const CliRun accepted =
+        Invoke("merge-driver --accept-unprotected " + Quote(a) + " " + Quote(a) + " " + Quote(b),
+               "", prefix);
     ASSERT_EQ(accepted.Exit, 0) << accepted.Err;
     EXPECT_TRUE(IsSealedFile(ReadBytes(a)));
     const ParsedDataFile merged = Read(a, "top secret");

@@ -118,8 +118,18 @@ TEST_F(SeveralComputers, AtTheRedBoxAFileSealedUnderAnotherPasswordIsLeftAndOurs
 DataFileSnapshot PlantedRecords()
 {
     DataFileSnapshot s;
-    s.Parameters = {"",   "1.634 2026-03-14 21:30", "planted", "99999", "3600", "3", "OuiAfficher",
-                    "11", "NON",                    "10",      "03",    "2999-01-01T00:00:00.000Z"};
+    s.Parameters = {"",
+                    "1.634 2026-03-14 21:30",
+                    "planted",
+                    "99999",
+                    "3600",
+                    "3",
+                    "OuiAfficher",
+                    "11",
+                    "NON",
+                    "10",
+                    "03",
+                    "2999-01-01T00:00:00.000Z"};
     s.LoginIds = {"ann"};
     s.Sites.push_back({"Planted", "", "ann", "p1", "2026-12-01T10:00:00", "EmptyData", 0,
                        "ffffffff=2999-01-01T00:00:00.000Z"});
@@ -266,13 +276,13 @@ TEST_F(SeveralComputers, AfterASaveBesideLaterChangesAreStillSavedAndQuitAsks)
     copy.Sites.push_back({"FromCopy", "", "ann", "c1", "2026-12-01T10:00:00", "EmptyData", 0,
                           "ffffffff=2999-01-01T00:00:00.000Z"});
     third.WriteConflictCopy(copy);
-    ASSERT_TRUE(gui::WaitUntil([&] { return frame->Database().ReadSite("FromCopy").has_value(); },
-                               5000));
+    ASSERT_TRUE(
+        gui::WaitUntil([&] { return frame->Database().ReadSite("FromCopy").has_value(); }, 5000));
     gui::Pump(500);
     ASSERT_EQ(FindConflictCopies(DataFile).size(), 2u);  // the other's copy and ours beside
 
-    frame->Database().InsertSite({"TypedAfter", "", "ann", "t1", "2026-12-01T11:00:00",
-                                  "EmptyData", 0});
+    frame->Database().InsertSite(
+        {"TypedAfter", "", "ann", "t1", "2026-12-01T11:00:00", "EmptyData", 0});
     script.Then(EnterPassword("theirs"));
     frame->Close();
     ASSERT_TRUE(WaitClosed(frame, 15000));
@@ -319,8 +329,8 @@ TEST_F(SeveralComputers, AMergeThatBringsNothingNewWritesNothing)
                                          "EmptyData", 0, "ffffffff=2999-01-01T00:00:00.000Z"});
     });
     const std::string theirs = ReadBytes(DataFile);
-    ASSERT_TRUE(gui::WaitUntil([&] { return frame->Database().ReadSite("Forum").has_value(); },
-                               5000));
+    ASSERT_TRUE(
+        gui::WaitUntil([&] { return frame->Database().ReadSite("Forum").has_value(); }, 5000));
     // A conflict copy that holds nothing new: merged, gone, and still no write.
     const wxString copyPath = DataFolder + "/Clavorium.sync-conflict-20261201-090000-ABCDEF1.ini";
     WriteBytes(copyPath, theirs);

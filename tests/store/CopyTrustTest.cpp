@@ -96,12 +96,12 @@ struct PasswordCase {
 const PasswordCase kPasswords[] = {
     {"FromASealedCopy", DataFileLayout::Sealed, DataFileLayout::Sealed, "theirs", true},
     {"EmptyFromASealedCopy", DataFileLayout::Sealed, DataFileLayout::Sealed, "", false},
-    {"FromAClassicCopyIntoAClassicFile", DataFileLayout::Classic, DataFileLayout::Classic,
-     "theirs", false},
-    {"FromASealedCopyIntoAClassicFile", DataFileLayout::Classic, DataFileLayout::Sealed,
-     "theirs", true},
-    {"FromAClassicCopyIntoASealedFile", DataFileLayout::Sealed, DataFileLayout::Classic,
-     "theirs", false},
+    {"FromAClassicCopyIntoAClassicFile", DataFileLayout::Classic, DataFileLayout::Classic, "theirs",
+     false},
+    {"FromASealedCopyIntoAClassicFile", DataFileLayout::Classic, DataFileLayout::Sealed, "theirs",
+     true},
+    {"FromAClassicCopyIntoASealedFile", DataFileLayout::Sealed, DataFileLayout::Classic, "theirs",
+     false},
 };
 
 class AnApplicationPassword : public testing::TestWithParam<PasswordCase> {};
