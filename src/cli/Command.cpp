@@ -178,6 +178,14 @@ SaveOutcome DataFileCommand::Save(const std::function<void(WorkingDatabase&)>& c
         outcome.Status = SaveOutcome::Result::Failed;
         outcome.Reason = "it was changed meanwhile and cannot be read: " + outcome.Reason;
     }
+    if (outcome.Status == SaveOutcome::Result::NeedsConsent) {
+        outcome.Status = SaveOutcome::Result::Failed;
+        outcome.Reason =
+            outcome.Asked == Consent::Unprotected
+                ? "it was replaced meanwhile by a copy in the classic layout, which "
+                  "anybody who has the program could have written"
+                : "it was replaced meanwhile by a copy that asks for more work to open";
+    }
     if (outcome.Written() && outcome.Merged) {
         Note(wxString::Format(
             "Merged changes saved there meanwhile: %zu sites added, %zu "
@@ -196,6 +204,7 @@ int DataFileCommand::OpenOther(DataSession& other, const wxString& path)
 {
     other = DataSession(path);
     SessionProblem problem = other.Open();
+    other.AllowHigherCosts();  // named by the user: opened whatever it costs
     if (problem == SessionProblem::None) {
         problem = other.UnlockLike(Session);
     }

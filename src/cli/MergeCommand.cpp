@@ -1,8 +1,30 @@
 #include "MergeCommand.h"
 
 #include "AskPassword.h"
+#include "CopyTrust.h"
+
+#include <tuple>
 
 namespace {
+
+constexpr const char* AcceptUnprotectedHelp =
+    "merge the sites of a copy in the classic layout into a sealed one too (anybody who has "
+    "the program could have written such a copy); nothing is taken from its settings or its "
+    "application password";
+
+// Why a copy is not merged into a file without --accept-unprotected, or an empty text.
+wxString UnprotectedRefusal(const wxString& path, DataFileLayout into, DataFileLayout copy,
+                            bool accepted)
+{
+    if (accepted || MergesWithoutAsking(into, copy)) {
+        return wxString();
+    }
+    return wxString::Format(
+        "%s is in the classic layout, which anybody who has the program could have written, "
+        "and the file it would be merged into is sealed; nothing was merged (give "
+        "--accept-unprotected to merge its sites anyway)",
+        path);
+}
 
 void Report(const MergeSummary& summary)
 {
@@ -34,6 +56,7 @@ void MergeCommand::DescribeArguments(wxCmdLineParser& parser) const
 {
     parser.AddParam("DATAFILE");
     parser.AddParam("OTHER", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE);
+    parser.AddSwitch("", "accept-unprotected", AcceptUnprotectedHelp);
 }
 
 int MergeCommand::Execute(const wxCmdLineParser& arguments)
@@ -44,15 +67,33 @@ int MergeCommand::Execute(const wxCmdLineParser& arguments)
     if (const int refused = Unlock(); refused != Exit::Success) {
         return refused;
     }
+    const bool acceptUnprotected = arguments.Found("accept-unprotected");
     const DataFileSnapshot ours = SnapshotOf(File());
     DataFileSnapshot merged = ours;
+    DataFileLayout layout = Session.SaveLayout();
     for (std::size_t i = 1; i < arguments.GetParamCount(); ++i) {
         DataSession other;
         if (const int refused = OpenOther(other, arguments.GetParam(i)); refused != Exit::Success) {
             return refused;
         }
-        merged = MergeSnapshots(merged, SnapshotOf(other.File()));
+        const wxString refusal = UnprotectedRefusal(arguments.GetParam(i), Session.SaveLayout(),
+                                                    other.FileLayout(), acceptUnprotected);
+        if (!refusal.empty()) {
+            Fail(refusal);
+            return Exit::FileProblem;
+        }
+        DataFileSnapshot theirs = SnapshotOf(other.File());
+        KeepOnlyWhatMayBeTaken(ours, Session.SaveLayout(), theirs, other.FileLayout());
+        merged = MergeSnapshots(merged, theirs);
+        layout = MergedLayout(layout, other.FileLayout());
     }
+    if (const wxString why = WhyNotWritable(merged); !why.empty()) {
+        Fail(wxString::Format("%s: nothing was changed: the merge could not be saved: %s", Path,
+                              why));
+        return Exit::FileProblem;
+    }
+    // A merge never lowers protection: a sealed copy's sites stay sealed.
+    Session.SetSaveLayout(layout);
     const SaveOutcome outcome = SaveSnapshot(merged);
     if (!outcome.Written()) {
         Fail(wxString::Format("%s: nothing was changed: %s", Path, outcome.Reason));
@@ -81,6 +122,7 @@ void MergeDriverCommand::DescribeArguments(wxCmdLineParser& parser) const
     parser.AddParam("O");
     parser.AddParam("A");
     parser.AddParam("B");
+    parser.AddSwitch("", "accept-unprotected", AcceptUnprotectedHelp);
 }
 
 namespace {
@@ -90,6 +132,7 @@ bool OpenSide(DataSession& side, const wxString& label, const DataSession* like,
               std::vector<wxString>& passwords, wxString& problem)
 {
     SessionProblem opened = side.Open();
+    side.AllowHigherCosts();  // git named it: there is nobody else to ask
     if (opened == SessionProblem::None && !side.HasContent()) {
         opened =
             like != nullptr ? side.UnlockLike(*like, passwords) : SessionProblem::WrongPassword;
@@ -136,12 +179,32 @@ int MergeDriverCommand::Execute(const wxCmdLineParser& arguments)
         Fail(wxString::Format("%s: %s; %s was left as it was", theirsPath, problem, oursPath));
         return Exit::FileProblem;
     }
+    // Either branch may bring a classic copy in place of a sealed one.
+    const bool acceptUnprotected = arguments.Found("accept-unprotected");
+    for (const auto& [path, into, copy] :
+         {std::tuple(theirsPath, ours.FileLayout(), theirs.FileLayout()),
+          std::tuple(oursPath, theirs.FileLayout(), ours.FileLayout())}) {
+        const wxString refusal = UnprotectedRefusal(path, into, copy, acceptUnprotected);
+        if (!refusal.empty()) {
+            Fail(wxString::Format("%s; %s was left as it was", refusal, oursPath));
+            return Exit::FileProblem;
+        }
+    }
     DataFileSnapshot a = SnapshotOf(ours.File());
     DataFileSnapshot b = SnapshotOf(theirs.File());
+    const DataFileLayout layout = MergedLayout(ours.FileLayout(), theirs.FileLayout());
+    // The branch merged in brings what it may; of a classic copy in place of
+    // a sealed one, only its sites.
+    if (ours.FileLayout() == DataFileLayout::Classic && layout == DataFileLayout::Sealed) {
+        KeepOnlyWhatMayBeTaken(b, theirs.FileLayout(), a, ours.FileLayout());
+    } else {
+        KeepOnlyWhatMayBeTaken(a, ours.FileLayout(), b, theirs.FileLayout());
+    }
     // The ancestor tells what a side without change moments deleted.
     DataSession ancestor(ancestorPath);
     const bool sectionless =
         ours.File().Changes != ChangesState::Read || theirs.File().Changes != ChangesState::Read;
+    ancestor.AllowHigherCosts();
     if (sectionless && ancestor.Open() == SessionProblem::None &&
         ancestor.UnlockLike(ours, passwords) == SessionProblem::None) {
         if (theirs.File().Changes != ChangesState::Read) {
@@ -152,7 +215,13 @@ int MergeDriverCommand::Execute(const wxCmdLineParser& arguments)
         }
     }
     const DataFileSnapshot merged = MergeSnapshots(a, b);
+    if (const wxString why = WhyNotWritable(merged); !why.empty()) {
+        Fail(wxString::Format("%s: the merge could not be saved: %s; it was left as it was",
+                              oursPath, why));
+        return Exit::FileProblem;
+    }
     try {
+        ours.SetSaveLayout(layout);
         ours.Write(merged);
     } catch (const DataFileError& e) {
         Fail(wxString::Format("%s: %s; it was left as it was", oursPath, e.what()));

@@ -98,8 +98,8 @@ enum MainWindowId {
 };
 
 // Font sizes the buttons and a loaded file may reach.
-constexpr long MinFontSize = 6;
-constexpr long MaxFontSize = 32;
+constexpr long MinFontSize = SettingBounds::MinFontSize;
+constexpr long MaxFontSize = SettingBounds::MaxFontSize;
 long ClampFontSize(long points);
 
 // How a run finds its files. The program passes its own executable path;
@@ -269,13 +269,21 @@ private:
     void TypeThroughPortal();
     bool OwnWindowActive() const;
     void EndTyping(const wxString& problem);
+    // Whether this run may write its data file: every save and merge asks.
+    bool MaySave() const { return ::MaySave({SaveAllowed, DataFileRefused, ReadOnlyRun}); }
 
     // Other computers
     std::vector<wxString> PasswordsToTry() const;
-    std::optional<wxString> AskOtherPassword(const wxString& path, const wxString& title);
+    // Asks the password of the file at path; with target, the prompt opens
+    // that very session, so the key is derived once.
+    std::optional<wxString> AskOtherPassword(const wxString& path, const wxString& title,
+                                             DataSession* target = nullptr);
+    // Asks once about a copy that is merged only when the user says so.
+    bool AgreesToMerge(const wxString& path, Consent asked);
     // Opens copy with the passwords known, off the event loop: a copy sealed
-    // with another salt needs a key derivation of its own.
-    SessionProblem UnlockCopy(DataSession& copy);
+    // with another salt needs a key derivation of its own. Without mayDerive
+    // (nobody may be there, and the red box counts), such a copy is Deferred.
+    SessionProblem UnlockCopy(DataSession& copy, bool mayDerive);
     void TakeMerged(const DataFileSnapshot& merged, const MergeSummary& summary);
     void ShowChangesNotice(const wxString& text);
     void AdviseOnGit();  // GitNotice.cpp
@@ -488,7 +496,9 @@ private:
     std::unique_ptr<wxFileSystemWatcher> FolderWatcher;
     wxTimer MergeTimer;
     bool MergeRunning = false;
-    bool SavedBeside = false;  // this run's data is in a conflict copy: nothing more to save
+    wxString BesideCopy;  // where this run's data went beside the file; replaced by the next
+    // Conflict copies merged into the database, removed once a save has written them.
+    std::vector<wxString> CopiesAwaitingSave;
     bool ClosingUnattended = false;
     std::vector<wxString> OtherPasswords;  // of files other computers sealed; wiped at the end
     std::set<wxString> SkippedCopies;

@@ -38,6 +38,7 @@ wxString UnusableFileMessage(SessionProblem problem, const DataSession& session)
     switch (problem) {
         case SessionProblem::None:
         case SessionProblem::Missing:
+        case SessionProblem::Deferred:  // only copies are opened so
             break;
         case SessionProblem::Refused:
             return wxGetTranslation(LoadRefusalMessage(session.Check().Refusal));
@@ -445,10 +446,12 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
 
 bool Clavorium::SaveData(bool unattended)
 {
-    if (!SaveAllowed || DataFileRefused || ReadOnlyRun || SavedBeside) {
-        return true;
+    if (!MaySave()) {
+        return true;  // nothing of this run is to be saved: the user was told why
     }
-    if (!SaveNow(unattended).Failed()) {
+    // Only a file written, here or beside, is a save; anything else is told.
+    const SaveOutcome outcome = SaveNow(unattended);
+    if (outcome.Written() || outcome.Status == SaveOutcome::Result::WrittenBeside) {
         return true;
     }
     if (AskYesNo(this, _("The data could not be saved. Close anyway and lose the changes made "
@@ -463,7 +466,7 @@ bool Clavorium::SaveData(bool unattended)
 SaveRequest Clavorium::CurrentSaveRequest()
 {
     SaveRequest request;
-    request.SaveAllowed = SaveAllowed && !DataFileRefused && !ReadOnlyRun;
+    request.SaveAllowed = MaySave();
     request.Database = &WorkingDb;
     request.Session = &Session;
     return request;
@@ -476,10 +479,12 @@ bool Clavorium::SaveAfterFailure()
     UpdateTimer.Stop();
     EmptyClipboardIfOurs();
     bool saved = true;
-    if (SaveAllowed && !DataFileRefused && !ReadOnlyRun && !SavedBeside) {
+    if (MaySave()) {
         SaveRequest request = CurrentSaveRequest();
         request.Unattended = true;  // nothing may be asked after a failure
-        saved = !SaveLocalAppData(request).Failed();
+        request.BesideCopy = BesideCopy;
+        const SaveOutcome outcome = SaveLocalAppData(request);
+        saved = outcome.Written() || outcome.Status == SaveOutcome::Result::WrittenBeside;
     }
     SaveAllowed = false;  // saved once; the window goes without asking again
     return saved;

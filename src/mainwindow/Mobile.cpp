@@ -41,7 +41,7 @@ void Clavorium::OnCreateMobileVersion(wxCommandEvent&)
     }
 
     // The copy takes the data file, so it must hold this run's changes.
-    if (!SaveAllowed || DataFileRefused) {
+    if (!MaySave()) {
         ShowMessage(this, _("The data of this run cannot be saved, so no copy was made."));
         return;
     }

@@ -40,12 +40,16 @@ wxString OpeningOtherText()
 
 }  // namespace
 
-std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const wxString& title)
+std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const wxString& title,
+                                                    DataSession* target)
 {
-    DataSession probe(path);
-    if (probe.Open() != SessionProblem::None) {
+    DataSession opened(path);
+    if (target == nullptr && opened.Open() != SessionProblem::None) {
         return std::nullopt;
     }
+    DataSession& probe = target != nullptr ? *target : opened;
+    // The data file's higher costs were agreed to before its password is asked.
+    probe.AllowHigherCosts();
     wxString accepted;
     AppPasswordDTX dtx;
     dtx.Font = GetFont();
@@ -68,7 +72,26 @@ std::optional<wxString> Clavorium::AskOtherPassword(const wxString& path, const 
     if (dialog.ShowModal() != wxID_OK || accepted.empty()) {
         return std::nullopt;
     }
+    // The save that merges this file opens it with the key just derived.
+    Session.RememberKeyOf(probe);
     return accepted;
+}
+
+bool Clavorium::AgreesToMerge(const wxString& path, Consent asked)
+{
+    const wxString name = wxFileName(path).GetFullName();
+    if (asked == Consent::Costly) {
+        return AskYesNo(this, wxString::Format(_("%s asks for more memory and time to open than "
+                                                 "Clavorium.ini. Open it and merge it anyway?"),
+                                               name));
+    }
+    return AskYesNo(this,
+                    wxString::Format(_("%s is not protected by a password: anybody who can write "
+                                       "into the data folder could have written it. Merge its "
+                                       "sites anyway?\n\nNothing is taken from its settings or "
+                                       "its application password, and Clavorium.ini stays "
+                                       "protected by your password."),
+                                     name));
 }
 
 std::vector<wxString> Clavorium::PasswordsToTry() const
@@ -83,6 +106,7 @@ SaveOutcome Clavorium::SaveNow(bool unattended)
 {
     SaveRequest request = CurrentSaveRequest();
     request.Unattended = unattended;
+    request.BesideCopy = BesideCopy;
     request.Passwords = PasswordsToTry();
     while (true) {
         SaveOutcome outcome = SaveLocalAppData(request);
@@ -100,8 +124,20 @@ SaveOutcome Clavorium::SaveNow(bool unattended)
             case SaveOutcome::Result::CannotMerge:
                 request.Unattended = true;
                 continue;
+            case SaveOutcome::Result::NeedsConsent:
+                if (unattended) {
+                    request.Unattended = true;  // asked when somebody is there
+                } else if (AgreesToMerge(Session.Path(), outcome.Asked)) {
+                    Session.AgreeToMerge(outcome.Digest);
+                } else {
+                    Session.RefuseToMerge(outcome.Digest);
+                }
+                continue;
             case SaveOutcome::Result::WrittenBeside:
-                SavedBeside = true;
+                // Later saves try the file again, and go beside it again
+                // into this same copy, which the merge leaves alone.
+                BesideCopy = outcome.ConflictCopy;
+                SkippedCopies.insert(BesideCopy);
                 if (!unattended) {
                     ShowMessage(this,
                                 wxString::Format(_("Clavorium.ini was changed elsewhere and could "
@@ -115,6 +151,16 @@ SaveOutcome Clavorium::SaveNow(bool unattended)
                 if (outcome.Merged) {
                     TakeMerged(*outcome.Merged, outcome.Summary);
                 }
+                // All they held is in the file now.
+                if (!BesideCopy.empty()) {
+                    CopiesAwaitingSave.push_back(BesideCopy);
+                    BesideCopy.clear();
+                }
+                for (const wxString& path : CopiesAwaitingSave) {
+                    wxRemoveFile(path);
+                    SkippedCopies.erase(path);
+                }
+                CopiesAwaitingSave.clear();
                 return outcome;
             default:
                 return outcome;
@@ -200,7 +246,7 @@ void Clavorium::OnMergeTimer(wxTimerEvent&)
 
 void Clavorium::MergeFromFolder(bool mayAsk)
 {
-    if (!SaveAllowed || DataFileRefused || ReadOnlyRun || SavedBeside) {
+    if (!MaySave()) {
         return;
     }
     // A dialog may be working on the database: merge when it has closed.
@@ -226,11 +272,10 @@ void Clavorium::MergeDataFile()
         return;  // as last read or written: no snapshot of every site for nothing
     }
     const DataFileSnapshot ours = WorkingDb.Snapshot();
-    const std::vector<wxString> passwords = PasswordsToTry();
-    DataSession::ChangeCheck check;
-    // A file sealed with another salt needs its own key, which takes a while.
-    RunWhileWorking(this, OpeningOtherText(),
-                    [&] { check = Session.MergeChanges(ours, passwords); });
+    // Opened only with the key this run holds: a file sealed with another
+    // salt needs a key of its own, and no derivation runs while the red box
+    // counts down. The save derives it.
+    DataSession::ChangeCheck check = Session.MergeChanges(ours, PasswordsToTry(), false);
     switch (check.Status) {
         case DataSession::ChangeCheck::Result::Merged:
             TakeMerged(check.Merged, check.Summary);
@@ -245,6 +290,19 @@ void Clavorium::MergeDataFile()
                 _("Clavorium.ini was saved on another computer under another "
                   "password; it is asked for when Clavorium closes."));
             break;
+        case DataSession::ChangeCheck::Result::Deferred:
+            ShowChangesNotice(
+                _("Clavorium.ini was saved on another computer, sealed anew; "
+                  "it is merged when Clavorium saves."));
+            break;
+        case DataSession::ChangeCheck::Result::NeedsConsent:
+            ShowChangesNotice(
+                check.Asked == Consent::Unprotected
+                    ? _("Clavorium.ini was replaced by a copy that is not protected by a "
+                        "password; you are asked about it when Clavorium closes.")
+                    : _("Clavorium.ini was replaced by a copy that asks for more memory and time "
+                        "to open; you are asked about it when Clavorium closes."));
+            break;
         case DataSession::ChangeCheck::Result::CannotMerge:
         case DataSession::ChangeCheck::Result::Failed:
             ShowChangesNotice(
@@ -256,9 +314,13 @@ void Clavorium::MergeDataFile()
     }
 }
 
-SessionProblem Clavorium::UnlockCopy(DataSession& copy)
+SessionProblem Clavorium::UnlockCopy(DataSession& copy, bool mayDerive)
 {
     const std::vector<wxString> passwords = PasswordsToTry();
+    if (!mayDerive) {
+        copy.DeriveNothing();
+        return copy.UnlockLike(Session, passwords);
+    }
     SessionProblem opened = SessionProblem::WrongPassword;
     RunWhileWorking(this, OpeningOtherText(),
                     [&] { opened = copy.UnlockLike(Session, passwords); });
@@ -282,8 +344,41 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
     for (const wxString& path : copies) {
         DataSession copy(path);
         SessionProblem opened = copy.Open();
+        // A classic copy is read whole by Open, and merged though refused
+        // for two sites of one name: asked about either way.
+        const bool read = opened == SessionProblem::None || copy.HasContent();
+        const Consent asked = !read ? Consent::None
+                              : !MergesWithoutAsking(Session.SaveLayout(), copy.FileLayout())
+                                  ? Consent::Unprotected
+                              : copy.CostsAbove(Session) ? Consent::Costly
+                                                         : Consent::None;
+        if (asked != Consent::None && !mayAsk) {
+            SkippedCopies.insert(path);
+            ShowChangesNotice(wxString::Format(_("You are asked about the conflict copy %s at the "
+                                                 "next start."),
+                                               wxFileName(path).GetFullName()));
+            continue;
+        }
+        if (asked != Consent::None) {
+            // Asked once in a run: either way it is not asked again.
+            SkippedCopies.insert(path);
+            if (!AgreesToMerge(path, asked)) {
+                ShowChangesNotice(wxString::Format(_("The conflict copy %s was left in place: "
+                                                     "nothing of it was merged."),
+                                                   wxFileName(path).GetFullName()));
+                continue;
+            }
+            copy.AllowHigherCosts();
+        }
         if (opened == SessionProblem::None) {
-            opened = UnlockCopy(copy);
+            opened = UnlockCopy(copy, mayAsk);
+        }
+        if (opened == SessionProblem::Deferred) {
+            SkippedCopies.insert(path);
+            ShowChangesNotice(wxString::Format(_("The conflict copy %s is merged at the next "
+                                                 "start: it needs a key of its own."),
+                                               wxFileName(path).GetFullName()));
+            continue;
         }
         if (opened == SessionProblem::WrongPassword && !mayAsk) {
             // Asked at the next start, when somebody is there.
@@ -295,11 +390,15 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
         }
         if (opened == SessionProblem::WrongPassword) {
             const auto typed =
-                AskOtherPassword(path, wxString::Format(_("Password of the conflict copy %s"),
-                                                        wxFileName(path).GetFullName()));
+                AskOtherPassword(path,
+                                 wxString::Format(_("Password of the conflict copy %s"),
+                                                  wxFileName(path).GetFullName()),
+                                 &copy);
             if (typed) {
                 OtherPasswords.push_back(*typed);
-                opened = UnlockCopy(copy);
+                opened = copy.HasContent() ? (copy.Check().Loadable() ? SessionProblem::None
+                                                                      : SessionProblem::Refused)
+                                           : copy.Problem();
             } else {
                 SkippedCopies.insert(path);
                 ShowChangesNotice(wxString::Format(_("The conflict copy %s was left in place: "
@@ -318,7 +417,19 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
                                                wxFileName(path).GetFullName()));
             continue;
         }
-        const DataFileSnapshot result = MergeSnapshots(ours, SnapshotOf(copy.File()));
+        DataFileSnapshot theirs = SnapshotOf(copy.File());
+        KeepOnlyWhatMayBeTaken(ours, Session.SaveLayout(), theirs, copy.FileLayout());
+        const DataFileSnapshot result = MergeSnapshots(ours, theirs);
+        if (!WhyNotWritable(result).empty()) {
+            SkippedCopies.insert(path);
+            ShowChangesNotice(wxString::Format(_("The conflict copy %s cannot be merged: the "
+                                                 "result could not be saved. It was left in "
+                                                 "place."),
+                                               wxFileName(path).GetFullName()));
+            continue;
+        }
+        // A sealed copy's sites are never written classic.
+        Session.SetSaveLayout(MergedLayout(Session.SaveLayout(), copy.FileLayout()));
         const MergeSummary summary = Summarise(ours, result);
         total.Added += summary.Added;
         total.Changed += summary.Changed;
@@ -331,10 +442,11 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
         return;
     }
     TakeMerged(ours, total);
-    // A copy goes only once what it held is in the saved file.
-    if (SaveNow(!mayAsk).Written()) {
-        for (const wxString& path : merged) {
-            wxRemoveFile(path);
-        }
+    // A copy goes only once what it held is in the saved file; until then it
+    // is in the database, and not merged again.
+    for (const wxString& path : merged) {
+        CopiesAwaitingSave.push_back(path);
+        SkippedCopies.insert(path);
     }
+    SaveNow(!mayAsk);
 }

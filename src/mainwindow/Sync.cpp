@@ -266,7 +266,7 @@ void Clavorium::EndSync(bool save)
     // no copy is kept for the rest of the run.
     Reference = ReferenceLists{};
     // First, so that nothing slow stands between the merge and the disk.
-    if (save && SaveAllowed && !DataFileRefused) {
+    if (save && MaySave()) {
         // A failure is reported through the error log, as at close; the
         // working database keeps everything for the next save.
         SaveNow(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CopyTrust.h"
 #include "WorkingDatabase.h"
 
 #include <wx/dialog.h>
@@ -27,9 +28,10 @@ enum SettingsWindowId {
     ID_SETTINGS_TYPE_RETURN = 10068,
 };
 
-// The accepted range of every delay, in seconds.
-constexpr long MinDelaySeconds = 2;
-constexpr long MaxDelaySeconds = 999;
+// The accepted range of every delay, in seconds: the same limits bound what a
+// merge takes from another computer's copy.
+constexpr long MinDelaySeconds = SettingBounds::MinDelaySeconds;
+constexpr long MaxDelaySeconds = SettingBounds::MaxDelaySeconds;
 
 // A delay as its field shows it: "%4ld".
 wxString DelayText(long seconds);

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -29,7 +30,7 @@ const BlowfishContext& ClassicCipher()
     return context;
 }
 
-std::array<unsigned char, 32> HashOf(std::string_view bytes)
+FileDigest HashOf(std::string_view bytes)
 {
     std::array<unsigned char, 32> hash{};
     crypto_generichash(hash.data(), hash.size(),
@@ -55,6 +56,22 @@ std::uint64_t ContentDigest(const SiteRecord& site)
     }
     std::uint64_t digest = 0;
     crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(&digest), sizeof digest);
+    return digest;
+}
+
+// A password tried on a file, as it is remembered: keyed for this run, so the
+// digest tells nothing outside it.
+FileDigest PasswordDigest(std::string_view utf8)
+{
+    static const auto key = [] {
+        std::array<unsigned char, crypto_generichash_KEYBYTES> k{};
+        randombytes_buf(k.data(), k.size());
+        return k;
+    }();
+    FileDigest digest{};
+    crypto_generichash(digest.data(), digest.size(),
+                       reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), key.data(),
+                       key.size());
     return digest;
 }
 
@@ -101,6 +118,9 @@ SessionProblem DataSession::Open()
     Header = SealedHeader();
     Key.reset();
     KeyPassword.Clear();
+    Tried.clear();
+    OtherKeys.clear();
+    LastText.reset();
     Kept = PlainBytes();
     Parsed = ParsedDataFile();
     Verdict = LoadCheck();
@@ -132,6 +152,7 @@ SessionProblem DataSession::Open()
 SessionProblem DataSession::OpenBytes(PlainBytes bytes)
 {
     Remember(bytes, nullptr);
+    LastText.reset();
     if (IsSealedFile(bytes)) {
         ReadLayout = WriteLayout = DataFileLayout::Sealed;
         SealedHeader header;
@@ -145,6 +166,7 @@ SessionProblem DataSession::OpenBytes(PlainBytes bytes)
     }
     ReadLayout = WriteLayout = DataFileLayout::Classic;
     ForgetBase();
+    LastText.reset();
     Parsed = ParseDataFileText(DecipherDataFile(std::move(bytes), ClassicCipher()));
     Verdict = CheckLoad(Parsed);
     ContentRead = true;
@@ -180,6 +202,15 @@ SessionProblem DataSession::UnlockSealed(const wxString& password, Parsing parsi
         return KeyPassword.Equals(utf8.View()) ? SessionProblem::None
                                                : SessionProblem::WrongPassword;
     }
+    // A derivation may take a minute: a password this file refused once is
+    // not tried on it again.
+    const FileDigest tried = PasswordDigest(utf8.View());
+    if (Tried.count(tried) > 0) {
+        return Fail(SessionProblem::WrongPassword, "wrong password or damaged file");
+    }
+    if (NoDerivation) {
+        return Fail(SessionProblem::Deferred, "opening it needs a key derivation");
+    }
     if (!MemoryAllowsDerivation(Header, PhysicalMemoryBytes())) {
         return Fail(SessionProblem::TooCostly,
                     "the file asks for more memory to open than this computer can spare");
@@ -188,7 +219,11 @@ SessionProblem DataSession::UnlockSealed(const wxString& password, Parsing parsi
     if (!key) {
         return Fail(SessionProblem::NoMemory, "not enough memory to derive the key");
     }
-    return OpenWithKey(*key, utf8, parsing);
+    const SessionProblem opened = OpenWithKey(*key, utf8, parsing);
+    if (opened == SessionProblem::WrongPassword) {
+        Tried.insert(tried);
+    }
+    return opened;
 }
 
 SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const SecretBytes& password,
@@ -213,6 +248,7 @@ SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const SecretByte
 
 SessionProblem DataSession::ParseKept()
 {
+    LastText = HashOf(Kept);
     Parsed = ParsePlaintext(Kept);
     // The password typed is the one the next save seals under, whatever the
     // records say: a file another program wrote may hold a different one.
@@ -241,6 +277,21 @@ SessionProblem DataSession::UnlockLike(const DataSession& mine,
         if (opened != SessionProblem::WrongPassword) {
             return opened;
         }
+        // Its password would derive that same key again.
+        Tried.insert(PasswordDigest(mine.KeyPassword.View()));
+    }
+    for (const OtherKey& known : mine.OtherKeys) {
+        if (known.Header.Salt == Header.Salt && known.Header.OpsLimit == Header.OpsLimit &&
+            known.Header.MemLimitKiB == Header.MemLimitKiB) {
+            const SessionProblem opened = OpenWithKey(known.Key, known.Password);
+            if (opened != SessionProblem::WrongPassword) {
+                return opened;
+            }
+            Tried.insert(PasswordDigest(known.Password.View()));
+        }
+    }
+    if (CostsAbove(mine) && !HigherCostsAllowed) {
+        return Fail(SessionProblem::TooCostly, "the copy asks for more work to open than the file");
     }
     if (!mine.KeyPassword.Empty()) {
         const SessionProblem opened =
@@ -392,7 +443,8 @@ bool DataSession::ChangedOnDisk() const
 }
 
 DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
-                                                   const std::vector<wxString>& passwords)
+                                                   const std::vector<wxString>& passwords,
+                                                   bool mayDerive)
 {
     ChangeCheck check;
     FileBytes file = ReadRegularFile(FilePath, MaxDataFileSize, OpeningOf(FilePath));
@@ -409,13 +461,45 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
                                   : wxString("the data file is not a regular file");
         return check;
     }
-    if (LastHash && *LastHash == HashOf(file.Bytes)) {
+    const FileDigest digest = HashOf(file.Bytes);
+    if (LastHash && *LastHash == digest) {
+        return check;
+    }
+    if (Refused.count(digest) > 0) {
+        // The user would not have it: the next save writes over it.
+        LastHash = digest;
+        LastStamp = StampOf(FilePath);
+        LastText.reset();
         return check;
     }
     DataSession other(FilePath);
     SessionProblem opened = other.OpenBytes(std::move(file.Bytes));
+    const bool agreed = Agreed.count(digest) > 0;
+    Consent needed = Consent::None;
+    // A classic file is read whole by Open, and may be merged though refused
+    // (two sites of one name): asked about either way.
+    const bool read = opened == SessionProblem::None || other.HasContent();
+    if (read && !MergesWithoutAsking(WriteLayout, other.FileLayout())) {
+        needed = Consent::Unprotected;
+    } else if (opened == SessionProblem::None && !other.HasContent() && other.CostsAbove(*this)) {
+        needed = Consent::Costly;
+        other.AllowHigherCosts();
+    }
+    if (needed != Consent::None && !agreed) {
+        check.Status = ChangeCheck::Result::NeedsConsent;
+        check.Asked = needed;
+        check.Digest = digest;
+        return check;
+    }
+    if (!mayDerive) {
+        other.DeriveNothing();
+    }
     if (opened == SessionProblem::None) {
         opened = other.UnlockLike(*this, passwords);
+    }
+    if (opened == SessionProblem::Deferred) {
+        check.Status = ChangeCheck::Result::Deferred;
+        return check;
     }
     if (opened == SessionProblem::WrongPassword) {
         check.Status = ChangeCheck::Result::NeedsPassword;
@@ -437,11 +521,20 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
     if (other.Parsed.Changes != ChangesState::Read) {
         ReadAgainstBase(ours, theirs);
     }
+    KeepOnlyWhatMayBeTaken(ours, WriteLayout, theirs, other.FileLayout());
     check.Merged = MergeSnapshots(ours, theirs);
+    if (const wxString why = WhyNotWritable(check.Merged); !why.empty()) {
+        check.Status = ChangeCheck::Result::CannotMerge;
+        check.Reason = "the merge could not be saved: " + why;
+        return check;
+    }
     check.Summary = Summarise(ours, check.Merged);
     check.Status = ChangeCheck::Result::Merged;
+    WriteLayout = MergedLayout(WriteLayout, other.FileLayout());
     LastHash = other.LastHash;
     LastStamp = other.LastStamp;
+    // Only what was read as it stands can be the same as what a save writes.
+    LastText = other.FileLayout() == WriteLayout ? other.LastText : std::nullopt;
     RememberSites(theirs.Sites, theirs.LoginIds);
     return check;
 }
@@ -468,18 +561,34 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
                 answer.Status = SaveAnswer::Result::CannotMerge;
                 answer.Reason = check.Reason;
                 return answer;
+            case ChangeCheck::Result::NeedsConsent:
+                answer.Status = SaveAnswer::Result::NeedsConsent;
+                answer.Asked = check.Asked;
+                answer.Digest = check.Digest;
+                return answer;
             case ChangeCheck::Result::Failed:
+            case ChangeCheck::Result::Deferred:  // never: a save may derive
                 answer.Reason = check.Reason;
                 return answer;
         }
         DropDeletionsBefore(snapshot, NowMoment(-DeletionKeptDays));
         const PlainBytes bytes = Encode(snapshot);
-        const bool written =
-            WriteFileAtomically(FilePath, bytes, [this] { return StillAsLastSeen(); });
-        if (!written) {
-            continue;  // written again meanwhile: merge that too
+        if (WouldWriteTheSame(bytes) && StillAsLastSeen()) {
+            // Two computers that merged each other's saves settle here: a
+            // write would only make the other merge again.
+            answer.Unchanged = true;
+            if (RemembersWrittenSites) {
+                RememberSites(snapshot.Sites, snapshot.LoginIds);
+            }
+        } else {
+            const bool written =
+                WriteFileAtomically(FilePath, bytes, [this] { return StillAsLastSeen(); });
+            if (!written) {
+                continue;  // written again meanwhile: merge that too
+            }
+            Remember(bytes, &snapshot);
+            LastText = EncodedText;
         }
-        Remember(bytes, &snapshot);
         answer.Status = SaveAnswer::Result::Written;
         if (before) {
             answer.Summary = Summarise(*before, snapshot);
@@ -513,10 +622,14 @@ SaveAnswer DataSession::Save(const Source& ours, const std::vector<wxString>& pa
         };
     }
     const PlainBytes bytes = Encode(frame, seen);
-    if (!WriteFileAtomically(FilePath, bytes, [this] { return StillAsLastSeen(); })) {
+    const bool same = WouldWriteTheSame(bytes) && StillAsLastSeen();
+    if (!same && !WriteFileAtomically(FilePath, bytes, [this] { return StillAsLastSeen(); })) {
         return Save(ours.Whole(), passwords);  // written meanwhile: merge that
     }
-    Remember(bytes, nullptr);
+    if (!same) {
+        Remember(bytes, nullptr);
+        LastText = EncodedText;
+    }
     ForgetBase();
     if (written) {
         written->LoginIds =
@@ -525,7 +638,48 @@ SaveAnswer DataSession::Save(const Source& ours, const std::vector<wxString>& pa
     }
     SaveAnswer answer;
     answer.Status = SaveAnswer::Result::Written;
+    answer.Unchanged = same;
     return answer;
+}
+
+bool DataSession::WouldWriteTheSame(const PlainBytes& bytes) const
+{
+    if (!LastHash) {
+        return false;
+    }
+    if (WriteLayout == DataFileLayout::Classic) {
+        return *LastHash == HashOf(bytes);  // the classic cipher gives the same bytes again
+    }
+    return LastText && EncodedText && *LastText == *EncodedText && !EncodeRenewedHeader;
+}
+
+void DataSession::RememberKeyOf(const DataSession& opened)
+{
+    if (opened.Key && opened.ReadLayout == DataFileLayout::Sealed) {
+        OtherKeys.push_back({opened.Header, *opened.Key, opened.KeyPassword});
+    }
+}
+
+void DataSession::AgreeToMerge(const FileDigest& digest)
+{
+    Agreed.insert(digest);
+}
+
+void DataSession::RefuseToMerge(const FileDigest& digest)
+{
+    Refused.insert(digest);
+}
+
+bool DataSession::CostsAbove(const DataSession& mine) const
+{
+    if (ReadLayout != DataFileLayout::Sealed) {
+        return false;
+    }
+    // A classic file costs nothing to open; what this version writes is then the measure.
+    const SealedHeader measure =
+        mine.ReadLayout == DataFileLayout::Sealed ? mine.Header : SealedHeader();
+    return Header.OpsLimit > std::max(measure.OpsLimit, Sealed::OpsLimit) ||
+           Header.MemLimitKiB > std::max(measure.MemLimitKiB, Sealed::MemLimitKiB);
 }
 
 bool DataSession::StillAsLastSeen() const
@@ -537,8 +691,20 @@ bool DataSession::StillAsLastSeen() const
     return now.Ok() && LastHash && *LastHash == HashOf(now.Bytes);
 }
 
-wxString DataSession::WriteConflictCopy(const DataFileSnapshot& snapshot)
+wxString DataSession::WriteConflictCopy(const DataFileSnapshot& snapshot, const wxString& over)
 {
+    // Only the regular file this run left there: a link put in its place
+    // would have the data written wherever it leads.
+    const auto ownCopy = [&over] {
+        struct stat info {};
+        return lstat(over.fn_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+               info.st_uid == geteuid();
+    };
+    if (!over.empty() && ownCopy()) {
+        if (WriteFileAtomically(over, Encode(snapshot), ownCopy)) {
+            return over;
+        }
+    }
     wxString host;
     for (const wxUniChar c : wxGetHostName()) {
         host += wxIsalnum(c) && c < 128 ? c : wxUniChar('_');
@@ -588,6 +754,8 @@ PlainBytes DataSession::Encode(const DataFileSnapshot& snapshot)
 
 PlainBytes DataSession::Encode(const DataFileSnapshot& frame, const SiteStream& sites)
 {
+    EncodedText.reset();
+    EncodeRenewedHeader = false;
     if (WriteLayout == DataFileLayout::Classic) {
         return EncipherDataFile(frame, sites, ClassicCipher());
     }
@@ -603,8 +771,10 @@ PlainBytes DataSession::Encode(const DataFileSnapshot& frame, const SiteStream& 
         Header = header;
         Key = std::move(key);
         KeyPassword = std::move(password);
+        EncodeRenewedHeader = true;
     }
     const PlainBytes plaintext = BuildRecordText(frame, sites);
+    EncodedText = HashOf(plaintext);
     try {
         return SealPlaintext(plaintext, Header, *Key);
     } catch (const std::runtime_error& e) {
@@ -617,4 +787,5 @@ void DataSession::Write(const DataFileSnapshot& snapshot)
     const PlainBytes bytes = Encode(snapshot);
     WriteFileAtomically(FilePath, bytes);
     Remember(bytes, &snapshot);
+    LastText = EncodedText;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CopyTrust.h"
 #include "DataFile.h"
 #include "Loader.h"
 #include "SealedFile.h"
@@ -11,12 +12,23 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 class WorkingDatabase;
+
+// The bytes of a file as a digest: what the user agreed to merge, or refused.
+using FileDigest = std::array<unsigned char, 32>;
+
+// Why a changed file is merged only once the user says so.
+enum class Consent {
+    None,
+    Unprotected,  // a classic copy in place of a sealed file: anybody could have written it
+    Costly,       // sealed with costs above this file's: opening it takes longer
+};
 
 // What a save did. A file another computer wrote since it was last read is
 // merged in first: Merged then holds what was written.
@@ -26,17 +38,16 @@ struct SaveAnswer {
         Failed,
         NeedsPassword,  // the file changed under a password the session does not know
         CannotMerge,    // the file changed and cannot be read: damaged, or a newer layout
+        NeedsConsent,   // the file changed into a copy the user must agree to merge
     };
     Result Status = Result::Failed;
     wxString Reason;  // for Failed and CannotMerge; names no secret
     std::optional<DataFileSnapshot> Merged;
     MergeSummary Summary;
+    Consent Asked = Consent::None;  // for NeedsConsent
+    FileDigest Digest{};            // for NeedsConsent: of the file to agree to
+    bool Unchanged = false;         // Written: the file already held it all, nothing was written
 };
-
-// The two ways a data file is kept. Classic: Blowfish under the key built into
-// the program, readable by older versions and by anyone who has the program.
-// Sealed: opened only with the application password.
-enum class DataFileLayout { Classic, Sealed };
 
 // The question asked before the next save changes to layout, as the
 // untranslated English text that is the key of the translation catalogue.
@@ -59,6 +70,7 @@ enum class SessionProblem {
     WrongPassword,  // for a sealed file: or a damaged one
     NoMemory,       // the key derivation could not get its memory
     TooCostly,      // sealed with costs this computer cannot afford: refused before deriving
+    Deferred,       // opening it needs a key derivation, and none may run now
 };
 
 // One data file, from opening to saving: tells its layout, unlocks it with the
@@ -143,7 +155,8 @@ public:
 
     // Writes the snapshot beside the file, as "Clavorium.conflict-<host>-<UTC
     // time>.ini", never over anything; returns its path. Throws DataFileError.
-    wxString WriteConflictCopy(const DataFileSnapshot& snapshot);
+    // A copy this run wrote before (over) is replaced rather than joined by another.
+    wxString WriteConflictCopy(const DataFileSnapshot& snapshot, const wxString& over = {});
 
     // Opens a file another session has open: with that session's key where
     // the salt and costs agree, else with its password, else with one of
@@ -154,18 +167,44 @@ public:
     // last read or written, opens it and merges it into ours. The file then
     // counts as read. Nothing is written.
     struct ChangeCheck {
-        enum class Result { Unchanged, Merged, NeedsPassword, CannotMerge, Failed };
+        enum class Result {
+            Unchanged,
+            Merged,
+            NeedsPassword,
+            CannotMerge,
+            Failed,
+            NeedsConsent,
+            Deferred,  // it needs a key derivation, and mayDerive was false
+        };
         Result Status = Result::Unchanged;
         wxString Reason;  // names no secret
         DataFileSnapshot Merged;
         MergeSummary Summary;
         bool SectionIgnored = false;  // its change moments did not parse
+        Consent Asked = Consent::None;  // for NeedsConsent
+        FileDigest Digest{};            // for NeedsConsent
     };
     ChangeCheck MergeChanges(const DataFileSnapshot& ours,
-                             const std::vector<wxString>& passwords = {});
+                             const std::vector<wxString>& passwords = {}, bool mayDerive = true);
     // Whether the file holds other bytes than were last read or written: a
     // quick look, before the work of taking a snapshot to merge.
     bool ChangedOnDisk() const;
+    // The user's answer about a file MergeChanges or Save needs consent for:
+    // agreed, those very bytes are merged; refused, they are written over by
+    // the next save and nothing of them is taken.
+    void AgreeToMerge(const FileDigest& digest);
+    void RefuseToMerge(const FileDigest& digest);
+
+    // Whether this copy, sealed, asks for more work to open than mine's own
+    // costs: then it is opened only once AllowHigherCosts has been called.
+    bool CostsAbove(const DataSession& mine) const;
+    void AllowHigherCosts() { HigherCostsAllowed = true; }
+    // Opens this copy only with a key already derived: where nobody may be
+    // waiting on a derivation (the red box runs), the rest is Deferred.
+    void DeriveNothing() { NoDerivation = true; }
+    // Keeps the key that opened another copy of this file (a prompt opened it
+    // to check its password): a later merge of that copy derives it no more.
+    void RememberKeyOf(const DataSession& opened);
 
     // A file without change moments (theirs), read against what this session
     // read or wrote last, their common ancestor: a site that it held,
@@ -203,7 +242,28 @@ private:
     const Base& KnownBase();
     // No base: nothing is then taken as deleted elsewhere.
     void ForgetBase();
-    std::optional<std::array<unsigned char, 32>> LastHash;
+    std::optional<FileDigest> LastHash;
+    // The record text as last read or written: a save that would write the
+    // same again, into a file still as last seen, writes nothing.
+    std::optional<FileDigest> LastText;
+    std::optional<FileDigest> EncodedText;  // of the last Encode
+    bool EncodeRenewedHeader = false;       // the last Encode gave a new salt or costs
+    // Whether writing bytes encoded now would change nothing on disk.
+    bool WouldWriteTheSame(const PlainBytes& bytes) const;
+    // Keyed digests of the passwords tried on this file and refused: each is
+    // tried once.
+    std::set<FileDigest> Tried;
+    std::set<FileDigest> Agreed;
+    std::set<FileDigest> Refused;
+    bool HigherCostsAllowed = false;
+    bool NoDerivation = false;
+    // Keys of copies opened for this session, by their salt and costs.
+    struct OtherKey {
+        SealedHeader Header;
+        SecretBytes Key;
+        SecretBytes Password;
+    };
+    std::vector<OtherKey> OtherKeys;
     // The file's identity, size and time when LastHash was taken: equal, it
     // is the same file and need not be read again to tell.
     struct FileStamp {

@@ -33,6 +33,11 @@ SaveOutcome SaveLocalAppDataThread::Write(const SaveRequest& request)
     return WriteDataFile(request);
 }
 
+bool MaySave(const RunState& run)
+{
+    return run.PasswordAccepted && !run.FileRefused && !run.ReadOnly;
+}
+
 SaveOutcome WriteDataFile(const SaveRequest& request)
 {
     SaveOutcome outcome;
@@ -63,15 +68,21 @@ SaveOutcome WriteDataFile(const SaveRequest& request)
                 outcome.Reason = answer.Reason;
                 return outcome;
             case SaveAnswer::Result::NeedsPassword:
+                outcome.Status = SaveOutcome::Result::NeedsPassword;
+                break;
             case SaveAnswer::Result::CannotMerge:
-                outcome.Status = answer.Status == SaveAnswer::Result::NeedsPassword
-                                     ? SaveOutcome::Result::NeedsPassword
-                                     : SaveOutcome::Result::CannotMerge;
+                outcome.Status = SaveOutcome::Result::CannotMerge;
                 outcome.Reason = answer.Reason;
+                break;
+            case SaveAnswer::Result::NeedsConsent:
+                outcome.Status = SaveOutcome::Result::NeedsConsent;
+                outcome.Asked = answer.Asked;
+                outcome.Digest = answer.Digest;
                 break;
         }
         if (request.Unattended) {
-            outcome.ConflictCopy = request.Session->WriteConflictCopy(database.Snapshot());
+            outcome.ConflictCopy =
+                request.Session->WriteConflictCopy(database.Snapshot(), request.BesideCopy);
             outcome.Status = SaveOutcome::Result::WrittenBeside;
         }
     } catch (const DataFileError& e) {

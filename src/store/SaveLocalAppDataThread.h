@@ -18,17 +18,38 @@ struct SaveRequest {
     // Nobody to ask: a changed file that cannot be opened or merged is left
     // as it is, and this run's data written beside it as a conflict copy.
     bool Unattended = false;
+    // The copy this run wrote beside the file before, replaced by the next.
+    wxString BesideCopy{};
 };
+
+// What decides whether a run may write its data file.
+struct RunState {
+    bool PasswordAccepted = false;  // the file's password given, or a new one defined
+    bool FileRefused = false;       // the file could not be used: a save would replace it
+    bool ReadOnly = false;          // on a write-protected medium
+};
+// The one answer to "may this run save?", whoever asks.
+bool MaySave(const RunState& run);
 
 // A save counts as failed until the new file has taken the old one's place.
 struct SaveOutcome {
-    enum class Result { Written, NotAllowed, Failed, NeedsPassword, CannotMerge, WrittenBeside };
+    enum class Result {
+        Written,
+        NotAllowed,
+        Failed,
+        NeedsPassword,
+        CannotMerge,
+        NeedsConsent,
+        WrittenBeside
+    };
     Result Status = Result::Failed;
     wxString Reason;  // for Failed and CannotMerge; names no secret
     // What was written when another computer's changes were merged in first.
     std::optional<DataFileSnapshot> Merged{};
     MergeSummary Summary{};
     wxString ConflictCopy{};  // for WrittenBeside: where
+    Consent Asked = Consent::None;  // for NeedsConsent: what the user is asked
+    FileDigest Digest{};            // for NeedsConsent: of the file asked about
     bool Written() const { return Status == Result::Written; }
     bool Failed() const { return Status == Result::Failed; }
 };

@@ -2,6 +2,7 @@
 // command line, and git merging two clones' changes through the driver.
 #include "CliRun.h"
 #include "DataSession.h"
+#include "SealedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,104 @@ TEST_F(MergeCli, MergesEachOtherCopyAskingItsPasswordWhenItDiffers)
 
     EXPECT_EQ(Invoke("merge " + Quote(DataPath()) + " " + Quote(other), "top secret\nwrong\n").Exit,
               2);
+}
+
+void WriteClassicAt(const wxString& path, const DataFileSnapshot& snapshot)
+{
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    TempFolderTest::WriteBytes(path, AsString(EncipherDataFile(snapshot, context)));
+}
+
+// A copy anybody could have written: a later row with the planter's password
+// and delays, and one site more.
+DataFileSnapshot PlantedCopy(DataFileSnapshot s)
+{
+    s.Parameters.ApplicationPassword = "planted";
+    s.Parameters.SecondsToShutApplication = "300";
+    s.Parameters.Changed = "2999-01-01T00:00:00.000Z";
+    s.Sites.push_back({"Planted", "", "ann", "p1", "2026-01-01T00:00:00", "x", 0,
+                       "ffffffff=2999-01-01T00:00:00.000Z"});
+    return s;
+}
+
+TEST_F(MergeCli, AClassicCopyIsMergedIntoASealedFileOnlyWhenAcceptedAndOnlyItsSites)
+{
+    WriteSealed(DataPath(), Sample());
+    const wxString planted = File("planted.ini");
+    WriteClassicAt(planted, PlantedCopy(Sample()));
+    const std::string before = ReadBytes(DataPath());
+
+    const CliRun refused =
+        Invoke("merge " + Quote(DataPath()) + " " + Quote(planted), "top secret\n");
+    EXPECT_EQ(refused.Exit, 1);
+    EXPECT_NE(refused.Err.find("--accept-unprotected"), std::string::npos) << refused.Err;
+    EXPECT_EQ(ReadBytes(DataPath()), before);
+
+    const CliRun accepted = Invoke(
+        "merge --accept-unprotected " + Quote(DataPath()) + " " + Quote(planted), "top secret\n");
+    ASSERT_EQ(accepted.Exit, 0) << accepted.Err;
+    EXPECT_TRUE(IsSealedFile(ReadBytes(DataPath())));
+    const ParsedDataFile merged = Read(DataPath(), "top secret");
+    EXPECT_TRUE(Has(merged, "Planted", "p1"));
+    EXPECT_EQ(merged.Header.SecondsToShutApplication, 120);
+}
+
+// Named on the command line, a copy is opened whatever it costs: the window
+// asks first only for copies nobody named.
+TEST_F(MergeCli, ACopyThatCostsMoreThanTheFileIsMergedWhenNamed)
+{
+    WriteSealed(DataPath(), Sample());
+    const wxString other = File("costly.ini");
+    SealedHeader header = NewSealedHeader();
+    header.OpsLimit = Sealed::OpsLimit + 1;
+    const std::optional<SecretBytes> key = DeriveSealedKey("top secret", header);
+    ASSERT_TRUE(key);
+    const DataFileSnapshot records =
+        With(Sample(), {"Mail", "", "ann", "m1", "2026-01-01T00:00:00", "x", 0});
+    WriteBytes(other, AsString(SealPlaintext(BuildRecordText(records), header, *key)));
+    const CliRun run = Invoke("merge " + Quote(DataPath()) + " " + Quote(other), "top secret\n");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_TRUE(Has(Read(DataPath()), "Mail", "m1"));
+}
+
+TEST_F(MergeCli, ASealedCopyMergedIntoAClassicFileLeavesItSealed)
+{
+    WriteDataFile(Sample());
+    const wxString other = File("other.ini");
+    WriteSealed(other, With(Sample(), {"Mail", "", "ann", "m1", "2026-01-01T00:00:00", "x", 0}));
+    const CliRun run = Invoke("merge " + Quote(DataPath()) + " " + Quote(other), "top secret\n");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_TRUE(IsSealedFile(ReadBytes(DataPath())));
+    EXPECT_TRUE(Has(Read(DataPath(), "top secret"), "Mail", "m1"));
+}
+
+TEST_F(MergeCli, TheDriverRefusesAClassicBranchInPlaceOfASealedOne)
+{
+    const wxString a = File("a.ini");
+    const wxString b = File("b.ini");
+    WriteSealed(a, Sample());
+    WriteClassicAt(b, PlantedCopy(Sample()));
+    const std::string before = ReadBytes(a);
+    const wxString askpass = File("askpass");
+    WriteBytes(askpass, "#!/bin/sh\necho 'top secret'\n");
+    chmod(askpass.fn_str(), 0700);
+    const std::string prefix =
+        "CLAVORIUM_ASKPASS=" + std::string(Quote(askpass)) + " exec setsid -w env ";
+    const CliRun refused =
+        Invoke("merge-driver " + Quote(a) + " " + Quote(a) + " " + Quote(b), "", prefix);
+    EXPECT_EQ(refused.Exit, 1);
+    EXPECT_NE(refused.Err.find("--accept-unprotected"), std::string::npos) << refused.Err;
+    EXPECT_EQ(ReadBytes(a), before);
+
+    const CliRun accepted =
+        Invoke("merge-driver --accept-unprotected " + Quote(a) + " " + Quote(a) + " " + Quote(b),
+               "", prefix);
+    ASSERT_EQ(accepted.Exit, 0) << accepted.Err;
+    EXPECT_TRUE(IsSealedFile(ReadBytes(a)));
+    const ParsedDataFile merged = Read(a, "top secret");
+    EXPECT_TRUE(Has(merged, "Planted", "p1"));
+    EXPECT_EQ(merged.Header.SecondsToShutApplication, 120);
 }
 
 // Two clones of one repository, git merging their data files through the driver.

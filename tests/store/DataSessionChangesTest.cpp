@@ -76,6 +76,20 @@ protected:
     }
     DataFileSnapshot OnDisk(const wxString& password = "pw") { return OpenFile(password).Records; }
 
+    // An earlier release writes the classic layout: in place of a sealed file
+    // it is merged only once the user agrees to it.
+    static SaveAnswer SaveAgreeing(Open& here)
+    {
+        SaveAnswer answer = here.Session.Save(here.Records);
+        if (GetParam() == DataFileLayout::Sealed) {
+            EXPECT_EQ(answer.Status, SaveAnswer::Result::NeedsConsent);
+            EXPECT_EQ(answer.Asked, Consent::Unprotected);
+            here.Session.AgreeToMerge(answer.Digest);
+            answer = here.Session.Save(here.Records);
+        }
+        return answer;
+    }
+
     wxString Path;
 };
 
@@ -167,7 +181,7 @@ TEST_P(SavesAfterAnotherComputer, AnEarlierReleasesDeletionIsReadAgainstWhatWasR
         here.Records.Sites[0].Version = "a=2026-12-01T09:30:00.000Z";
         here.Records.Sites[2].UserPassword = "s1";  // Shop changed here
         here.Records.Sites[2].Version = "a=2026-12-01T09:30:00.000Z";
-        ASSERT_EQ(here.Session.Save(here.Records).Status, SaveAnswer::Result::Written);
+        ASSERT_EQ(SaveAgreeing(here).Status, SaveAnswer::Result::Written);
         const DataFileSnapshot disk = OnDisk();
         EXPECT_EQ(Find(disk, "Mail"), nullptr);
         ASSERT_NE(Find(disk, "Shop"), nullptr);
@@ -188,7 +202,7 @@ TEST_P(SavesAfterAnotherComputer, AnEarlierReleasesChangeIsKept)
     old.Sites[1].UserPassword = "a1";  // Mail changed there
     WriteAsAnEarlierRelease(Path, old);
 
-    ASSERT_EQ(here.Session.Save(here.Records).Status, SaveAnswer::Result::Written);
+    ASSERT_EQ(SaveAgreeing(here).Status, SaveAnswer::Result::Written);
     const DataFileSnapshot disk = OnDisk();
     ASSERT_NE(Find(disk, "Mail"), nullptr);
     EXPECT_EQ(Find(disk, "Mail")->UserPassword, "a1");
