@@ -120,6 +120,12 @@ void PressReturn(wxWindow* field)
     g_free(keys);
 }
 
+gboolean CountDraw(GtkWidget*, cairo_t*, gpointer draws)
+{
+    ++*static_cast<int*>(draws);
+    return FALSE;
+}
+
 class AppPasswordPrompt : public ::testing::Test {
 protected:
     void SetUp() override
@@ -608,5 +614,32 @@ INSTANTIATE_TEST_SUITE_P(
                    wxID_OK},
         ReturnCase{"DefinedOnce", AppPasswordDTX::DefineMode, {}, kLeftOpen}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A prompt left alone draws nothing: measuring it again after each draw once
+// made it draw its whole window at every frame.
+TEST_F(AppPasswordPrompt, LeftAloneItStopsDrawing)
+{
+    // The blinking cursor is GTK's own drawing.
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean blinks = TRUE;
+    g_object_get(settings, "gtk-cursor-blink", &blinks, nullptr);
+    g_object_set(settings, "gtk-cursor-blink", FALSE, nullptr);
+    for (const int mode : {AppPasswordDTX::DefineMode, AppPasswordDTX::StartupMode}) {
+        SCOPED_TRACE(mode);
+        Prompt(Dtx(mode, "old"), [](wxDialog* d) {
+            int draws = 0;
+            g_signal_connect_after(d->GetHandle(), "draw", G_CALLBACK(CountDraw), &draws);
+            // Quiet once a few frames go by without a draw, however long
+            // settling takes; a window that draws itself again never is.
+            const bool quiet = gui::WaitUntil([&draws] {
+                const int before = draws;
+                gui::Pump(200);
+                return draws == before;
+            });
+            EXPECT_TRUE(quiet) << draws << " draws";
+        });
+    }
+    g_object_set(settings, "gtk-cursor-blink", blinks, nullptr);
+}
 
 }  // namespace
