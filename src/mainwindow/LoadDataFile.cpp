@@ -90,7 +90,50 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
     return LoadOpenedFile(title, Session.Open(), mode);
 }
 
-bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int mode)
+void Clavorium::InsertAheadOfThePassword()
+{
+    if (SitesInserted) {
+        return;  // the prompt was answered first
+    }
+    try {
+        InsertLoadedSites();
+        WorkingDb.DropNamelessSites();
+        PrepareSiteList(Session.File().Sites);
+        Session.ReleaseContent();
+    } catch (const wxSQLite3Exception&) {
+        SitesInserted = false;  // tried again once the prompt is answered, where it is reported
+    }
+}
+
+void Clavorium::TakeOpenedFile()
+{
+    if (!Opening.valid()) {
+        return;  // taken already
+    }
+    OpenedBehind = Opening.get();
+    if (*OpenedBehind != SessionProblem::None) {
+        // Told in place of the prompt, as when the file is refused before it.
+        if (OpenPrompt != nullptr && OpenPrompt->IsModal()) {
+            OpenPrompt->EndModal(wxID_ABORT);
+        }
+        return;
+    }
+    if (OpenPrompt == nullptr) {
+        return;  // the prompt was answered first
+    }
+    try {
+        if (Session.File().Header.HasLoginIds) {
+            KnownLoginIds = InsertLoginIds(WorkingDb, Session.File().Header);
+        }
+        LoginIdsTaken = true;
+    } catch (const wxSQLite3Exception&) {
+        return;  // tried again once the prompt is answered, where it is reported
+    }
+    InsertAheadOfThePassword();
+}
+
+bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int mode,
+                               const DataFileHeader* glanced)
 {
     if (RefuseDataFile(opened)) {
         return false;
@@ -101,24 +144,16 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         // A classic file's settings are known before its password: the prompt
         // takes its font. A sealed one tells nothing before it is opened.
         SitesInserted = false;
-        if (Session.HasContent()) {
-            TakeHeader(Session.File().Header);
+        if (glanced != nullptr) {
+            // Still being read: its login ids and sites go in once it is.
+            LoginIdsTaken = false;
+            TakeHeaderSettings(*glanced, Refont::BehindThePrompt);
+        } else if (Session.HasContent()) {
+            TakeHeader(Session.File().Header, Refont::BehindThePrompt);
             // Known before the password: into the database and the list's
             // view, unrevealed, while the prompt waits, so that Return costs
             // as little for a long list as for a short one.
-            CallAfter([this] {
-                if (SitesInserted) {
-                    return;  // the prompt was answered first
-                }
-                try {
-                    InsertLoadedSites();
-                    WorkingDb.DropNamelessSites();
-                    PrepareSiteList(Session.File().Sites);
-                    Session.ReleaseContent();
-                } catch (const wxSQLite3Exception&) {
-                    SitesInserted = false;  // tried again below, where it is reported
-                }
-            });
+            CallAfter(&Clavorium::InsertAheadOfThePassword);
         }
 
         AppPasswordDTX dtx;
@@ -126,7 +161,9 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         dtx.Database = &WorkingDb;
         dtx.Mode = mode;
         dtx.Title = title;
-        if (Session.HasContent()) {
+        if (glanced != nullptr) {
+            dtx.StoredPassword = glanced->ApplicationPassword;
+        } else if (Session.HasContent()) {
             dtx.StoredPassword = Session.File().Header.ApplicationPassword;
         } else {
             // Runs on the prompt's worker: nothing else touches the session
@@ -138,7 +175,19 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                            wxSize(400, 300));
         dialog.SetDTX(dtx);
-        if (dialog.ShowModal() != wxID_OK) {
+        OpenPrompt = glanced != nullptr ? &dialog : nullptr;
+        const int result = dialog.ShowModal();
+        OpenPrompt = nullptr;
+        if (glanced != nullptr) {
+            TakeOpenedFile();  // waits for the read when the password came first
+            if (RefuseDataFile(*OpenedBehind)) {
+                return false;
+            }
+            if (!LoginIdsTaken && Session.File().Header.HasLoginIds) {
+                KnownLoginIds = InsertLoginIds(WorkingDb, Session.File().Header);
+            }
+        }
+        if (result != wxID_OK) {
             SaveAllowed = false;
             Close(true);
             return false;
@@ -354,18 +403,23 @@ void Clavorium::InsertLoadedSitesAndFillList()
     TakeSiteListContent(std::move(content), widest);
 }
 
-void Clavorium::TakeHeaderSettings(const DataFileHeader& header)
+void Clavorium::TakeHeaderSettings(const DataFileHeader& header, Refont refont)
 {
     TakeParameters(ParametersFromHeader(header, CurrentParameters(), VersionText, Today));
     if (header.FontSize) {
         WindowFont.SetPointSize(FontSize);
-        ApplyFontRecursively(this, WindowFont);
+        if (refont == Refont::Now) {
+            ApplyFontRecursively(this, WindowFont);
+        } else {
+            // Queued ahead of anything that measures the window's text.
+            CallAfter([this] { ApplyFontRecursively(this, WindowFont); });
+        }
     }
 }
 
-void Clavorium::TakeHeader(const DataFileHeader& header)
+void Clavorium::TakeHeader(const DataFileHeader& header, Refont refont)
 {
-    TakeHeaderSettings(header);
+    TakeHeaderSettings(header, refont);
     if (header.HasLoginIds) {
         KnownLoginIds = InsertLoginIds(WorkingDb, header);
     }

@@ -4,6 +4,7 @@
 #include "Moments.h"
 #include "NameFolding.h"
 #include "RegularFile.h"
+#include "SealedFile.h"
 
 #include <wx/filename.h>
 
@@ -882,6 +883,92 @@ wxString VersionFromTimeStamp(const wxString& timeStamp)
 }
 
 namespace {
+
+// Reads the header as the whole parse does; false, with the verdict and its
+// reason set, when the records that follow are not to be read.
+bool ParseHeader(RecordReader& reader, ParsedDataFile& result, long& v)
+{
+    DataFileHeader& header = result.Header;
+    const std::string_view bytes = reader.Text;
+    const wxString start = Cp1252::Decode(bytes.data(), std::min<std::size_t>(bytes.size(), 4));
+    if (IsFourDigits(start) && ParseDecimal(start) == 22) {
+        ParseOldestHeader(reader, header);
+    } else {
+        header.LoadedFileVersion = reader.ReadRecord();
+        if (!IsVersionText(header.LoadedFileVersion)) {
+            result.Verdict = DataFileVerdict::Damaged;
+            result.Reason = "the header does not name a file version";
+            return false;
+        }
+        v = FileVersionNumber(header.LoadedFileVersion);
+        if (v > FileVersionNumber(Markers::CurrentFileVersion)) {
+            // Reading it as ours and saving would drop what the newer layout added.
+            result.Verdict = DataFileVerdict::Newer;
+            result.Reason = "the file was written by a newer version of the program";
+            return false;
+        }
+        if (!IsKnownVersion(header.LoadedFileVersion, v)) {
+            result.Verdict = DataFileVerdict::Damaged;
+            result.Reason = "the header names an unknown file version";
+            return false;
+        }
+        if (header.LoadedFileVersion < "FV1.08") {
+            ParseEarlyHeader(reader, header, v);
+        } else {
+            ParseLaterHeader(reader, header, v);
+        }
+    }
+    if (reader.End && !reader.Damaged) {
+        // Every writer wrote the whole header; zero delays and an empty
+        // password are not what such a file held.
+        reader.Damage(reader.SawEndMarker ? "the end marker comes inside the header"
+                                          : "the header is cut short");
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<ClassicGlance> GlanceAtClassicHeader(const wxString& path)
+{
+    const int file = open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    // Only a regular file: anything else is for the whole read to refuse.
+    PlainBytes start;
+    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+        start.resize(
+            std::min<std::size_t>(static_cast<std::size_t>(status.st_size), ClassicGlanceBytes));
+        std::size_t got = 0;
+        while (got < start.size()) {
+            const ssize_t n = read(file, start.data() + got, start.size() - got);
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        start.resize(got - got % 8);  // whole cipher blocks only
+    }
+    close(file);
+    if (start.empty() || IsSealedFile(start)) {
+        return std::nullopt;
+    }
+    BlowfishContext context{};
+    BlowfishInit(context, 0, 0);
+    const DataFileText text = DecipherDataFile(std::move(start), context);
+    ParsedDataFile parsed;
+    RecordReader reader(text.Bytes, text.Bytes.size());
+    long v = 0;
+    // A header that reaches past the bytes read is judged by the whole read.
+    if (!ParseHeader(reader, parsed, v) || reader.End || reader.Damaged) {
+        return std::nullopt;
+    }
+    return ClassicGlance{std::move(parsed.Header), static_cast<std::size_t>(status.st_size)};
+}
+
+namespace {
 ParsedDataFile ParseDataFileText(std::string_view bytes, std::size_t length,
                                  const std::string& problem, const wxString& defaultTimeStamp);
 }
@@ -911,39 +998,8 @@ ParsedDataFile ParseDataFileText(std::string_view bytes, std::size_t length,
     RecordReader reader(bytes, length);
     DataFileHeader& header = result.Header;
     long v = 0;
-    const wxString start = Cp1252::Decode(bytes.data(), std::min<std::size_t>(bytes.size(), 4));
-    if (IsFourDigits(start) && ParseDecimal(start) == 22) {
-        ParseOldestHeader(reader, header);
-    } else {
-        header.LoadedFileVersion = reader.ReadRecord();
-        if (!IsVersionText(header.LoadedFileVersion)) {
-            result.Verdict = DataFileVerdict::Damaged;
-            result.Reason = "the header does not name a file version";
-            return result;
-        }
-        v = FileVersionNumber(header.LoadedFileVersion);
-        if (v > FileVersionNumber(Markers::CurrentFileVersion)) {
-            // Reading it as ours and saving would drop what the newer layout added.
-            result.Verdict = DataFileVerdict::Newer;
-            result.Reason = "the file was written by a newer version of the program";
-            return result;
-        }
-        if (!IsKnownVersion(header.LoadedFileVersion, v)) {
-            result.Verdict = DataFileVerdict::Damaged;
-            result.Reason = "the header names an unknown file version";
-            return result;
-        }
-        if (header.LoadedFileVersion < "FV1.08") {
-            ParseEarlyHeader(reader, header, v);
-        } else {
-            ParseLaterHeader(reader, header, v);
-        }
-    }
-    if (reader.End && !reader.Damaged) {
-        // Every writer wrote the whole header; zero delays and an empty
-        // password are not what such a file held.
-        reader.Damage(reader.SawEndMarker ? "the end marker comes inside the header"
-                                          : "the header is cut short");
+    if (!ParseHeader(reader, result, v)) {
+        return result;
     }
     ParseSites(reader, header, v, defaultTimeStamp, result.Sites);
 

@@ -327,6 +327,69 @@ TEST_P(OlderLayouts, ReadExactly)
 INSTANTIATE_TEST_SUITE_P(Layouts, OlderLayouts, ::testing::ValuesIn(LayoutCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// What a window shows before the password, from the file's first bytes: the
+// header as the whole parse reads it, in every layout.
+class HeaderGlance : public TempFolderTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(HeaderGlance, ReadsTheHeaderAsTheWholeParse)
+{
+    const LayoutCase& c = GetParam();
+    // Sites past the bytes glanced at, as in a long file.
+    std::string text = c.Text;
+    const std::size_t end = text.rfind("0011LAST_RECORD");
+    ASSERT_NE(end, std::string::npos);
+    std::string more;
+    while (more.size() < 2 * ClassicGlanceBytes) {
+        more += Rec("more") + Rec("") + Rec("") + Rec("") + Rec("1000-01-01 00:00:00") +
+                Rec("EmptyData") + Rec("0");
+    }
+    if (c.Version >= "FV1.10") {
+        text.insert(end, more);
+    }
+    WriteBytes(File("Clavorium.ini"), Enciphered(text));
+    const ParsedDataFile parsed = Parse(text);
+    const std::optional<ClassicGlance> glance = GlanceAtClassicHeader(File("Clavorium.ini"));
+    ASSERT_TRUE(glance.has_value());
+    EXPECT_EQ(glance->FileSize, Enciphered(text).size());
+    const DataFileHeader& h = glance->Header;
+    EXPECT_EQ(h.LoadedFileVersion, parsed.Header.LoadedFileVersion);
+    EXPECT_EQ(h.ApplicationPassword, c.Password);
+    EXPECT_EQ(h.SecondsToShutApplication, c.Shut);
+    EXPECT_EQ(h.FontSize, c.FontSize);
+    EXPECT_EQ(h.AutoConnect, c.AutoConnect);
+    EXPECT_EQ(h.SecondsShutoffLag, c.Lag);
+    EXPECT_EQ(h.LoginIds, c.LoginIds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HeaderGlance, ::testing::ValuesIn(LayoutCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Anything the first bytes cannot tell is left to the whole read.
+class HeaderGlanceAlone : public TempFolderTest {};
+
+TEST_F(HeaderGlanceAlone, LeavesToTheWholeReadWhatTheFirstBytesCannotTell)
+{
+    const wxString path = File("Clavorium.ini");
+    EXPECT_FALSE(GlanceAtClassicHeader(path).has_value());  // no file
+
+    DataFileSnapshot many = WorkedExample();
+    many.LoginIds.assign(9000, wxString('i', 20));  // a header longer than the glance
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    WriteBytes(path, AsString(EncipherDataFile(many, context)));
+    EXPECT_FALSE(GlanceAtClassicHeader(path).has_value());
+
+    WriteBytes(path, Enciphered(Rec("FV9.99") + Rec("x")));  // a newer layout
+    EXPECT_FALSE(GlanceAtClassicHeader(path).has_value());
+
+    WriteBytes(path, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));  // no header at all
+    EXPECT_FALSE(GlanceAtClassicHeader(path).has_value());
+
+    wxRemoveFile(path);
+    ASSERT_EQ(mkfifo(path.fn_str(), 0600), 0);  // not waited on
+    EXPECT_FALSE(GlanceAtClassicHeader(path).has_value());
+}
+
 struct RefusedCase {
     const char* Name;
     std::string Text;
