@@ -202,6 +202,8 @@ private:
     void TakeOpenedFile();
     // A classic file's sites into the database and the list's view, unrevealed.
     void InsertAheadOfThePassword();
+    // Starts building LoadedFinder from the file's records on another thread.
+    std::future<void> BuildLoadedFinder();
     // Tells the user why the data file cannot be used; false when it can.
     bool RefuseDataFile(SessionProblem problem);
     // When the window takes a file's font: at once, or, before the password
@@ -420,6 +422,10 @@ private:
     bool IgnoreSelection = false;
     SiteFinder Finder;
     bool FinderCurrent = false;
+    // Built from a loaded file's records beside their insertion, and taken
+    // once the list is drawn from them: Ctrl+F and the first key find at once.
+    std::optional<SiteFinder> LoadedFinder;
+    void TakeLoadedFinder();
     SiteNameSet SiteNamesTaken;
     bool SiteNamesCurrent = false;
     wxString CurrentLoginId;

@@ -96,12 +96,32 @@ void Clavorium::InsertAheadOfThePassword()
         return;  // the prompt was answered first
     }
     try {
+        std::future<void> finding = BuildLoadedFinder();
         InsertLoadedSites();
+        finding.get();
         WorkingDb.DropNamelessSites();
         PrepareSiteList(Session.File().Sites);
         Session.ReleaseContent();
     } catch (const wxSQLite3Exception&) {
         SitesInserted = false;  // tried again once the prompt is answered, where it is reported
+        LoadedFinder.reset();
+    }
+}
+
+std::future<void> Clavorium::BuildLoadedFinder()
+{
+    // Both only read the records.
+    SiteFinder& finder = LoadedFinder.emplace();
+    return std::async(std::launch::async,
+                      [this, &finder] { finder.SetSites(Session.File().Sites); });
+}
+
+void Clavorium::TakeLoadedFinder()
+{
+    if (LoadedFinder) {
+        Finder = std::move(*LoadedFinder);
+        LoadedFinder.reset();
+        FinderCurrent = true;
     }
 }
 
@@ -328,8 +348,10 @@ Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
         // Both only read the records: the merge's base is worked out beside the insert.
         std::future<void> base =
             std::async(std::launch::async, [this] { Session.RememberWhatWasRead(); });
+        std::future<void> finding = BuildLoadedFinder();
         InsertRecords(WorkingDb, Session.File());
         base.get();
+        finding.get();
         Session.ReleaseContent();
         WorkingDb.DropNamelessSites();
     } catch (const wxSQLite3Exception&) {
@@ -347,6 +369,7 @@ void Clavorium::FinishFilling()
     if (filled.Refused != SessionProblem::None || filled.Failed) {
         // As a file refused before its list is drawn: nothing shown, nothing saved.
         LoadFailed = true;
+        LoadedFinder.reset();
         StartupDone = false;
         SaveAllowed = false;
         RefillSiteList({});
@@ -358,6 +381,7 @@ void Clavorium::FinishFilling()
         return;
     }
     KnownLoginIds = std::move(filled.LoginIds);
+    TakeLoadedFinder();
     SitesInserted = true;
     SaveAllowed = true;
     if (StartupDone) {
@@ -379,9 +403,11 @@ void Clavorium::InsertLoadedSitesAndFillList()
     // Both threads only read the records; this one leaves the database alone
     // until the insert is over.
     std::future<void> inserted;
+    std::future<void> finding;
     if (!SitesInserted && Session.HasContent() && WorkingDb.IsOpen()) {
         inserted =
             std::async(std::launch::async, [this] { InsertRecords(WorkingDb, Session.File()); });
+        finding = BuildLoadedFinder();
     }
     // From the records, not read back: reading 10,000 names back costs more
     // than sorting them.
@@ -392,15 +418,18 @@ void Clavorium::InsertLoadedSitesAndFillList()
     // merge reads against, rather than after the records are let go.
     Session.RememberWhatWasRead();
     if (inserted.valid()) {
+        finding.get();
         try {
             inserted.get();
         } catch (const wxSQLite3Exception&) {
             SiteList->SetLines({});
+            LoadedFinder.reset();
             throw;
         }
         SitesInserted = true;
     }
     TakeSiteListContent(std::move(content), widest);
+    TakeLoadedFinder();
 }
 
 void Clavorium::TakeHeaderSettings(const DataFileHeader& header, Refont refont)
