@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <future>
 
+#include <malloc.h>
+
 long ClampFontSize(long points)
 {
     return std::clamp(points, MinFontSize, MaxFontSize);
@@ -31,6 +33,14 @@ void Clavorium::TakeParameters(const ParametersText& p)
 }
 
 namespace {
+
+// A file's records, once in the database, leave freed blocks all over the
+// heap, and glibc keeps the pages that hold them: a hundred thousand sites
+// held over 100 MiB that way.
+void GiveBackFreedMemory()
+{
+    malloc_trim(0);
+}
 
 // What the user is told of a data file the program cannot use.
 wxString UnusableFileMessage(SessionProblem problem, const DataSession& session)
@@ -102,6 +112,7 @@ void Clavorium::InsertAheadOfThePassword()
         WorkingDb.DropNamelessSites();
         PrepareSiteList(Session.File().Sites);
         Session.ReleaseContent();
+        GiveBackFreedMemory();
     } catch (const wxSQLite3Exception&) {
         SitesInserted = false;  // tried again once the prompt is answered, where it is reported
         LoadedFinder.reset();
@@ -259,6 +270,7 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         } else {
             InsertLoadedSitesAndFillList();
             Session.ReleaseContent();
+            GiveBackFreedMemory();
             WorkingDb.DropNamelessSites();
         }
         RestartShutdownCountdown();
@@ -353,6 +365,7 @@ Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
         base.get();
         finding.get();
         Session.ReleaseContent();
+        GiveBackFreedMemory();
         WorkingDb.DropNamelessSites();
     } catch (const wxSQLite3Exception&) {
         filled.Failed = true;
