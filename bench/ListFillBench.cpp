@@ -88,8 +88,13 @@ protected:
             return wxID_OK;
         }
         dialog->CallAfter([this, dialog] {
-            // A typist takes longer than everything the program does behind
-            // the prompt: start from a program that is idle.
+            // A typist takes a second or more, longer than everything the
+            // program does behind the prompt, on this thread or another:
+            // start from a program that has done it.
+            for (wxStopWatch typing; typing.Time() < 1000;) {
+                DrainEvents();
+                wxMilliSleep(5);
+            }
             DrainEvents();
             auto* field = dynamic_cast<wxTextCtrl*>(
                 wxWindow::FindWindowById(AppPassword::ID_ROW2_MASKED, dialog));
