@@ -191,6 +191,11 @@ Unlocked TimeUnlock(const wxString& root, int count, bool sealed = false, bool b
     wxCommandEvent click(wxEVT_BUTTON, wxID_ANY);
     frame->GetEventHandler()->ProcessEvent(click);
     const double ready = static_cast<double>(clock.TimeInMicro().GetValue()) / 1000.0;
+    // At rest: what is given back behind the first click counts as given back.
+    for (wxStopWatch rest; rest.Time() < 300;) {
+        DrainEvents();
+        wxMilliSleep(5);
+    }
     const long resident = ResidentKiB();
     frame->Destroy();  // no close handler: nothing is saved
     // Deleted at idle time; its locale must be gone before the next frame's.

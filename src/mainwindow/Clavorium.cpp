@@ -98,6 +98,9 @@ Clavorium::~Clavorium()
     if (Parsing.valid()) {
         Parsing.wait();
     }
+    if (Trimming.valid()) {
+        Trimming.wait();
+    }
     WipeString(ApplicationPassword);
 }
 

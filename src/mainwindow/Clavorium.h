@@ -525,6 +525,8 @@ private:
     // behind the prompt (declared last: the threads end before the session
     // and the database they use go).
     std::future<SessionProblem> Opening;
+    std::future<void> Trimming;  // the heap's freed pages going back
+    void GiveBackFreedMemory();
     std::function<void()> OpeningStarts;
     std::optional<SessionProblem> OpenedBehind;
     bool LoginIdsTaken = false;

@@ -34,14 +34,6 @@ void Clavorium::TakeParameters(const ParametersText& p)
 
 namespace {
 
-// A file's records, once in the database, leave freed blocks all over the
-// heap, and glibc keeps the pages that hold them: a hundred thousand sites
-// held over 100 MiB that way.
-void GiveBackFreedMemory()
-{
-    malloc_trim(0);
-}
-
 // What the user is told of a data file the program cannot use.
 wxString UnusableFileMessage(SessionProblem problem, const DataSession& session)
 {
@@ -79,6 +71,15 @@ wxString UnusableFileMessage(SessionProblem problem, const DataSession& session)
 }
 
 }  // namespace
+
+void Clavorium::GiveBackFreedMemory()
+{
+    // A file's records, once in the database, leave freed blocks all over the
+    // heap, and glibc keeps the pages that hold them: a hundred thousand
+    // sites held over 100 MiB that way. Given back beside what follows,
+    // which need not wait for it.
+    Trimming = std::async(std::launch::async, [] { malloc_trim(0); });
+}
 
 bool Clavorium::RefuseDataFile(SessionProblem problem)
 {
