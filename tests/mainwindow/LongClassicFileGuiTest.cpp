@@ -82,6 +82,9 @@ TEST_F(LongClassicFileTest, ThePromptComesBeforeTheReadAndTheRunGoesOnWhole)
             EXPECT_EQ(frame->Database().SiteCount(), 0);
             auto* field = Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED);
             EXPECT_EQ(field->GetFont().GetPointSize(), 14);
+            if (!passwordFirst) {
+                gui::Screenshot("long-classic-file-prompt");
+            }
             if (passwordFirst) {
                 // Released while OK waits for the read.
                 std::thread releaser([&] {
