@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <future>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1033,12 +1035,15 @@ std::optional<SiteOutline> OutlineDataFileText(std::string_view text)
         return std::nullopt;
     }
     // Seven records a site, in name order, up to the end marker where a name
-    // would be: anything else is left to the whole parse.
+    // would be: anything else is left to the whole parse. The records are
+    // found first, then decoded, a long file's on several threads.
     std::size_t at = reader.Position;
-    const std::size_t sites = RecordsAhead(text, at) / 7;
-    outline.Names.reserve(sites);
-    outline.AccessCounts.reserve(sites);
-    std::optional<std::size_t> lastNamed;
+    struct Found {
+        std::string_view Name;
+        std::string_view AccessCount;
+    };
+    std::vector<Found> found;
+    found.reserve(RecordsAhead(text, at) / 7);
     for (;;) {
         const std::optional<std::string_view> name = NextRecord(text, at);
         if (!name) {
@@ -1058,16 +1063,40 @@ std::optional<SiteOutline> OutlineDataFileText(std::string_view text)
         if (fields[3] == kEmptyDataBytes) {
             return std::nullopt;  // an old writer's time stamp in place of the data
         }
-        wxString& named = outline.Names.emplace_back();
-        Cp1252::DecodeInto(name->data(), name->size(), named);
+        found.push_back({*name, fields[5]});
+    }
+    outline.Names.resize(found.size());
+    outline.AccessCounts.resize(found.size());
+    const auto decode = [&found, &outline](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            Cp1252::DecodeInto(found[i].Name.data(), found[i].Name.size(), outline.Names[i]);
+            outline.AccessCounts[i] = ParseDecimal(
+                Cp1252::Decode(found[i].AccessCount.data(), found[i].AccessCount.size()));
+        }
+    };
+    // A few thousand sites decode in less time than a thread takes to start.
+    constexpr std::size_t SitesAThread = 16384;
+    const std::size_t threads = std::min<std::size_t>(
+        {4, std::max(1u, std::thread::hardware_concurrency()), found.size() / SitesAThread + 1});
+    std::vector<std::future<void>> others;
+    const std::size_t share = found.size() / threads;
+    for (std::size_t t = 1; t < threads; ++t) {
+        others.push_back(std::async(std::launch::async, decode, t * share,
+                                    t + 1 == threads ? found.size() : (t + 1) * share));
+    }
+    decode(0, threads > 1 ? share : found.size());
+    for (std::future<void>& other : others) {
+        other.get();
+    }
+    std::optional<std::size_t> lastNamed;
+    for (std::size_t i = 0; i < outline.Names.size(); ++i) {
+        const wxString& named = outline.Names[i];
         if (!named.empty()) {
             if (lastNamed && !(outline.Names[*lastNamed] < named)) {
                 return std::nullopt;  // out of order, or a name twice
             }
-            lastNamed = outline.Names.size() - 1;
+            lastNamed = i;
         }
-        outline.AccessCounts.push_back(
-            ParseDecimal(Cp1252::Decode(fields[5].data(), fields[5].size())));
     }
     return outline;
 }
