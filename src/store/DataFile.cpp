@@ -9,10 +9,12 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <functional>
 #include <future>
 #include <thread>
 #include <fcntl.h>
@@ -678,9 +680,99 @@ std::size_t RecordsAhead(std::string_view text, std::size_t at)
     return count;
 }
 
+// A long file's sites are decoded on several threads, once their records
+// are found: a few thousand decode in less time than a thread takes to start.
+constexpr std::size_t SitesInParts = 16384;
+
+// Runs decode(from, to) over [0, count) in parts, on up to four threads.
+void DecodeInParts(std::size_t count, const std::function<void(std::size_t, std::size_t)>& decode)
+{
+    const std::size_t threads = std::min<std::size_t>(
+        {4, std::max(1u, std::thread::hardware_concurrency()), count / SitesInParts + 1});
+    const std::size_t share = count / threads;
+    std::vector<std::future<void>> others;
+    for (std::size_t t = 1; t < threads; ++t) {
+        others.push_back(std::async(std::launch::async, decode, t * share,
+                                    t + 1 == threads ? count : (t + 1) * share));
+    }
+    decode(0, threads > 1 ? share : count);
+    for (std::future<void>& other : others) {
+        other.get();
+    }
+}
+
+// The sites of a long file in the layout of seven records a site, read as
+// the record-by-record parse below reads them, in parts. False, with nothing
+// read, for a short file and for anything that parse must judge: a damaged
+// record, the end marker anywhere but where a name would be, an old
+// writer's time stamp in place of the data.
+bool ParseSitesInParts(RecordReader& r, std::vector<SiteRecord>& sites)
+{
+    std::size_t at = r.Position;
+    if (RecordsAhead(r.Text, at) / 7 < SitesInParts) {
+        return false;
+    }
+    using Fields = std::array<std::string_view, 7>;
+    std::vector<Fields> found;
+    found.reserve(RecordsAhead(r.Text, at) / 7);
+    for (;;) {
+        const std::optional<std::string_view> name = NextRecord(r.Text, at);
+        if (!name) {
+            return false;
+        }
+        if (HoldsEndMarker(*name)) {
+            break;
+        }
+        Fields& fields = found.emplace_back();
+        fields[0] = *name;
+        for (std::size_t i = 1; i < fields.size(); ++i) {
+            const std::optional<std::string_view> field = NextRecord(r.Text, at);
+            if (!field || HoldsEndMarker(*field)) {
+                return false;
+            }
+            fields[i] = *field;
+        }
+        if (fields[4] == kEmptyDataBytes) {
+            return false;
+        }
+    }
+    sites.resize(found.size() + 1);
+    DecodeInParts(found.size(), [&found, &sites](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Fields& f = found[i];
+            SiteRecord& site = sites[i];
+            Cp1252::DecodeInto(f[0].data(), f[0].size(), site.WebSite);
+            Cp1252::DecodeInto(f[1].data(), f[1].size(), site.SiteUrl);
+            Cp1252::DecodeInto(f[2].data(), f[2].size(), site.UserId);
+            Cp1252::DecodeInto(f[3].data(), f[3].size(), site.UserPassword);
+            Cp1252::DecodeInto(f[4].data(), f[4].size(), site.TimeStamp);
+            Cp1252::DecodeInto(f[5].data(), f[5].size(), site.AdditionalData);
+            site.AccessCount = ParseDecimal(Cp1252::Decode(f[6].data(), f[6].size()));
+        }
+    });
+    // The end marker where a name would be: a nameless site that keeps the
+    // last one's other fields, as the parse below makes it.
+    SiteRecord& end = sites.back();
+    if (sites.size() > 1) {
+        const SiteRecord& last = sites[sites.size() - 2];
+        end.SiteUrl = last.SiteUrl;
+        end.UserId = last.UserId;
+        end.UserPassword = last.UserPassword;
+        end.TimeStamp = last.TimeStamp;
+        end.AdditionalData = last.AdditionalData;
+    }
+    r.Position = at;
+    r.End = true;
+    r.SawEndMarker = true;
+    return true;
+}
+
 void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString& defaultTimeStamp,
                 std::vector<SiteRecord>& sites)
 {
+    if (v >= 110 && sites.empty() && ParseSitesInParts(r, sites)) {
+        return;
+    }
     const wxString& version = h.LoadedFileVersion;
     const bool fourFields = version.empty() || version == "FV1.00";
     const bool fiveFields = version == "FV1.01";
@@ -1074,20 +1166,7 @@ std::optional<SiteOutline> OutlineDataFileText(std::string_view text)
                 Cp1252::Decode(found[i].AccessCount.data(), found[i].AccessCount.size()));
         }
     };
-    // A few thousand sites decode in less time than a thread takes to start.
-    constexpr std::size_t SitesAThread = 16384;
-    const std::size_t threads = std::min<std::size_t>(
-        {4, std::max(1u, std::thread::hardware_concurrency()), found.size() / SitesAThread + 1});
-    std::vector<std::future<void>> others;
-    const std::size_t share = found.size() / threads;
-    for (std::size_t t = 1; t < threads; ++t) {
-        others.push_back(std::async(std::launch::async, decode, t * share,
-                                    t + 1 == threads ? found.size() : (t + 1) * share));
-    }
-    decode(0, threads > 1 ? share : found.size());
-    for (std::future<void>& other : others) {
-        other.get();
-    }
+    DecodeInParts(found.size(), decode);
     std::optional<std::size_t> lastNamed;
     for (std::size_t i = 0; i < outline.Names.size(); ++i) {
         const wxString& named = outline.Names[i];

@@ -327,6 +327,56 @@ TEST_P(OlderLayouts, ReadExactly)
 INSTANTIATE_TEST_SUITE_P(Layouts, OlderLayouts, ::testing::ValuesIn(LayoutCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A long file's sites are decoded in parts, on several threads: read as the
+// record-by-record parse reads them, the nameless site it ends with included.
+TEST(DataFileReader, ReadsALongFileInPartsAsRecordByRecord)
+{
+    DataFileSnapshot s = WorkedExample();
+    s.Sites.clear();
+    for (int i = 0; i < 70001; ++i) {
+        s.Sites.push_back({i % 9999 == 5 ? wxString() : wxString::Format("Site%06d", i),
+                           wxString::Format("https://site%d.example", i), i % 2 ? "me" : "you",
+                           wxString::Format("pw%d", i), "2026-01-01T10:00:00",
+                           i % 3 ? wxString("EmptyData") : wxString::FromUTF8("caf\xC3\xA9\nline"),
+                           i % 31, wxString::Format("dev=2026-01-0%dT10:00:00.000Z", 1 + i % 9)});
+    }
+    const PlainBytes text = BuildRecordText(s);
+    const ParsedDataFile parsed = ParsePlaintext(text);
+    ASSERT_EQ(parsed.Verdict, DataFileVerdict::Ok) << parsed.Reason;
+    ASSERT_EQ(parsed.Changes, ChangesState::Read);
+    ASSERT_EQ(parsed.Sites.size(), s.Sites.size() + 1);
+    for (std::size_t i = 0; i < s.Sites.size(); ++i) {
+        const SiteRecord& read = parsed.Sites[i];
+        const SiteRecord& written = s.Sites[i];
+        ASSERT_EQ(read.WebSite, written.WebSite) << i;
+        ASSERT_EQ(read.SiteUrl, written.SiteUrl) << i;
+        ASSERT_EQ(read.UserId, written.UserId) << i;
+        ASSERT_EQ(read.UserPassword, written.UserPassword) << i;
+        ASSERT_EQ(read.TimeStamp, written.TimeStamp) << i;
+        ASSERT_EQ(read.AdditionalData, written.AdditionalData) << i;
+        ASSERT_EQ(read.AccessCount, written.AccessCount) << i;
+        ASSERT_EQ(read.Version, written.Version) << i;
+    }
+    // Where the end marker stands for a name: the last site's other fields, no count.
+    const SiteRecord& end = parsed.Sites.back();
+    EXPECT_EQ(end.WebSite, "");
+    EXPECT_EQ(end.SiteUrl, s.Sites.back().SiteUrl);
+    EXPECT_EQ(end.UserPassword, s.Sites.back().UserPassword);
+    EXPECT_EQ(end.AdditionalData, s.Sites.back().AdditionalData);
+    EXPECT_EQ(end.AccessCount, 0);
+
+    // The end marker inside a site is damage, in a long file as in a short one.
+    DataFileSnapshot damaged = s;
+    damaged.Sites[50000].UserPassword = "ppLAST_RECORp";  // the writer refuses the marker itself
+    PlainBytes damagedText = BuildRecordText(damaged);
+    const std::size_t at = damagedText.find("ppLAST_RECORp");
+    ASSERT_NE(at, PlainBytes::npos);
+    damagedText.replace(at, 13, "pLAST_RECORDp");
+    const ParsedDataFile refused = ParsePlaintext(damagedText);
+    EXPECT_EQ(refused.Verdict, DataFileVerdict::Damaged);
+    EXPECT_EQ(refused.Reason, "the end marker comes inside a site");
+}
+
 // What a window shows before the password, from the file's first bytes: the
 // header as the whole parse reads it, in every layout.
 class HeaderGlance : public TempFolderTest, public ::testing::WithParamInterface<LayoutCase> {};
