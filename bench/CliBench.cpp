@@ -1,7 +1,8 @@
 // clavorium-cli on 10,000 sites, as a process: an import of 10,000 CSV rows
-// into a data file beside an export of the same number of sites; and the
-// import of a browser's 100,000 rows into a sealed file, its time and its
-// peak memory beside those of an import of no row.
+// into a data file beside an export of the same number of sites; the import
+// of a browser's 100,000 rows into a sealed file, its time and its peak
+// memory beside those of an import of no row; and ls and show of a sealed
+// file of 100,000 sites beside what opening it cannot do without.
 #include "BenchData.h"
 #include "Csv.h"
 #include "DataSession.h"
@@ -10,6 +11,7 @@
 #include <wx/ffile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -197,6 +199,86 @@ BENCHMARK(BM_CliImport100000ChromeRows)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// A sealed file of 100,000 sites, written once.
+const std::string& LongSealedFile()
+{
+    static const std::string path = [] {
+        const std::string file = TheScene().Folder + "/long-sealed.ini";
+        DataFileSnapshot sites = ManySites(100000);
+        sites.Parameters.ApplicationPassword = "application password";
+        DataSession session(file);
+        session.StartNew();
+        session.Write(sites);
+        return file;
+    }();
+    return path;
+}
+
+double& SealedFloorMs()
+{
+    static double ms = 0;
+    return ms;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// What reading a long sealed file cannot do without: one key derivation,
+// reading the file and deciphering it; the best of the runs.
+void BM_SealedFloor100000Sites(benchmark::State& state)
+{
+    const std::string& path = LongSealedFile();
+    double best = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        DataSession session(path);
+        if (session.Open() != SessionProblem::None ||
+            session.UnlockKeepingText("application password") != SessionProblem::None) {
+            state.SkipWithError("the file did not open");
+        }
+        benchmark::DoNotOptimize(session.KeptText().data());
+        const double ms = MillisecondsSince(start);
+        best = best == 0 ? ms : std::min(best, ms);
+    }
+    SealedFloorMs() = best;
+}
+BENCHMARK(BM_SealedFloor100000Sites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A command on the long sealed file as a process, against the floor measured
+// just before: the best of the runs over it (aim: 2.5 or less).
+void OnLongSealedFile(benchmark::State& state, const std::string& command)
+{
+    const Scene& scene = TheScene();
+    double best = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (scene.Run(command + " '" + LongSealedFile() + "'" +
+                      (command == "show" ? " 'Website 0050000'" : "")) != 0) {
+            state.SkipWithError("the command failed");
+        }
+        const double ms = MillisecondsSince(start);
+        best = best == 0 ? ms : std::min(best, ms);
+    }
+    if (SealedFloorMs() > 0) {
+        state.counters["over_floor"] = best / SealedFloorMs();
+    }
+}
+
+void BM_CliListSealed100000Sites(benchmark::State& state)
+{
+    OnLongSealedFile(state, "ls");
+}
+BENCHMARK(BM_CliListSealed100000Sites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_CliShowSealed100000Sites(benchmark::State& state)
+{
+    OnLongSealedFile(state, "show");
+}
+BENCHMARK(BM_CliShowSealed100000Sites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_CliExport10000Sites(benchmark::State& state)
 {

@@ -1,8 +1,8 @@
-// Time from the password's OK to the drawn site list, with 10 and with 100,000
-// sites, measured side by side in one run, for a classic file or (--sealed
-// after the rounds) a sealed one; or, with --memory N, the resident
-// memory of one run unlocked on N sites. Needs a display (bench/list_fill.sh
-// runs it under Xvfb).
+// Time from the password's Return, and from a click on its OK, to the drawn
+// site list, with 10 and with 100,000 sites, measured side by side in one
+// run, for a classic file or (--sealed after the rounds) a sealed one; or,
+// with --memory N, the resident memory of one run unlocked on N sites (N 0:
+// a bare wx frame's). Needs a display (bench/list_fill.sh runs it under Xvfb).
 #include "AppPassword.h"
 #include "BenchData.h"
 #include "Clavorium.h"
@@ -11,6 +11,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/stopwatch.h>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -48,11 +50,35 @@ void DrainEvents()
     wxTheApp->ProcessPendingEvents();
 }
 
-// Types the password when the prompt is on screen and starts the clock as OK
-// is pressed; answers any message box.
+// A key pressed and released as GTK gets it from the keyboard.
+void PressKey(GtkWidget* widget, guint key)
+{
+    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+    GdkDisplay* display = gdk_window_get_display(window);
+    GdkKeymapKey* entries = nullptr;
+    gint count = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), key, &entries, &count);
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = key;
+    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(entries[0].keycode) : 36;
+    g_free(entries);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    event->type = GDK_KEY_RELEASE;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+// Types the password when the prompt is on screen and starts the clock as
+// Return, or a click on OK, is pressed; answers any message box.
 class PasswordTyper : public wxModalDialogHook {
 public:
-    explicit PasswordTyper(wxStopWatch& clock) : Clock(clock) { Register(); }
+    PasswordTyper(wxStopWatch& clock, bool byReturn) : Clock(clock), ByReturn(byReturn)
+    {
+        Register();
+    }
     ~PasswordTyper() override { Unregister(); }
 
 protected:
@@ -62,12 +88,24 @@ protected:
             return wxID_OK;
         }
         dialog->CallAfter([this, dialog] {
-            // A typist takes longer than everything the program does behind
-            // the prompt: start from a program that is idle.
+            // A typist takes a second or more, longer than everything the
+            // program does behind the prompt, on this thread or another:
+            // start from a program that has done it.
+            for (wxStopWatch typing; typing.Time() < 1000;) {
+                DrainEvents();
+                wxMilliSleep(5);
+            }
             DrainEvents();
             auto* field = dynamic_cast<wxTextCtrl*>(
                 wxWindow::FindWindowById(AppPassword::ID_ROW2_MASKED, dialog));
             field->SetValue(Password);
+            if (ByReturn) {
+                field->SetFocus();
+                DrainEvents();
+                Clock.Start();
+                PressKey(field->GetHandle(), GDK_KEY_Return);
+                return;
+            }
             wxWindow* ok = wxWindow::FindWindowById(wxID_OK, dialog);
             wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
             click.SetEventObject(ok);
@@ -80,6 +118,7 @@ protected:
 
 private:
     wxStopWatch& Clock;
+    bool ByReturn;
 };
 
 // The lines the title counts: "Clavorium <version> (<lines> Items)".
@@ -117,7 +156,7 @@ struct Unlocked {
 
 // One start on a data file of count sites; milliseconds from OK to the list
 // drawn with every pending event handled, and the memory held then.
-Unlocked TimeUnlock(const wxString& root, int count, bool sealed = false)
+Unlocked TimeUnlock(const wxString& root, int count, bool sealed = false, bool byReturn = true)
 {
     const wxString dataFolder = root + "/ClavoriumData";
     wxFileName::Mkdir(dataFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -135,7 +174,7 @@ Unlocked TimeUnlock(const wxString& root, int count, bool sealed = false)
 
     wxStopWatch clock;
     clock.Pause();
-    PasswordTyper typer(clock);
+    PasswordTyper typer(clock, byReturn);
     auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {"/usr/bin/clavorium"});
     while (!frame->StartupFinished()) {
         wxTheApp->Yield(true);
@@ -152,6 +191,11 @@ Unlocked TimeUnlock(const wxString& root, int count, bool sealed = false)
     wxCommandEvent click(wxEVT_BUTTON, wxID_ANY);
     frame->GetEventHandler()->ProcessEvent(click);
     const double ready = static_cast<double>(clock.TimeInMicro().GetValue()) / 1000.0;
+    // At rest: what is given back behind the first click counts as given back.
+    for (wxStopWatch rest; rest.Time() < 300;) {
+        DrainEvents();
+        wxMilliSleep(5);
+    }
     const long resident = ResidentKiB();
     frame->Destroy();  // no close handler: nothing is saved
     // Deleted at idle time; its locale must be gone before the next frame's.
@@ -169,6 +213,12 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double Spread(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end()) -
+           *std::min_element(values.begin(), values.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -183,41 +233,69 @@ int main(int argc, char** argv)
     if (argc > 2 && std::string(argv[1]) == "--memory") {
         // One start per process: freed memory is not always given back.
         const int count = std::atoi(argv[2]);
-        std::printf("%d sites: %ld KiB resident\n", count, TimeUnlock(base, count).ResidentKiB);
+        const bool sealed = argc > 3 && std::string(argv[3]) == "--sealed";
+        if (count == 0) {
+            auto* frame =
+                new wxFrame(nullptr, wxID_ANY, "bare", wxDefaultPosition, wxSize(600, 500));
+            frame->Show(true);
+            frame->Update();
+            DrainEvents();
+            std::printf("bare frame: %ld KiB resident\n", ResidentKiB());
+            frame->Destroy();
+        } else {
+            std::printf("%d sites: %ld KiB resident\n", count,
+                        TimeUnlock(base, count, sealed).ResidentKiB);
+        }
     } else {
         const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
         // A sealed file is read only once its password is known.
         const bool sealed = argc > 2 && std::string(argv[2]) == "--sealed";
         constexpr int Few = 10;
         constexpr int Many = 100000;
-        std::vector<double> few;
-        std::vector<double> many;
-        std::vector<double> fewReady;
-        std::vector<double> manyReady;
+        struct Series {
+            std::vector<double> Drawn, Ready;
+            void Add(const Unlocked& u)
+            {
+                Drawn.push_back(u.Milliseconds);
+                Ready.push_back(u.ReadyMilliseconds);
+            }
+        };
+        // By Return, as users unlock, and by a click on OK.
+        Series fewReturn, manyReturn, fewClick, manyClick;
         TimeUnlock(base + "/warm", Few);  // first window: fonts, themes, caches
         for (int round = 0; round < rounds; ++round) {
-            const Unlocked fewSites =
-                TimeUnlock(wxString::Format("%s/few%d", base, round), Few, sealed);
-            const Unlocked manySites =
-                TimeUnlock(wxString::Format("%s/many%d", base, round), Many, sealed);
-            few.push_back(fewSites.Milliseconds);
-            many.push_back(manySites.Milliseconds);
-            fewReady.push_back(fewSites.ReadyMilliseconds);
-            manyReady.push_back(manySites.ReadyMilliseconds);
+            const auto folder = [&](const char* name) {
+                return wxString::Format("%s/%s%d", base, name, round);
+            };
+            fewReturn.Add(TimeUnlock(folder("few"), Few, sealed, true));
+            manyReturn.Add(TimeUnlock(folder("many"), Many, sealed, true));
+            fewClick.Add(TimeUnlock(folder("fewclick"), Few, sealed, false));
+            manyClick.Add(TimeUnlock(folder("manyclick"), Many, sealed, false));
         }
-        const double fewMs = Median(few);
-        const double manyMs = Median(many);
-        std::printf("password to drawn list, %s file, median of %d rounds\n",
+        std::printf("password to drawn list, %s file, median of %d rounds (ms, spread)\n",
                     sealed ? "sealed" : "classic", rounds);
-        std::printf("%7d sites: %8.1f ms   (a click handled after %.1f ms)\n", Few, fewMs,
-                    Median(fewReady));
-        std::printf("%7d sites: %8.1f ms   (a click handled after %.1f ms)\n", Many, manyMs,
-                    Median(manyReady));
+        for (const auto& [name, count, series] :
+             {std::tuple{"Return", Few, &fewReturn}, std::tuple{"Return", Many, &manyReturn},
+              std::tuple{"click", Few, &fewClick}, std::tuple{"click", Many, &manyClick}}) {
+            std::printf("%-6s %7d sites: %8.1f ms (%.1f)  a click handled after %.1f ms (%.1f)\n",
+                        name, count, Median(series->Drawn), Spread(series->Drawn),
+                        Median(series->Ready), Spread(series->Ready));
+        }
+        const double fewMs = Median(fewReturn.Drawn);
+        const double manyMs = Median(manyReturn.Drawn);
+        // Return costs what a click does, within a frame or so.
+        const double returnLate =
+            std::max(fewMs - Median(fewClick.Drawn), manyMs - Median(manyClick.Drawn));
+        std::printf("   Return after a click: %+8.1f ms (target 10 or less)\n", returnLate);
         // A sealed file is parsed and inserted after its password; a classic
         // one behind the prompt.
-        const double limit = sealed ? 2.0 : 1.4;
+        const double limit = sealed ? 1.6 : 1.4;
         std::printf("        ratio: %8.2f (target %.2f or less)\n", manyMs / fewMs, limit);
-        status = manyMs / fewMs <= limit ? 0 : 2;
+        if (sealed) {
+            const double ready = Median(manyReturn.Ready) / Median(fewReturn.Ready);
+            std::printf("  click ratio: %8.2f (target 2.00 or less)\n", ready);
+        }
+        status = manyMs / fewMs <= limit && returnLate <= 10.0 ? 0 : 2;
     }
     wxFileName::Rmdir(base, wxPATH_RMDIR_RECURSIVE);
     wxTheApp->OnExit();

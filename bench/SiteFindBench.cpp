@@ -220,6 +220,12 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double Spread(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end()) -
+           *std::min_element(values.begin(), values.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -265,11 +271,18 @@ int main(int argc, char** argv)
                     Median(series->SlowestSettled), Median(series->Focus), series->Found);
     }
     const double ratio = Median(many.Drawn) / Median(few.Drawn);
-    std::printf("key to the list drawn again, ratio: %5.2f (target 1.50 or less)\n", ratio);
-    std::printf("key to nothing left to do, ratio:   %5.2f\n",
-                Median(many.Settled) / Median(few.Settled));
+    const double settled = Median(many.Settled) / Median(few.Settled);
+    const double slowest = Median(many.SlowestSettled);
+    const double focus = Median(many.Focus);
+    std::printf("key to the list drawn again, ratio: %5.2f (target 1.30 or less)\n", ratio);
+    std::printf("key to nothing left to do, ratio:   %5.2f (target 2.00 or less)\n", settled);
+    std::printf("slowest key, %d sites:          %6.1f ms (target 50 or less)\n", Many, slowest);
+    std::printf("Ctrl+F, %d sites:               %6.1f ms (target 10 or less)\n", Many, focus);
+    std::printf("spread over the rounds (ms): drawn %.1f / %.1f, settled %.1f / %.1f\n",
+                Spread(few.Drawn), Spread(many.Drawn), Spread(few.Settled), Spread(many.Settled));
+    const bool quick = ratio <= 1.3 && settled <= 2.0 && slowest <= 50.0 && focus <= 10.0;
     wxFileName::Rmdir(base, wxPATH_RMDIR_RECURSIVE);
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return ratio <= 1.5 ? 0 : 2;
+    return quick ? 0 : 2;
 }

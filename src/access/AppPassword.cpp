@@ -23,6 +23,7 @@ wxBEGIN_EVENT_TABLE(AppPassword, wxDialog)
     EVT_TEXT(AppPassword::ID_ROW2_PLAIN, AppPassword::OnRowText)
     EVT_TEXT(AppPassword::ID_ROW3_MASKED, AppPassword::OnRowText)
     EVT_TEXT(AppPassword::ID_ROW3_PLAIN, AppPassword::OnRowText)
+    EVT_TEXT_ENTER(wxID_ANY, AppPassword::OnRowEnter)
     EVT_BUTTON(AppPassword::ID_CHANGE_PASSWORD, AppPassword::OnChangePasswordClick)
     EVT_CHECKBOX(AppPassword::ID_SHOW_CHARACTERS, AppPassword::OnShowCharactersClick)
     EVT_BUTTON(wxID_OK, AppPassword::OnPasswordOk)
@@ -36,8 +37,10 @@ const wxColour PlainBackground(128, 255, 255);
 
 wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, wxWindowID id, bool masked)
 {
+    // Return is handled here: GTK presses the default button only 250 ms
+    // after Return, to show it pressed.
     auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(200, -1),
-                                 masked ? wxTE_PASSWORD : 0);
+                                 (masked ? wxTE_PASSWORD : 0) | wxTE_PROCESS_ENTER);
     field->SetBackgroundColour(masked ? MaskedBackground : PlainBackground);
     field->Hide();
     grid->Add(field, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -248,6 +251,16 @@ void AppPassword::OnRowText(wxCommandEvent& event)
     // A file is never written without a password: refuse an empty new one.
     if (DefinesPassword() && NewText.empty()) {
         OkButton->Disable();
+    }
+}
+
+void AppPassword::OnRowEnter(wxCommandEvent&)
+{
+    // As the default button would: only while it can be pressed.
+    if (OkButton->IsEnabled()) {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(OkButton);
+        OkButton->GetEventHandler()->ProcessEvent(click);
     }
 }
 

@@ -90,6 +90,7 @@ private:
     void CreateControls();
 
     void OnRowText(wxCommandEvent& event);
+    void OnRowEnter(wxCommandEvent& event);
     void OnChangePasswordClick(wxCommandEvent& event);
     void OnShowCharactersClick(wxCommandEvent& event);
     void OnPasswordOk(wxCommandEvent& event);

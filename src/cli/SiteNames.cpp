@@ -8,12 +8,18 @@ std::vector<wxString> SiteNames(const std::vector<SiteRecord>& sites, const wxSt
 {
     const wxString wanted = FoldName(filter);
     std::vector<wxString> names;
+    names.reserve(sites.size());
     for (const auto& site : sites) {
-        if (!site.WebSite.empty() && FoldName(site.WebSite).find(wanted) != wxString::npos) {
+        // Every name holds the empty text: no need to fold a hundred thousand.
+        if (!site.WebSite.empty() &&
+            (wanted.empty() || FoldName(site.WebSite).find(wanted) != wxString::npos)) {
             names.push_back(site.WebSite);
         }
     }
-    std::sort(names.begin(), names.end());
+    // The program writes its sites in name order: sorted already, mostly.
+    if (!std::is_sorted(names.begin(), names.end())) {
+        std::sort(names.begin(), names.end());
+    }
     return names;
 }
 

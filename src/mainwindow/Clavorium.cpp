@@ -25,8 +25,14 @@
 #include <wx/utils.h>
 
 #include <functional>
+#include <future>
+#include <optional>
 
 namespace {
+
+// A classic file from this size on is read behind the prompt; below it, the
+// read takes no longer than a frame or two.
+constexpr std::size_t ReadBehindThePromptFrom = 1u << 20;
 
 bool MakeFolder(const wxString& folder)
 {
@@ -41,6 +47,7 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     Updates = options.Update;
     FillingStarts = options.FillingStarts;
+    OpeningStarts = options.OpeningStarts;
     ChooseFolders(options);
     SetUpLocale();
     if (CheckSingleInstance()) {
@@ -85,11 +92,17 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
 Clavorium::~Clavorium()
 {
     // The threads of a long file's opening use the session and the database.
+    if (Opening.valid()) {
+        Opening.wait();
+    }
     if (Filling.valid()) {
         Filling.wait();
     }
     if (Parsing.valid()) {
         Parsing.wait();
+    }
+    if (Trimming.valid()) {
+        Trimming.wait();
     }
     WipeString(ApplicationPassword);
 }
@@ -208,8 +221,28 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     Layout();
     Fit();
 
-    if (const SessionProblem opened = Session.Open(); opened != SessionProblem::Missing) {
-        if (!LoadOpenedFile(ProductName + _(" - Password"), opened, StartupMode)) {
+    // A long classic file is read behind the prompt: its first bytes give
+    // what the prompt needs.
+    std::optional<ClassicGlance> glance = GlanceAtClassicHeader(Session.Path());
+    if (glance && glance->FileSize < ReadBehindThePromptFrom) {
+        glance.reset();
+    }
+    SessionProblem opened = SessionProblem::None;
+    if (glance) {
+        Opening = std::async(std::launch::async, [this] {
+            if (OpeningStarts) {
+                OpeningStarts();
+            }
+            const SessionProblem problem = Session.Open();
+            CallAfter(&Clavorium::TakeOpenedFile);
+            return problem;
+        });
+    } else {
+        opened = Session.Open();
+    }
+    if (glance || opened != SessionProblem::Missing) {
+        if (!LoadOpenedFile(ProductName + _(" - Password"), opened, StartupMode,
+                            glance ? &glance->Header : nullptr)) {
             return;
         }
         AutoConnectCheck->SetValue(AutoConnect == Markers::AutoConnectOn);

@@ -34,6 +34,7 @@
 #include <vector>
 
 struct ApplyOutcome;
+class AppPassword;
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
@@ -110,6 +111,9 @@ struct StartOptions {
     // Called on the thread that fills the database after a long sealed
     // file's list is drawn, as it starts: tests hold it there.
     std::function<void()> FillingStarts{};
+    // Called on the thread that reads a long classic file behind the password
+    // prompt, as it starts: tests hold it there.
+    std::function<void()> OpeningStarts{};
 };
 
 // The program's only frame: the site list, the clipboard hand-over and the
@@ -207,13 +211,27 @@ private:
     ParametersText CurrentParameters() const;
     void TakeParameters(const ParametersText& parameters);
     bool LoadReferenceFile(const wxString& title, const wxString& path, ReferenceLists& reference);
-    bool LoadOpenedFile(const wxString& title, SessionProblem opened, int mode);
+    // glanced: the header of a long classic file still being read (Opening).
+    bool LoadOpenedFile(const wxString& title, SessionProblem opened, int mode,
+                        const DataFileHeader* glanced = nullptr);
+    // On the event thread, once the long classic file is read: takes the
+    // result, and while the prompt waits, puts the login ids and the sites
+    // into the database, or ends the prompt when the file is refused.
+    void TakeOpenedFile();
+    // A classic file's sites into the database and the list's view, unrevealed.
+    void InsertAheadOfThePassword();
+    // Starts building LoadedFinder from the file's records on another thread.
+    std::future<void> BuildLoadedFinder();
     // Tells the user why the data file cannot be used; false when it can.
     bool RefuseDataFile(SessionProblem problem);
+    // When the window takes a file's font: at once, or, before the password
+    // prompt, once the prompt is up (it has the font from its own data): a
+    // window refitted in a new font first would delay the prompt.
+    enum class Refont { Now, BehindThePrompt };
     // The settings and login ids of a file's header, and its font.
-    void TakeHeader(const DataFileHeader& header);
+    void TakeHeader(const DataFileHeader& header, Refont refont = Refont::Now);
     // The same without the login ids, which go into the database.
-    void TakeHeaderSettings(const DataFileHeader& header);
+    void TakeHeaderSettings(const DataFileHeader& header, Refont refont = Refont::Now);
     // The prompt's check of a sealed file's password, on its worker. A long
     // file's names are read ahead, and the rest is parsed on another thread.
     bool UnlockAndReadAhead(const wxString& typed);
@@ -450,6 +468,10 @@ private:
     bool IgnoreSelection = false;
     SiteFinder Finder;
     bool FinderCurrent = false;
+    // Built from a loaded file's records beside their insertion, and taken
+    // once the list is drawn from them: Ctrl+F and the first key find at once.
+    std::optional<SiteFinder> LoadedFinder;
+    void TakeLoadedFinder();
     SiteNameSet SiteNamesTaken;
     bool SiteNamesCurrent = false;
     wxString CurrentLoginId;
@@ -565,8 +587,16 @@ private:
     wxSizer* FontSizeRow = nullptr;
     wxSizer* SiteButtonRow = nullptr;
 
-    // A long sealed file, opened in two steps (declared last: the threads end
-    // before the session and the database they use go).
+    // A long sealed file, opened in two steps, and a long classic one, read
+    // behind the prompt (declared last: the threads end before the session
+    // and the database they use go).
+    std::future<SessionProblem> Opening;
+    std::future<void> Trimming;  // the heap's freed pages going back
+    void GiveBackFreedMemory();
+    std::function<void()> OpeningStarts;
+    std::optional<SessionProblem> OpenedBehind;
+    bool LoginIdsTaken = false;
+    AppPassword* OpenPrompt = nullptr;  // while it is shown over a file being read
     std::optional<SiteOutline> EarlyOutline;
     std::future<SessionProblem> Parsing;
     std::future<Filled> Filling;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <future>
 
+#include <malloc.h>
+
 long ClampFontSize(long points)
 {
     return std::clamp(points, MinFontSize, MaxFontSize);
@@ -71,6 +73,15 @@ wxString UnusableFileMessage(SessionProblem problem, const DataSession& session)
 
 }  // namespace
 
+void Clavorium::GiveBackFreedMemory()
+{
+    // A file's records, once in the database, leave freed blocks all over the
+    // heap, and glibc keeps the pages that hold them: a hundred thousand
+    // sites held over 100 MiB that way. Given back beside what follows,
+    // which need not wait for it.
+    Trimming = std::async(std::launch::async, [] { malloc_trim(0); });
+}
+
 bool Clavorium::RefuseDataFile(SessionProblem problem)
 {
     if (problem == SessionProblem::None || problem == SessionProblem::Missing) {
@@ -91,7 +102,71 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
     return LoadOpenedFile(title, Session.Open(), mode);
 }
 
-bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int mode)
+void Clavorium::InsertAheadOfThePassword()
+{
+    if (SitesInserted) {
+        return;  // the prompt was answered first
+    }
+    try {
+        std::future<void> finding = BuildLoadedFinder();
+        InsertLoadedSites();
+        finding.get();
+        WorkingDb.DropNamelessSites();
+        PrepareSiteList(Session.File().Sites);
+        Session.ReleaseContent();
+        GiveBackFreedMemory();
+    } catch (const wxSQLite3Exception&) {
+        SitesInserted = false;  // tried again once the prompt is answered, where it is reported
+        LoadedFinder.reset();
+    }
+}
+
+std::future<void> Clavorium::BuildLoadedFinder()
+{
+    // Both only read the records.
+    SiteFinder& finder = LoadedFinder.emplace();
+    return std::async(std::launch::async,
+                      [this, &finder] { finder.SetSites(Session.File().Sites); });
+}
+
+void Clavorium::TakeLoadedFinder()
+{
+    if (LoadedFinder) {
+        Finder = std::move(*LoadedFinder);
+        LoadedFinder.reset();
+        FinderCurrent = true;
+    }
+}
+
+void Clavorium::TakeOpenedFile()
+{
+    if (!Opening.valid()) {
+        return;  // taken already
+    }
+    OpenedBehind = Opening.get();
+    if (*OpenedBehind != SessionProblem::None) {
+        // Told in place of the prompt, as when the file is refused before it.
+        if (OpenPrompt != nullptr && OpenPrompt->IsModal()) {
+            OpenPrompt->EndModal(wxID_ABORT);
+        }
+        return;
+    }
+    if (OpenPrompt == nullptr) {
+        return;  // the prompt was answered first
+    }
+    try {
+        if (Session.File().Header.HasLoginIds) {
+            KnownLoginIds = InsertLoginIds(WorkingDb, Session.File().Header);
+        }
+        LoginIdsTaken = true;
+    } catch (const wxSQLite3Exception&) {
+        return;  // tried again once the prompt is answered, where it is reported
+    }
+    InsertAheadOfThePassword();
+}
+
+bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int mode,
+                               const DataFileHeader* glanced)
 {
     if (RefuseDataFile(opened)) {
         return false;
@@ -102,24 +177,16 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         // A classic file's settings are known before its password: the prompt
         // takes its font. A sealed one tells nothing before it is opened.
         SitesInserted = false;
-        if (Session.HasContent()) {
-            TakeHeader(Session.File().Header);
+        if (glanced != nullptr) {
+            // Still being read: its login ids and sites go in once it is.
+            LoginIdsTaken = false;
+            TakeHeaderSettings(*glanced, Refont::BehindThePrompt);
+        } else if (Session.HasContent()) {
+            TakeHeader(Session.File().Header, Refont::BehindThePrompt);
             // Known before the password: into the database and the list's
             // view, unrevealed, while the prompt waits, so that Return costs
             // as little for a long list as for a short one.
-            CallAfter([this] {
-                if (SitesInserted) {
-                    return;  // the prompt was answered first
-                }
-                try {
-                    InsertLoadedSites();
-                    WorkingDb.DropNamelessSites();
-                    PrepareSiteList(Session.File().Sites);
-                    Session.ReleaseContent();
-                } catch (const wxSQLite3Exception&) {
-                    SitesInserted = false;  // tried again below, where it is reported
-                }
-            });
+            CallAfter(&Clavorium::InsertAheadOfThePassword);
         }
 
         AppPasswordDTX dtx;
@@ -127,7 +194,9 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         dtx.Database = &WorkingDb;
         dtx.Mode = mode;
         dtx.Title = title;
-        if (Session.HasContent()) {
+        if (glanced != nullptr) {
+            dtx.StoredPassword = glanced->ApplicationPassword;
+        } else if (Session.HasContent()) {
             dtx.StoredPassword = Session.File().Header.ApplicationPassword;
         } else {
             // Runs on the prompt's worker: nothing else touches the session
@@ -139,7 +208,19 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                            wxSize(400, 300));
         dialog.SetDTX(dtx);
-        if (dialog.ShowModal() != wxID_OK) {
+        OpenPrompt = glanced != nullptr ? &dialog : nullptr;
+        const int result = dialog.ShowModal();
+        OpenPrompt = nullptr;
+        if (glanced != nullptr) {
+            TakeOpenedFile();  // waits for the read when the password came first
+            if (RefuseDataFile(*OpenedBehind)) {
+                return false;
+            }
+            if (!LoginIdsTaken && Session.File().Header.HasLoginIds) {
+                KnownLoginIds = InsertLoginIds(WorkingDb, Session.File().Header);
+            }
+        }
+        if (result != wxID_OK) {
             SaveAllowed = false;
             Close(true);
             return false;
@@ -191,6 +272,7 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         } else {
             InsertLoadedSitesAndFillList();
             Session.ReleaseContent();
+            GiveBackFreedMemory();
             WorkingDb.DropNamelessSites();
         }
         RestartShutdownCountdown();
@@ -280,9 +362,12 @@ Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
         // Both only read the records: the merge's base is worked out beside the insert.
         std::future<void> base =
             std::async(std::launch::async, [this] { Session.RememberWhatWasRead(); });
+        std::future<void> finding = BuildLoadedFinder();
         InsertRecords(WorkingDb, Session.File());
         base.get();
+        finding.get();
         Session.ReleaseContent();
+        GiveBackFreedMemory();
         WorkingDb.DropNamelessSites();
     } catch (const wxSQLite3Exception&) {
         filled.Failed = true;
@@ -299,6 +384,7 @@ void Clavorium::FinishFilling()
     if (filled.Refused != SessionProblem::None || filled.Failed) {
         // As a file refused before its list is drawn: nothing shown, nothing saved.
         LoadFailed = true;
+        LoadedFinder.reset();
         StartupDone = false;
         SaveAllowed = false;
         RefillSiteList({});
@@ -310,6 +396,7 @@ void Clavorium::FinishFilling()
         return;
     }
     KnownLoginIds = std::move(filled.LoginIds);
+    TakeLoadedFinder();
     SitesInserted = true;
     SaveAllowed = true;
     if (StartupDone) {
@@ -331,9 +418,11 @@ void Clavorium::InsertLoadedSitesAndFillList()
     // Both threads only read the records; this one leaves the database alone
     // until the insert is over.
     std::future<void> inserted;
+    std::future<void> finding;
     if (!SitesInserted && Session.HasContent() && WorkingDb.IsOpen()) {
         inserted =
             std::async(std::launch::async, [this] { InsertRecords(WorkingDb, Session.File()); });
+        finding = BuildLoadedFinder();
     }
     // From the records, not read back: reading 10,000 names back costs more
     // than sorting them.
@@ -344,29 +433,37 @@ void Clavorium::InsertLoadedSitesAndFillList()
     // merge reads against, rather than after the records are let go.
     Session.RememberWhatWasRead();
     if (inserted.valid()) {
+        finding.get();
         try {
             inserted.get();
         } catch (const wxSQLite3Exception&) {
             SiteList->SetLines({});
+            LoadedFinder.reset();
             throw;
         }
         SitesInserted = true;
     }
     TakeSiteListContent(std::move(content), widest);
+    TakeLoadedFinder();
 }
 
-void Clavorium::TakeHeaderSettings(const DataFileHeader& header)
+void Clavorium::TakeHeaderSettings(const DataFileHeader& header, Refont refont)
 {
     TakeParameters(ParametersFromHeader(header, CurrentParameters(), VersionText, Today));
     if (header.FontSize) {
         WindowFont.SetPointSize(FontSize);
-        ApplyFontRecursively(this, WindowFont);
+        if (refont == Refont::Now) {
+            ApplyFontRecursively(this, WindowFont);
+        } else {
+            // Queued ahead of anything that measures the window's text.
+            CallAfter([this] { ApplyFontRecursively(this, WindowFont); });
+        }
     }
 }
 
-void Clavorium::TakeHeader(const DataFileHeader& header)
+void Clavorium::TakeHeader(const DataFileHeader& header, Refont refont)
 {
-    TakeHeaderSettings(header);
+    TakeHeaderSettings(header, refont);
     if (header.HasLoginIds) {
         KnownLoginIds = InsertLoginIds(WorkingDb, header);
     }

@@ -68,8 +68,13 @@ void SiteFinder::SetSites(const std::vector<SiteRecord>& sites)
             listed.push_back(&site);
         }
     }
-    std::sort(listed.begin(), listed.end(),
-              [](const SiteRecord* a, const SiteRecord* b) { return a->WebSite < b->WebSite; });
+    const auto byName = [](const SiteRecord* a, const SiteRecord* b) {
+        return a->WebSite < b->WebSite;
+    };
+    // A file this program wrote holds its sites in name order already.
+    if (!std::is_sorted(listed.begin(), listed.end(), byName)) {
+        std::sort(listed.begin(), listed.end(), byName);
+    }
 
     Names names;
     names.reserve(listed.size());

@@ -124,6 +124,7 @@ void Clavorium::ShowPreparedSiteList()
     SiteList->RevealLines();
     TakeSiteListContent(std::move(*PreparedList), PreparedWidest);
     PreparedList.reset();
+    TakeLoadedFinder();
 }
 
 void Clavorium::TakeSiteListContent(SiteListContent content, int widest)

@@ -75,6 +75,18 @@ void SiteLinesModel::CatchUp(unsigned most)
     }
 }
 
+bool SiteLinesModel::FarBehind() const
+{
+    const unsigned behind = ShownCount() - std::min(Known, ShownCount());
+    return behind > Slice && behind > ShownCount() / 4;
+}
+
+void SiteLinesModel::KnowAll()
+{
+    Known = ShownCount();
+    Reset(Known);
+}
+
 unsigned SiteLinesModel::ShownCount() const
 {
     return static_cast<unsigned>(FoundNames ? FoundRows.size() : AllLines.size());
@@ -137,7 +149,13 @@ SiteListView::SiteListView(wxWindow* parent, wxWindowID id, const wxSize& size)
 void SiteListView::OnIdle(wxIdleEvent& event)
 {
     if (Model->CatchingUp()) {
-        Model->CatchUp(SiteLinesModel::Slice);
+        // Every line again after a find, a hundred thousand of them: at once,
+        // once the screenful told at once is drawn.
+        if (Model->FarBehind()) {
+            KnowAllRows();
+        } else {
+            Model->CatchUp(SiteLinesModel::Slice);
+        }
         event.RequestMore(Model->CatchingUp());
     }
     event.Skip();
@@ -145,8 +163,26 @@ void SiteListView::OnIdle(wxIdleEvent& event)
 
 void SiteListView::KnowUpTo(int line)
 {
+    if (line >= static_cast<int>(Model->KnownCount()) && Model->FarBehind()) {
+        KnowAllRows();
+    }
     while (line >= static_cast<int>(Model->KnownCount()) && Model->CatchingUp()) {
         Model->CatchUp(SiteLinesModel::Slice);
+    }
+}
+
+void SiteListView::KnowAllRows()
+{
+    const int selected = GetSelection();
+    const int top = GetTopLine();
+    Quiet = true;
+    Model->KnowAll();
+    if (selected != wxNOT_FOUND) {
+        Select(Model->GetItem(static_cast<unsigned>(selected)));
+    }
+    Quiet = false;
+    if (top > 0) {
+        SetFirstItem(top);
     }
 }
 

@@ -52,6 +52,12 @@ public:
     bool CatchingUp() const { return Known < ShownCount(); }
     // Tells the view of up to most more rows.
     void CatchUp(unsigned most);
+    // When telling the view of the rows one by one would cost more than
+    // starting it again with all of them: from a quarter of those shown on
+    // (the view starts again in a sixth of the time a row costs it told alone).
+    bool FarBehind() const;
+    // Starts the view again with every row shown.
+    void KnowAll();
 
     void GetValueByRow(wxVariant& value, unsigned row, unsigned column) const override;
     bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
@@ -124,6 +130,9 @@ private:
     void RefreshRowsOnScreen();
     // The view knows of every row up to line.
     void KnowUpTo(int line);
+    // Tells the view of every row at once, keeping the selection and the
+    // first line shown.
+    void KnowAllRows();
 
     wxObjectDataPtr<SiteLinesModel> Model;
     wxDataViewColumn* TextColumn = nullptr;

@@ -4,14 +4,19 @@
 #include "Moments.h"
 #include "NameFolding.h"
 #include "RegularFile.h"
+#include "SealedFile.h"
 
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <functional>
+#include <future>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -675,9 +680,99 @@ std::size_t RecordsAhead(std::string_view text, std::size_t at)
     return count;
 }
 
+// A long file's sites are decoded on several threads, once their records
+// are found: a few thousand decode in less time than a thread takes to start.
+constexpr std::size_t SitesInParts = 16384;
+
+// Runs decode(from, to) over [0, count) in parts, on up to four threads.
+void DecodeInParts(std::size_t count, const std::function<void(std::size_t, std::size_t)>& decode)
+{
+    const std::size_t threads = std::min<std::size_t>(
+        {4, std::max(1u, std::thread::hardware_concurrency()), count / SitesInParts + 1});
+    const std::size_t share = count / threads;
+    std::vector<std::future<void>> others;
+    for (std::size_t t = 1; t < threads; ++t) {
+        others.push_back(std::async(std::launch::async, decode, t * share,
+                                    t + 1 == threads ? count : (t + 1) * share));
+    }
+    decode(0, threads > 1 ? share : count);
+    for (std::future<void>& other : others) {
+        other.get();
+    }
+}
+
+// The sites of a long file in the layout of seven records a site, read as
+// the record-by-record parse below reads them, in parts. False, with nothing
+// read, for a short file and for anything that parse must judge: a damaged
+// record, the end marker anywhere but where a name would be, an old
+// writer's time stamp in place of the data.
+bool ParseSitesInParts(RecordReader& r, std::vector<SiteRecord>& sites)
+{
+    std::size_t at = r.Position;
+    if (RecordsAhead(r.Text, at) / 7 < SitesInParts) {
+        return false;
+    }
+    using Fields = std::array<std::string_view, 7>;
+    std::vector<Fields> found;
+    found.reserve(RecordsAhead(r.Text, at) / 7);
+    for (;;) {
+        const std::optional<std::string_view> name = NextRecord(r.Text, at);
+        if (!name) {
+            return false;
+        }
+        if (HoldsEndMarker(*name)) {
+            break;
+        }
+        Fields& fields = found.emplace_back();
+        fields[0] = *name;
+        for (std::size_t i = 1; i < fields.size(); ++i) {
+            const std::optional<std::string_view> field = NextRecord(r.Text, at);
+            if (!field || HoldsEndMarker(*field)) {
+                return false;
+            }
+            fields[i] = *field;
+        }
+        if (fields[4] == kEmptyDataBytes) {
+            return false;
+        }
+    }
+    sites.resize(found.size() + 1);
+    DecodeInParts(found.size(), [&found, &sites](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Fields& f = found[i];
+            SiteRecord& site = sites[i];
+            Cp1252::DecodeInto(f[0].data(), f[0].size(), site.WebSite);
+            Cp1252::DecodeInto(f[1].data(), f[1].size(), site.SiteUrl);
+            Cp1252::DecodeInto(f[2].data(), f[2].size(), site.UserId);
+            Cp1252::DecodeInto(f[3].data(), f[3].size(), site.UserPassword);
+            Cp1252::DecodeInto(f[4].data(), f[4].size(), site.TimeStamp);
+            Cp1252::DecodeInto(f[5].data(), f[5].size(), site.AdditionalData);
+            site.AccessCount = ParseDecimal(Cp1252::Decode(f[6].data(), f[6].size()));
+        }
+    });
+    // The end marker where a name would be: a nameless site that keeps the
+    // last one's other fields, as the parse below makes it.
+    SiteRecord& end = sites.back();
+    if (sites.size() > 1) {
+        const SiteRecord& last = sites[sites.size() - 2];
+        end.SiteUrl = last.SiteUrl;
+        end.UserId = last.UserId;
+        end.UserPassword = last.UserPassword;
+        end.TimeStamp = last.TimeStamp;
+        end.AdditionalData = last.AdditionalData;
+    }
+    r.Position = at;
+    r.End = true;
+    r.SawEndMarker = true;
+    return true;
+}
+
 void ParseSites(RecordReader& r, const DataFileHeader& h, long v, const wxString& defaultTimeStamp,
                 std::vector<SiteRecord>& sites)
 {
+    if (v >= 110 && sites.empty() && ParseSitesInParts(r, sites)) {
+        return;
+    }
     const wxString& version = h.LoadedFileVersion;
     const bool fourFields = version.empty() || version == "FV1.00";
     const bool fiveFields = version == "FV1.01";
@@ -882,6 +977,92 @@ wxString VersionFromTimeStamp(const wxString& timeStamp)
 }
 
 namespace {
+
+// Reads the header as the whole parse does; false, with the verdict and its
+// reason set, when the records that follow are not to be read.
+bool ParseHeader(RecordReader& reader, ParsedDataFile& result, long& v)
+{
+    DataFileHeader& header = result.Header;
+    const std::string_view bytes = reader.Text;
+    const wxString start = Cp1252::Decode(bytes.data(), std::min<std::size_t>(bytes.size(), 4));
+    if (IsFourDigits(start) && ParseDecimal(start) == 22) {
+        ParseOldestHeader(reader, header);
+    } else {
+        header.LoadedFileVersion = reader.ReadRecord();
+        if (!IsVersionText(header.LoadedFileVersion)) {
+            result.Verdict = DataFileVerdict::Damaged;
+            result.Reason = "the header does not name a file version";
+            return false;
+        }
+        v = FileVersionNumber(header.LoadedFileVersion);
+        if (v > FileVersionNumber(Markers::CurrentFileVersion)) {
+            // Reading it as ours and saving would drop what the newer layout added.
+            result.Verdict = DataFileVerdict::Newer;
+            result.Reason = "the file was written by a newer version of the program";
+            return false;
+        }
+        if (!IsKnownVersion(header.LoadedFileVersion, v)) {
+            result.Verdict = DataFileVerdict::Damaged;
+            result.Reason = "the header names an unknown file version";
+            return false;
+        }
+        if (header.LoadedFileVersion < "FV1.08") {
+            ParseEarlyHeader(reader, header, v);
+        } else {
+            ParseLaterHeader(reader, header, v);
+        }
+    }
+    if (reader.End && !reader.Damaged) {
+        // Every writer wrote the whole header; zero delays and an empty
+        // password are not what such a file held.
+        reader.Damage(reader.SawEndMarker ? "the end marker comes inside the header"
+                                          : "the header is cut short");
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<ClassicGlance> GlanceAtClassicHeader(const wxString& path)
+{
+    const int file = open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    // Only a regular file: anything else is for the whole read to refuse.
+    PlainBytes start;
+    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+        start.resize(
+            std::min<std::size_t>(static_cast<std::size_t>(status.st_size), ClassicGlanceBytes));
+        std::size_t got = 0;
+        while (got < start.size()) {
+            const ssize_t n = read(file, start.data() + got, start.size() - got);
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        start.resize(got - got % 8);  // whole cipher blocks only
+    }
+    close(file);
+    if (start.empty() || IsSealedFile(start)) {
+        return std::nullopt;
+    }
+    BlowfishContext context{};
+    BlowfishInit(context, 0, 0);
+    const DataFileText text = DecipherDataFile(std::move(start), context);
+    ParsedDataFile parsed;
+    RecordReader reader(text.Bytes, text.Bytes.size());
+    long v = 0;
+    // A header that reaches past the bytes read is judged by the whole read.
+    if (!ParseHeader(reader, parsed, v) || reader.End || reader.Damaged) {
+        return std::nullopt;
+    }
+    return ClassicGlance{std::move(parsed.Header), static_cast<std::size_t>(status.st_size)};
+}
+
+namespace {
 ParsedDataFile ParseDataFileText(std::string_view bytes, std::size_t length,
                                  const std::string& problem, const wxString& defaultTimeStamp);
 }
@@ -911,39 +1092,8 @@ ParsedDataFile ParseDataFileText(std::string_view bytes, std::size_t length,
     RecordReader reader(bytes, length);
     DataFileHeader& header = result.Header;
     long v = 0;
-    const wxString start = Cp1252::Decode(bytes.data(), std::min<std::size_t>(bytes.size(), 4));
-    if (IsFourDigits(start) && ParseDecimal(start) == 22) {
-        ParseOldestHeader(reader, header);
-    } else {
-        header.LoadedFileVersion = reader.ReadRecord();
-        if (!IsVersionText(header.LoadedFileVersion)) {
-            result.Verdict = DataFileVerdict::Damaged;
-            result.Reason = "the header does not name a file version";
-            return result;
-        }
-        v = FileVersionNumber(header.LoadedFileVersion);
-        if (v > FileVersionNumber(Markers::CurrentFileVersion)) {
-            // Reading it as ours and saving would drop what the newer layout added.
-            result.Verdict = DataFileVerdict::Newer;
-            result.Reason = "the file was written by a newer version of the program";
-            return result;
-        }
-        if (!IsKnownVersion(header.LoadedFileVersion, v)) {
-            result.Verdict = DataFileVerdict::Damaged;
-            result.Reason = "the header names an unknown file version";
-            return result;
-        }
-        if (header.LoadedFileVersion < "FV1.08") {
-            ParseEarlyHeader(reader, header, v);
-        } else {
-            ParseLaterHeader(reader, header, v);
-        }
-    }
-    if (reader.End && !reader.Damaged) {
-        // Every writer wrote the whole header; zero delays and an empty
-        // password are not what such a file held.
-        reader.Damage(reader.SawEndMarker ? "the end marker comes inside the header"
-                                          : "the header is cut short");
+    if (!ParseHeader(reader, result, v)) {
+        return result;
     }
     ParseSites(reader, header, v, defaultTimeStamp, result.Sites);
 
@@ -977,12 +1127,15 @@ std::optional<SiteOutline> OutlineDataFileText(std::string_view text)
         return std::nullopt;
     }
     // Seven records a site, in name order, up to the end marker where a name
-    // would be: anything else is left to the whole parse.
+    // would be: anything else is left to the whole parse. The records are
+    // found first, then decoded, a long file's on several threads.
     std::size_t at = reader.Position;
-    const std::size_t sites = RecordsAhead(text, at) / 7;
-    outline.Names.reserve(sites);
-    outline.AccessCounts.reserve(sites);
-    std::optional<std::size_t> lastNamed;
+    struct Found {
+        std::string_view Name;
+        std::string_view AccessCount;
+    };
+    std::vector<Found> found;
+    found.reserve(RecordsAhead(text, at) / 7);
     for (;;) {
         const std::optional<std::string_view> name = NextRecord(text, at);
         if (!name) {
@@ -1002,16 +1155,27 @@ std::optional<SiteOutline> OutlineDataFileText(std::string_view text)
         if (fields[3] == kEmptyDataBytes) {
             return std::nullopt;  // an old writer's time stamp in place of the data
         }
-        wxString& named = outline.Names.emplace_back();
-        Cp1252::DecodeInto(name->data(), name->size(), named);
+        found.push_back({*name, fields[5]});
+    }
+    outline.Names.resize(found.size());
+    outline.AccessCounts.resize(found.size());
+    const auto decode = [&found, &outline](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            Cp1252::DecodeInto(found[i].Name.data(), found[i].Name.size(), outline.Names[i]);
+            outline.AccessCounts[i] = ParseDecimal(
+                Cp1252::Decode(found[i].AccessCount.data(), found[i].AccessCount.size()));
+        }
+    };
+    DecodeInParts(found.size(), decode);
+    std::optional<std::size_t> lastNamed;
+    for (std::size_t i = 0; i < outline.Names.size(); ++i) {
+        const wxString& named = outline.Names[i];
         if (!named.empty()) {
             if (lastNamed && !(outline.Names[*lastNamed] < named)) {
                 return std::nullopt;  // out of order, or a name twice
             }
-            lastNamed = outline.Names.size() - 1;
+            lastNamed = i;
         }
-        outline.AccessCounts.push_back(
-            ParseDecimal(Cp1252::Decode(fields[5].data(), fields[5].size())));
     }
     return outline;
 }

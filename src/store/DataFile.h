@@ -137,5 +137,17 @@ struct SiteOutline {
 // gives the same. None for any other: that is for the whole parse to judge.
 std::optional<SiteOutline> OutlineDataFileText(std::string_view text);
 
+// The header of a classic data file as the whole parse reads it, read from
+// the file's first bytes only, and the file's size: what a window needs
+// before the password, while the rest is still being read. None when those
+// bytes do not hold the whole header, or the file is not a regular one, is
+// sealed or is of a layout the whole parse refuses: that is for it to judge.
+struct ClassicGlance {
+    DataFileHeader Header;
+    std::size_t FileSize = 0;
+};
+constexpr std::size_t ClassicGlanceBytes = 64 * 1024;
+std::optional<ClassicGlance> GlanceAtClassicHeader(const wxString& path);
+
 // The version number of a version text: the characters after "FV" without dots.
 long FileVersionNumber(const wxString& version);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <wx/control.h>
 #include <wx/datetime.h>
@@ -92,18 +93,53 @@ void ApplyFontRecursively(wxWindow* window, const wxFont& font)
     });
 }
 
+namespace {
+
+// What GTK makes of the children of window as it stands: which are shown,
+// and the size each asks for. Reading it queues no new layout.
+std::vector<int> GtkMeasures(wxWindow* window)
+{
+    std::vector<int> measures;
+    for (wxWindow* child : window->GetChildren()) {
+        measures.push_back(child->IsShown() ? 1 : 0);
+#ifdef __WXGTK__
+        if (GtkWidget* widget = child->GetHandle(); widget != nullptr && child->IsShown()) {
+            GtkRequisition minimum{};
+            GtkRequisition natural{};
+            gtk_widget_get_preferred_size(widget, &minimum, &natural);
+            measures.insert(measures.end(),
+                            {minimum.width, minimum.height, natural.width, natural.height});
+        }
+#endif
+    }
+    const wxSize client = window->GetClientSize();
+    measures.insert(measures.end(), {client.x, client.y});
+    return measures;
+}
+
+}  // namespace
+
 void AfterEachDraw(wxWindow* window, std::function<void()> check)
 {
     auto pending = std::make_shared<bool>(false);
-    window->Bind(wxEVT_PAINT, [window, pending, check](wxPaintEvent& event) {
+    auto checked = std::make_shared<std::vector<int>>();
+    window->Bind(wxEVT_PAINT, [window, pending, checked, check](wxPaintEvent& event) {
         event.Skip();
         if (*pending) {
             return;
         }
         *pending = true;
-        window->CallAfter([pending, check] {
+        window->CallAfter([window, pending, checked, check] {
             *pending = false;
+            // Measuring a label again makes GTK lay the window out and draw
+            // it again, which would bring us back here at every frame: only
+            // once GTK measures something new.
+            std::vector<int> measures = GtkMeasures(window);
+            if (measures == *checked) {
+                return;
+            }
             check();
+            *checked = GtkMeasures(window);
         });
     });
 }

@@ -18,7 +18,8 @@ void RestyleNow(wxWindow* window);
 
 // GTK applies a font, and the style of a control just shown, only when it
 // draws, so sizes measured before can be too small. Runs check after the
-// window's draws, once per batch of them.
+// window's draws, once per batch of them, when GTK measures a child of the
+// window otherwise than when check last ran.
 void AfterEachDraw(wxWindow* window, std::function<void()> check);
 
 // Runs fit once, at the window's next idle time: GTK measures a new font only

@@ -8,10 +8,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,6 +94,36 @@ bool ShowsEverythingWhole(wxWindow* dialog)
         }
     }
     return whole;
+}
+
+// Presses and releases Return in field through GTK's own key handling, as a
+// keyboard would, and leaves the events that follow unhandled.
+void PressReturn(wxWindow* field)
+{
+    field->SetFocus();
+    GtkWidget* top = wxGetTopLevelParent(field)->GetHandle();
+    GdkDisplay* display = gtk_widget_get_display(top);
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), GDK_KEY_Return, &keys,
+                                      &count);
+    for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.keyval = GDK_KEY_Return;
+        event->key.hardware_keycode = count > 0 ? keys[0].keycode : 36;
+        gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+    g_free(keys);
+}
+
+gboolean CountDraw(GtkWidget*, cairo_t*, gpointer draws)
+{
+    ++*static_cast<int*>(draws);
+    return FALSE;
 }
 
 class AppPasswordPrompt : public ::testing::Test {
@@ -543,6 +577,69 @@ TEST_F(AppPasswordPrompt, RowValueIsWhatWasLastTypedInEitherField)
     });
     EXPECT_EQ(result, kLeftOpen);
     EXPECT_THAT(ErrorShown, ElementsAre("Password error"));
+}
+
+struct ReturnCase {
+    const char* Name;
+    int Mode;
+    std::vector<std::pair<int, wxString>> Typed;  // field and text
+    int Expected;
+};
+
+class ReturnAtThePrompt : public AppPasswordPrompt,
+                          public ::testing::WithParamInterface<ReturnCase> {};
+
+// GTK presses the default button 250 ms after Return, to show it pressed: the
+// prompt must not wait for that, so it ends within the key's own handling.
+TEST_P(ReturnAtThePrompt, PressesOkAtOnceWhereOkIsEnabled)
+{
+    const ReturnCase& c = GetParam();
+    const int result = Prompt(Dtx(c.Mode, "old"), [&c](wxDialog* d) {
+        for (const auto& [id, text] : c.Typed) {
+            gui::Type(Field(d, id), text);
+        }
+        PressReturn(Field(d, kRow2Masked));
+    });
+    EXPECT_EQ(result, c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ReturnAtThePrompt,
+    ::testing::Values(
+        ReturnCase{"RightPassword", AppPasswordDTX::StartupMode, {{kRow2Masked, "old"}}, wxID_OK},
+        ReturnCase{"NothingTyped", AppPasswordDTX::StartupMode, {}, kLeftOpen},
+        ReturnCase{"DefinedTwice",
+                   AppPasswordDTX::DefineMode,
+                   {{kRow2Masked, "new"}, {kRow3Masked, "new"}},
+                   wxID_OK},
+        ReturnCase{"DefinedOnce", AppPasswordDTX::DefineMode, {}, kLeftOpen}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A prompt left alone draws nothing: measuring it again after each draw once
+// made it draw its whole window at every frame.
+TEST_F(AppPasswordPrompt, LeftAloneItStopsDrawing)
+{
+    // The blinking cursor is GTK's own drawing.
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean blinks = TRUE;
+    g_object_get(settings, "gtk-cursor-blink", &blinks, nullptr);
+    g_object_set(settings, "gtk-cursor-blink", FALSE, nullptr);
+    for (const int mode : {AppPasswordDTX::DefineMode, AppPasswordDTX::StartupMode}) {
+        SCOPED_TRACE(mode);
+        Prompt(Dtx(mode, "old"), [](wxDialog* d) {
+            int draws = 0;
+            g_signal_connect_after(d->GetHandle(), "draw", G_CALLBACK(CountDraw), &draws);
+            // Quiet once a few frames go by without a draw, however long
+            // settling takes; a window that draws itself again never is.
+            const bool quiet = gui::WaitUntil([&draws] {
+                const int before = draws;
+                gui::Pump(200);
+                return draws == before;
+            });
+            EXPECT_TRUE(quiet) << draws << " draws";
+        });
+    }
+    g_object_set(settings, "gtk-cursor-blink", blinks, nullptr);
 }
 
 }  // namespace

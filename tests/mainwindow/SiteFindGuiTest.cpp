@@ -218,6 +218,31 @@ TEST_F(SiteFind, ALongListComesBackWholeWhileTheProgramIsIdle)
     EXPECT_EQ(list->GetSelection(), last);
 }
 
+// Rows told one by one cost the view more than starting it again with all of
+// them: many rows are told at the first idle time, the selection kept.
+TEST_F(SiteFind, ManyRowsAreToldAtOnceKeepingTheSelection)
+{
+    const int count = 3 * SiteLinesModel::Slice;
+    Clavorium* frame = StartUnlocked(Sites(count));
+    SiteListView* list = List(frame);
+    gui::Type(FindField(frame), "Site12287");
+    EXPECT_TRUE(gui::WaitUntil([&] { return ViewRows(list) == 1; }, 2000));
+
+    gui::Type(FindField(frame), "");
+    ASSERT_LT(ViewRows(list), count - static_cast<int>(SiteLinesModel::Slice));
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(ViewRows(list), count);
+
+    gui::Type(FindField(frame), "1");
+    wxTheApp->ProcessPendingEvents();  // the rest of the find, not the view's idle work
+    const int shown = static_cast<int>(list->GetCount());
+    ASSERT_LT(ViewRows(list), shown - static_cast<int>(SiteLinesModel::Slice));
+    list->SetSelection(5);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(ViewRows(list), shown);
+    EXPECT_EQ(list->GetSelection(), 5);
+}
+
 TEST_F(SiteFind, AFindMostSitesMatchShowsAScreenfulAtOnceAndItsCountWithTheRest)
 {
     const int count = 3 * SiteLinesModel::Slice;

@@ -327,6 +327,119 @@ TEST_P(OlderLayouts, ReadExactly)
 INSTANTIATE_TEST_SUITE_P(Layouts, OlderLayouts, ::testing::ValuesIn(LayoutCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A long file's sites are decoded in parts, on several threads: read as the
+// record-by-record parse reads them, the nameless site it ends with included.
+TEST(DataFileReader, ReadsALongFileInPartsAsRecordByRecord)
+{
+    DataFileSnapshot s = WorkedExample();
+    s.Sites.clear();
+    for (int i = 0; i < 70001; ++i) {
+        s.Sites.push_back({i % 9999 == 5 ? wxString() : wxString::Format("Site%06d", i),
+                           wxString::Format("https://site%d.example", i), i % 2 ? "me" : "you",
+                           wxString::Format("pw%d", i), "2026-01-01T10:00:00",
+                           i % 3 ? wxString("EmptyData") : wxString::FromUTF8("caf\xC3\xA9\nline"),
+                           i % 31, wxString::Format("dev=2026-01-0%dT10:00:00.000Z", 1 + i % 9)});
+    }
+    const PlainBytes text = BuildRecordText(s);
+    const ParsedDataFile parsed = ParsePlaintext(text);
+    ASSERT_EQ(parsed.Verdict, DataFileVerdict::Ok) << parsed.Reason;
+    ASSERT_EQ(parsed.Changes, ChangesState::Read);
+    ASSERT_EQ(parsed.Sites.size(), s.Sites.size() + 1);
+    for (std::size_t i = 0; i < s.Sites.size(); ++i) {
+        const SiteRecord& read = parsed.Sites[i];
+        const SiteRecord& written = s.Sites[i];
+        ASSERT_EQ(read.WebSite, written.WebSite) << i;
+        ASSERT_EQ(read.SiteUrl, written.SiteUrl) << i;
+        ASSERT_EQ(read.UserId, written.UserId) << i;
+        ASSERT_EQ(read.UserPassword, written.UserPassword) << i;
+        ASSERT_EQ(read.TimeStamp, written.TimeStamp) << i;
+        ASSERT_EQ(read.AdditionalData, written.AdditionalData) << i;
+        ASSERT_EQ(read.AccessCount, written.AccessCount) << i;
+        ASSERT_EQ(read.Version, written.Version) << i;
+    }
+    // Where the end marker stands for a name: the last site's other fields, no count.
+    const SiteRecord& end = parsed.Sites.back();
+    EXPECT_EQ(end.WebSite, "");
+    EXPECT_EQ(end.SiteUrl, s.Sites.back().SiteUrl);
+    EXPECT_EQ(end.UserPassword, s.Sites.back().UserPassword);
+    EXPECT_EQ(end.AdditionalData, s.Sites.back().AdditionalData);
+    EXPECT_EQ(end.AccessCount, 0);
+
+    // The end marker inside a site is damage, in a long file as in a short one.
+    DataFileSnapshot damaged = s;
+    damaged.Sites[50000].UserPassword = "ppLAST_RECORp";  // the writer refuses the marker itself
+    PlainBytes damagedText = BuildRecordText(damaged);
+    const std::size_t at = damagedText.find("ppLAST_RECORp");
+    ASSERT_NE(at, PlainBytes::npos);
+    damagedText.replace(at, 13, "pLAST_RECORDp");
+    const ParsedDataFile refused = ParsePlaintext(damagedText);
+    EXPECT_EQ(refused.Verdict, DataFileVerdict::Damaged);
+    EXPECT_EQ(refused.Reason, "the end marker comes inside a site");
+}
+
+// What a window shows before the password, from the file's first bytes: the
+// header as the whole parse reads it, in every layout.
+class HeaderGlance : public TempFolderTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(HeaderGlance, ReadsTheHeaderAsTheWholeParse)
+{
+    const LayoutCase& c = GetParam();
+    // Sites past the bytes glanced at, as in a long file.
+    std::string text = c.Text;
+    const std::size_t end = text.rfind("0011LAST_RECORD");
+    ASSERT_NE(end, std::string::npos);
+    std::string more;
+    while (more.size() < 2 * ClassicGlanceBytes) {
+        more += Rec("more") + Rec("") + Rec("") + Rec("") + Rec("1000-01-01 00:00:00") +
+                Rec("EmptyData") + Rec("0");
+    }
+    if (c.Version >= "FV1.10") {
+        text.insert(end, more);
+    }
+    WriteBytes(File("Clavorium.ini"), Enciphered(text));
+    const ParsedDataFile parsed = Parse(text);
+    const std::optional<ClassicGlance> glance = GlanceAtClassicHeader(File("Clavorium.ini"));
+    ASSERT_TRUE(glance.has_value());
+    EXPECT_EQ(glance->FileSize, Enciphered(text).size());
+    const DataFileHeader& h = glance->Header;
+    EXPECT_EQ(h.LoadedFileVersion, parsed.Header.LoadedFileVersion);
+    EXPECT_EQ(h.ApplicationPassword, c.Password);
+    EXPECT_EQ(h.SecondsToShutApplication, c.Shut);
+    EXPECT_EQ(h.FontSize, c.FontSize);
+    EXPECT_EQ(h.AutoConnect, c.AutoConnect);
+    EXPECT_EQ(h.SecondsShutoffLag, c.Lag);
+    EXPECT_EQ(h.LoginIds, c.LoginIds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HeaderGlance, ::testing::ValuesIn(LayoutCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Anything the first bytes cannot tell is left to the whole read.
+class HeaderGlanceAlone : public TempFolderTest {};
+
+TEST_F(HeaderGlanceAlone, LeavesToTheWholeReadWhatTheFirstBytesCannotTell)
+{
+    const wxString path = File("Clavorium.ini");
+    EXPECT_FALSE(GlanceAtClassicHeader(path).has_value());  // no file
+
+    DataFileSnapshot many = WorkedExample();
+    many.LoginIds.assign(9000, wxString('i', 20));  // a header longer than the glance
+    BlowfishContext context;
+    BlowfishInit(context, 0, 0);
+    WriteBytes(path, AsString(EncipherDataFile(many, context)));
+    EXPECT_FALSE(GlanceAtClassicHeader(path).has_value());
+
+    WriteBytes(path, Enciphered(Rec("FV9.99") + Rec("x")));  // a newer layout
+    EXPECT_FALSE(GlanceAtClassicHeader(path).has_value());
+
+    WriteBytes(path, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));  // no header at all
+    EXPECT_FALSE(GlanceAtClassicHeader(path).has_value());
+
+    wxRemoveFile(path);
+    ASSERT_EQ(mkfifo(path.fn_str(), 0600), 0);  // not waited on
+    EXPECT_FALSE(GlanceAtClassicHeader(path).has_value());
+}
+
 struct RefusedCase {
     const char* Name;
     std::string Text;

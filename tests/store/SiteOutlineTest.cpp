@@ -90,6 +90,31 @@ TEST(SiteOutline, ReadsWhatTheWholeParseReadsOfAFileThisProgramWrites)
     }
 }
 
+// A long file's sites are decoded in parts, on several threads: the parts
+// meet where the whole parse reads on, and a name out of order in any part
+// leaves the file to the whole parse.
+TEST(SiteOutline, ALongFileReadInPartsIsReadAsTheWholeParseReadsIt)
+{
+    DataFileSnapshot s = Sample();
+    s.Sites.clear();
+    for (int i = 0; i < 70001; ++i) {
+        const bool nameless = i % 9999 == 5;
+        s.Sites.push_back({nameless ? wxString() : wxString::Format("Site%06d", i), "", "me", "pw",
+                           "2026-01-01T00:00:00", "EmptyData", i % 31, ""});
+    }
+    const std::string text = AsString(BuildRecordText(s));
+    const std::optional<SiteOutline> outline = OutlineDataFileText(text);
+    ASSERT_TRUE(outline.has_value());
+    ExpectSameAsTheWholeParse(*outline, text);
+
+    for (const int swapped : {20000, 45000, 69999}) {
+        DataFileSnapshot disordered = s;
+        std::swap(disordered.Sites[swapped].WebSite, disordered.Sites[swapped + 1].WebSite);
+        EXPECT_FALSE(OutlineDataFileText(AsString(BuildRecordText(disordered))).has_value())
+            << swapped;
+    }
+}
+
 // Each of these loads differently, or not at all: the whole parse judges it.
 TEST(SiteOutline, LeavesEveryOtherFileToTheWholeParse)
 {
