@@ -75,9 +75,13 @@ TEST_F(SyncthingWindows, AConflictCopyIsMergedOnceAndTheFolderSettles)
                            "ffffffff=2026-12-01T10:00:00.000Z"});
     const wxString copy = "Clavorium.sync-conflict-20261201-100000-ABCDEF1.ini";
     {
-        DataSession left(A + "/" + copy);
-        left.StartNew();
-        left.Write(apart);
+        // Sealed as another computer's save of this file is: same salt, so
+        // the key each window holds opens it without a derivation.
+        DataSession left(A + "/Clavorium.ini");
+        ASSERT_EQ(left.Open(), SessionProblem::None);
+        ASSERT_EQ(left.Unlock("pw"), SessionProblem::None);
+        const PlainBytes bytes = left.Encode(apart);
+        WriteBytes(A + "/" + copy, std::string(bytes.data(), bytes.size()));
     }
     WriteBytes(B + "/" + copy, ReadBytes(A + "/" + copy));
     ASSERT_TRUE(gui::WaitUntil([&] { return Settled(); }, 90000))
