@@ -51,7 +51,9 @@ int MergeCommand::Execute(const wxCmdLineParser& arguments)
         if (const int refused = OpenOther(other, arguments.GetParam(i)); refused != Exit::Success) {
             return refused;
         }
-        merged = MergeSnapshots(merged, SnapshotOf(other.File()));
+        DataFileSnapshot theirs = SnapshotOf(other.File());
+        Admit(merged, theirs, Moments::NowMilliseconds());
+        merged = MergeSnapshots(merged, theirs);
     }
     const SaveOutcome outcome = SaveSnapshot(merged);
     if (!outcome.Written()) {
@@ -151,6 +153,7 @@ int MergeDriverCommand::Execute(const wxCmdLineParser& arguments)
             ancestor.ReadAgainstBase(b, a);
         }
     }
+    Admit(a, b, Moments::NowMilliseconds());
     const DataFileSnapshot merged = MergeSnapshots(a, b);
     try {
         ours.Write(merged);

@@ -137,6 +137,23 @@ void Clavorium::TakeMerged(const DataFileSnapshot& merged, const MergeSummary& s
         UpdateTitle();
         ShowChangesNotice(NoticeText(summary));
     }
+    TellWrongClocks(summary.WrongClocks);
+}
+
+void Clavorium::TellWrongClocks(const std::vector<wxString>& devices)
+{
+    for (const wxString& device : devices) {
+        // Once a run for each computer: its every copy would say it again.
+        if (!ClocksToldWrong.insert(device).second) {
+            continue;
+        }
+        const wxString text = wxString::Format(
+            _("The clock of the computer %s is more than a day ahead; its changes were dated "
+              "by this computer's clock."),
+            device);
+        const wxString shown = GetChangesNotice();
+        ShowChangesNotice(shown.empty() ? text : shown + "\n" + text);
+    }
 }
 
 void Clavorium::ShowChangesNotice(const wxString& text)
@@ -318,8 +335,12 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
                                                wxFileName(path).GetFullName()));
             continue;
         }
-        const DataFileSnapshot result = MergeSnapshots(ours, SnapshotOf(copy.File()));
+        DataFileSnapshot theirs = SnapshotOf(copy.File());
+        const Admission admitted = Admit(ours, theirs, Moments::NowMilliseconds());
+        const DataFileSnapshot result = MergeSnapshots(ours, theirs);
         const MergeSummary summary = Summarise(ours, result);
+        total.WrongClocks.insert(total.WrongClocks.end(), admitted.WrongClocks.begin(),
+                                 admitted.WrongClocks.end());
         total.Added += summary.Added;
         total.Changed += summary.Changed;
         total.Removed += summary.Removed;

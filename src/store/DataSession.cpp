@@ -59,9 +59,7 @@ std::uint64_t ContentDigest(const SiteRecord& site)
 
 wxString NowMoment(std::int64_t offsetDays = 0)
 {
-    using namespace std::chrono;
-    const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return Moments::FromMilliseconds(now + offsetDays * 86400000);
+    return Moments::FromMilliseconds(Moments::NowMilliseconds() + offsetDays * 86400000);
 }
 
 }  // namespace
@@ -438,8 +436,10 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
     if (other.Parsed.Changes != ChangesState::Read) {
         ReadAgainstBase(ours, theirs);
     }
+    const Admission admitted = Admit(ours, theirs, Moments::NowMilliseconds());
     check.Merged = MergeSnapshots(ours, theirs);
     check.Summary = Summarise(ours, check.Merged);
+    check.Summary.WrongClocks = admitted.WrongClocks;
     check.Status = ChangeCheck::Result::Merged;
     LastHash = other.LastHash;
     LastStamp = other.LastStamp;
@@ -451,6 +451,7 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
 {
     SaveAnswer answer;
     std::optional<DataFileSnapshot> before;  // ours, before the first merge
+    std::vector<wxString> wrongClocks;
     for (int round = 0; round < 5; ++round) {
         ChangeCheck check = MergeChanges(snapshot, passwords);
         switch (check.Status) {
@@ -461,6 +462,8 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
                     before = snapshot;
                 }
                 snapshot = std::move(check.Merged);
+                wrongClocks.insert(wrongClocks.end(), check.Summary.WrongClocks.begin(),
+                                   check.Summary.WrongClocks.end());
                 break;
             case ChangeCheck::Result::NeedsPassword:
                 answer.Status = SaveAnswer::Result::NeedsPassword;
@@ -484,6 +487,7 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
         answer.Status = SaveAnswer::Result::Written;
         if (before) {
             answer.Summary = Summarise(*before, snapshot);
+            answer.Summary.WrongClocks = std::move(wrongClocks);
             answer.Merged = std::move(snapshot);
         }
         return answer;

@@ -304,6 +304,88 @@ MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& mer
     return summary;
 }
 
+namespace {
+
+// A moment ahead of the limit, read as now; true when it was.
+bool Clamp(wxString& moment, const wxString& limit, const wxString& now)
+{
+    if (moment.compare(limit) > 0) {
+        moment = now;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Admission Admit(const DataFileSnapshot& ours, DataFileSnapshot& theirs, std::int64_t now)
+{
+    Admission admission;
+    const wxString limit = Moments::FromMilliseconds(now + Moments::DayMilliseconds);
+    const wxString reading = Moments::FromMilliseconds(now);
+    if (limit.empty() || reading.empty()) {
+        return admission;
+    }
+    std::set<wxString> wrong;
+    const auto version = [&](wxString& text) {
+        if (SiteVersion::LatestIn(text).compare(limit) <= 0) {
+            return;
+        }
+        SiteVersion parsed;
+        SiteVersion::Parse(text, parsed);
+        SiteVersion clamped;
+        for (const auto& [device, moment] : parsed.Entries()) {
+            wxString m = moment;
+            if (Clamp(m, limit, reading)) {
+                wrong.insert(device);
+            }
+            clamped.Stamp(device, m);
+        }
+        text = clamped.Text();
+    };
+    Clamp(theirs.Parameters.Changed, limit, reading);
+    for (auto& moment : theirs.LoginIdMoments) {
+        Clamp(moment, limit, reading);
+    }
+    for (auto& site : theirs.Sites) {
+        version(site.Version);
+    }
+    std::set<wxString> held;
+    for (const DataFileSnapshot* s : {&ours, static_cast<const DataFileSnapshot*>(&theirs)}) {
+        for (const auto& site : s->Sites) {
+            held.insert(FoldName(site.WebSite));
+        }
+    }
+    for (const auto& d : ours.SiteDeletions) {
+        held.insert(d.Name);
+    }
+    std::vector<Deletion> kept;
+    for (auto& d : theirs.SiteDeletions) {
+        if (held.count(d.Name) == 0) {
+            continue;
+        }
+        Clamp(d.Moment, limit, reading);
+        version(d.Version);
+        kept.push_back(std::move(d));
+    }
+    theirs.SiteDeletions = std::move(kept);
+    std::set<wxString> ids(ours.LoginIds.begin(), ours.LoginIds.end());
+    ids.insert(theirs.LoginIds.begin(), theirs.LoginIds.end());
+    for (const auto& d : ours.LoginIdDeletions) {
+        ids.insert(d.Name);
+    }
+    std::vector<Deletion> keptIds;
+    for (auto& d : theirs.LoginIdDeletions) {
+        if (ids.count(d.Name) > 0) {
+            Clamp(d.Moment, limit, reading);
+            keptIds.push_back(std::move(d));
+        }
+    }
+    theirs.LoginIdDeletions = std::move(keptIds);
+    admission.WrongClocks.assign(wrong.begin(), wrong.end());
+    return admission;
+}
+
 void DropDeletionsBefore(DataFileSnapshot& snapshot, const wxString& cutOff)
 {
     for (auto* list : {&snapshot.SiteDeletions, &snapshot.LoginIdDeletions}) {

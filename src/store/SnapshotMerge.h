@@ -3,6 +3,7 @@
 #include "Records.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Two copies of the data, each with its change moments and deletions, give
@@ -22,12 +23,23 @@ DataFileSnapshot MergeSnapshots(const DataFileSnapshot& a, const DataFileSnapsho
 inline const wxString ReplacedPasswordLine =
     "Password replaced by a change made on another computer";
 
+// What of a copy read elsewhere may enter a merge with ours, judged by this
+// computer: moments later than its clock (milliseconds since 1970, UTC) by
+// more than a day are read as that clock, and deletions are kept only of
+// sites and login ids ours holds, has deleted, or takes from the copy itself.
+// Not part of the merge: that is the same on every computer.
+struct Admission {
+    std::vector<wxString> WrongClocks;  // the devices whose moments were ahead
+};
+Admission Admit(const DataFileSnapshot& ours, DataFileSnapshot& theirs, std::int64_t now);
+
 // What a merge brought into ours, for the word the user is given.
 struct MergeSummary {
     std::size_t Added = 0;
     std::size_t Changed = 0;
     std::size_t Removed = 0;
     bool PasswordTaken = false;  // the application password came from elsewhere
+    std::vector<wxString> WrongClocks{};  // devices whose clocks were more than a day ahead
     bool Any() const { return Added + Changed + Removed > 0 || PasswordTaken; }
 };
 MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& merged);
