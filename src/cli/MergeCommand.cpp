@@ -153,6 +153,8 @@ int MergeDriverCommand::Execute(const wxCmdLineParser& arguments)
             ancestor.ReadAgainstBase(b, a);
         }
     }
+    // Both sides are this computer's to judge: a moment ahead is so on either.
+    ClampFutureMoments(a, Moments::NowMilliseconds());
     Admit(a, b, Moments::NowMilliseconds());
     const DataFileSnapshot merged = MergeSnapshots(a, b);
     try {

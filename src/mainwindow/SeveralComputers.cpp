@@ -30,6 +30,20 @@ wxString NoticeText(const MergeSummary& summary)
              << _("The application password was changed on another computer: from now on "
                   "Clavorium opens with that password.");
     }
+    if (!summary.KeptAfterRemoval.empty()) {
+        text << (text.empty() ? "" : "\n")
+             << _("Removed here but changed on another computer meanwhile, so kept:");
+        for (std::size_t i = 0; i < summary.KeptAfterRemoval.size(); ++i) {
+            text << (i == 0 ? " " : ", ") << summary.KeptAfterRemoval[i];
+        }
+    }
+    if (!summary.ChangedApart.empty()) {
+        // The other value of each is among the site's earlier versions.
+        text << (text.empty() ? "" : "\n") << _("Changed on two computers at once:");
+        for (std::size_t i = 0; i < summary.ChangedApart.size(); ++i) {
+            text << (i == 0 ? " " : ", ") << summary.ChangedApart[i];
+        }
+    }
     return text;
 }
 
@@ -338,11 +352,25 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
         DataFileSnapshot theirs = SnapshotOf(copy.File());
         const Admission admitted = Admit(ours, theirs, Moments::NowMilliseconds());
         const DataFileSnapshot result = MergeSnapshots(ours, theirs);
+        if (WhyUnwritable(result, MaxDataFileSize - 4096)) {
+            // What no file could hold is not taken in; the copy stays for another time.
+            SkippedCopies.insert(path);
+            ShowChangesNotice(wxString::Format(_("The conflict copy %s cannot be merged: the "
+                                                 "result would not fit in a data file. It was "
+                                                 "left in place."),
+                                               wxFileName(path).GetFullName()));
+            continue;
+        }
         const MergeSummary summary = Summarise(ours, result);
         total.WrongClocks.insert(total.WrongClocks.end(), admitted.WrongClocks.begin(),
                                  admitted.WrongClocks.end());
         total.Added += summary.Added;
         total.Changed += summary.Changed;
+        total.ChangedApart.insert(total.ChangedApart.end(), summary.ChangedApart.begin(),
+                                  summary.ChangedApart.end());
+        total.KeptAfterRemoval.insert(total.KeptAfterRemoval.end(),
+                                      summary.KeptAfterRemoval.begin(),
+                                      summary.KeptAfterRemoval.end());
         total.Removed += summary.Removed;
         total.PasswordTaken = total.PasswordTaken || summary.PasswordTaken;
         ours = result;

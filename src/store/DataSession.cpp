@@ -1,5 +1,7 @@
 #include "DataSession.h"
 
+#include "SiteFields.h"
+
 #include "Blowfish.h"
 #include "Moments.h"
 #include "NameFolding.h"
@@ -54,6 +56,15 @@ std::uint64_t ContentDigest(const SiteRecord& site)
     }
     std::uint64_t digest = 0;
     crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(&digest), sizeof digest);
+    return digest;
+}
+
+std::uint64_t FieldDigest(const wxString& field)
+{
+    std::uint64_t digest = 0;
+    crypto_generichash(reinterpret_cast<unsigned char*>(&digest), sizeof digest,
+                       reinterpret_cast<const unsigned char*>(field.wx_str()),
+                       field.length() * sizeof(wxStringCharType), nullptr, 0);
     return digest;
 }
 
@@ -283,8 +294,12 @@ DataSession::Base DataSession::BaseOf(const std::vector<SiteRecord>& sites,
 void DataSession::AddToBase(Base& base, const SiteRecord& site)
 {
     if (!site.WebSite.empty()) {
-        base.Sites[NameDigest(FoldName(site.WebSite))] = {site.Version.utf8_string(),
-                                                          ContentDigest(site)};
+        BaseSite& kept = base.Sites[NameDigest(FoldName(site.WebSite))];
+        kept = {site.Version.utf8_string(), ContentDigest(site), site.Id.utf8_string(),
+                SiteFields::StampsText(site).utf8_string()};
+        for (std::size_t i = 0; i < SiteFieldCount; ++i) {
+            kept.Fields[i] = FieldDigest(site.Field(kSiteFields[i]));
+        }
     }
 }
 
@@ -334,7 +349,19 @@ void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot
         const wxString key = FoldName(site.WebSite);
         present.insert(key);
         const auto base = known.Sites.find(NameDigest(key));
-        if (base != known.Sites.end() && base->second.Content == ContentDigest(site)) {
+        if (base == known.Sites.end()) {
+            continue;
+        }
+        // The same site; a field as it was is that same value, dated as it was.
+        SiteRecord before;
+        SiteFields::ReadStamps(wxString::FromUTF8(base->second.Stamps), before);
+        site.Id = wxString::FromUTF8(base->second.Id);
+        for (std::size_t i = 0; i < SiteFieldCount; ++i) {
+            if (base->second.Fields[i] == FieldDigest(site.Field(kSiteFields[i]))) {
+                site.Stamps[i] = before.Stamps[i];
+            }
+        }
+        if (base->second.Content == ContentDigest(site)) {
             // Only used there, if touched at all: its stamp moved, not its content.
             site.Version = wxString::FromUTF8(base->second.Version);
         }
@@ -346,8 +373,10 @@ void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot
             present.count(key) == 0) {
             const wxString moment = Moments::Next(SiteVersion::LatestIn(site.Version));
             if (!moment.empty()) {
-                theirs.SiteDeletions.push_back(
-                    {key, moment, site.AccessCount, site.TimeStamp, site.Version});
+                Deletion removed{key, moment, site.AccessCount, site.TimeStamp, site.Version};
+                removed.Id = site.Id;
+                removed.Content = {site};
+                theirs.SiteDeletions.push_back(std::move(removed));
             }
         }
     }
@@ -438,6 +467,13 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
     }
     const Admission admitted = Admit(ours, theirs, Moments::NowMilliseconds());
     check.Merged = MergeSnapshots(ours, theirs);
+    // Nothing of a merge that no file could hold is taken in: the copy stays as it is.
+    if (const auto why = WhyUnwritable(check.Merged, MaxDataFileSize - 4096)) {
+        check.Status = ChangeCheck::Result::CannotMerge;
+        check.Reason = "the merge could not be kept: " + wxString::FromUTF8(*why);
+        check.Merged = DataFileSnapshot();
+        return check;
+    }
     check.Summary = Summarise(ours, check.Merged);
     check.Summary.WrongClocks = admitted.WrongClocks;
     check.Status = ChangeCheck::Result::Merged;
@@ -476,7 +512,7 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
                 answer.Reason = check.Reason;
                 return answer;
         }
-        DropDeletionsBefore(snapshot, NowMoment(-DeletionKeptDays));
+        AgeDeletions(snapshot, Moments::NowMilliseconds());
         const PlainBytes bytes = Encode(snapshot);
         const bool written =
             WriteFileAtomically(FilePath, bytes, [this] { return StillAsLastSeen(); });
@@ -502,7 +538,7 @@ SaveAnswer DataSession::Save(const Source& ours, const std::vector<wxString>& pa
         return Save(ours.Whole(), passwords);
     }
     DataFileSnapshot frame = ours.Frame();
-    DropDeletionsBefore(frame, NowMoment(-DeletionKeptDays));
+    AgeDeletions(frame, Moments::NowMilliseconds());
     const SiteStream sites = ours.Sites();
     // What is written is remembered on the way, for a later merge.
     std::optional<Base> written;

@@ -156,7 +156,19 @@ ParametersText ParametersFromHeader(const DataFileHeader& h, const ParametersTex
     }
     p.PreferredLastUpdate = today.Mid(5, 2);
     p.Changed = h.ParametersChanged;
+    for (const auto& [name, value] : h.SettingsExtra) {
+        p.Extra[name] = value;
+    }
+    p.Stamps = h.SettingStamps;
     return p;
+}
+
+void TakeSettingMoments(ParametersText& parameters, const DataFileHeader& header)
+{
+    for (const auto& [name, value] : header.SettingsExtra) {
+        parameters.Extra[name] = value;
+    }
+    parameters.Stamps = header.SettingStamps;
 }
 
 ParametersText DefaultParameters()

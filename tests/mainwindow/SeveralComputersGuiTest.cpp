@@ -27,6 +27,7 @@ protected:
     {
         site.UserPassword = password;
         site.Version += " ffffffff=2999-01-01T00:00:00.000Z";
+        site.StampOf(SiteField::Password) = {"2999-01-01T00:00:00.000Z", "ffffffff"};
         return site;
     }
 
