@@ -98,8 +98,18 @@ bool ToMilliseconds(const wxString& moment, std::int64_t& milliseconds)
 
 bool IsMoment(const wxString& text)
 {
+    // Checked field by field: formatting it back costs more than the rest of a merge.
     std::int64_t ignored = 0;
-    return ToMilliseconds(text, ignored) && FromMilliseconds(ignored) == text;
+    if (!ToMilliseconds(text, ignored)) {
+        return false;
+    }
+    unsigned y = 0, m = 0, d = 0;
+    Digits(text, 0, 4, y);
+    Digits(text, 5, 2, m);
+    Digits(text, 8, 2, d);
+    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
 wxString FromTimeStamp(const wxString& timeStamp)

@@ -38,6 +38,14 @@ bool HasSeen(const SiteVersion& version, const ChangeStamp& stamp)
     return version.HasSeen(change);
 }
 
+// Two copies alike in all a merge looks at: their join is either.
+bool SameSite(const Candidate& a, const Candidate& b)
+{
+    return a.Version == b.Version && a.Site.Stamps == b.Site.Stamps &&
+           SameContent(a.Site, b.Site) && a.Site.AccessCount == b.Site.AccessCount &&
+           a.Site.TimeStamp == b.Site.TimeStamp && a.Site.Earlier == b.Site.Earlier;
+}
+
 // Field by field: the later change of each is current; one the other side had
 // not seen goes into the history, marked as replaced by a change made apart.
 Candidate Join(const Candidate& a, const Candidate& b)
@@ -115,7 +123,11 @@ std::optional<Deletion> JoinDeletion(const std::optional<Deletion>& a,
 Candidate CandidateOf(const SiteRecord& site)
 {
     Candidate c{site, SiteVersion()};
-    SiteFields::Complete(c.Site);
+    if (c.Site.Id.empty() ||
+        std::any_of(c.Site.Stamps.begin(), c.Site.Stamps.end(),
+                    [](const ChangeStamp& stamp) { return stamp.Moment.empty(); })) {
+        SiteFields::Complete(c.Site);
+    }
     SiteVersion::Parse(site.Version, c.Version);
     c.Site.Version.clear();
     return c;
@@ -132,9 +144,10 @@ void Gather(const DataFileSnapshot& s, std::map<wxString, Candidate>& sites,
             continue;
         }
         Candidate c = CandidateOf(site);
-        const auto [at, inserted] = sites.emplace(c.Site.Id, c);
+        const wxString id = c.Site.Id;
+        const auto [at, inserted] = sites.try_emplace(id, std::move(c));
         if (!inserted) {
-            at->second = Join(at->second, c);
+            at->second = Join(at->second, CandidateOf(site));
         }
     }
     for (const auto& d : s.SiteDeletions) {
@@ -148,6 +161,9 @@ void Gather(const DataFileSnapshot& s, std::map<wxString, Candidate>& sites,
 // any copy that still holds it.
 std::vector<Candidate> Disambiguate(std::vector<Candidate> group)
 {
+    if (group.size() < 2) {
+        return group;
+    }
     std::sort(group.begin(), group.end(), [](const Candidate& x, const Candidate& y) {
         return std::make_tuple(FoldName(x.Site.UserId), x.Site.Id) <
                std::make_tuple(FoldName(y.Site.UserId), y.Site.Id);
@@ -163,8 +179,10 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
     Gather(a, left, deletions);
     Gather(b, right, deletions);
     for (auto& [id, r] : right) {
-        const auto [at, inserted] = left.emplace(id, r);
-        if (!inserted) {
+        const auto at = left.find(id);
+        if (at == left.end()) {
+            left.emplace(id, std::move(r));
+        } else if (!SameSite(at->second, r)) {
             at->second = Join(at->second, r);
         }
     }
