@@ -570,3 +570,124 @@ TEST(SnapshotMerge, LoginIdsAreTheUnionLessLaterDeletions)
 }
 
 }  // namespace
+
+namespace {
+
+// Failures the property tests found, shrunk by hand: each a pair of copies and
+// what the merge of them, in both orders, must hold.
+SiteRecord Stamped(const char* name, const char* id, const char* password, const char* moment,
+                   const char* device)
+{
+    SiteRecord site{name,
+                    "",
+                    "me",
+                    password,
+                    "2026-12-01T10:00:00",
+                    "EmptyData",
+                    0,
+                    wxString(device) + "=" + moment};
+    site.Id = id;
+    site.Stamps.fill({moment, device});
+    return site;
+}
+
+Deletion RemovalOf(const SiteRecord& site, const char* moment)
+{
+    Deletion d{FoldName(site.WebSite), moment, 0, site.TimeStamp, site.Version};
+    d.Id = site.Id;
+    d.Content = {site};
+    return d;
+}
+
+struct Found {
+    const char* Name;
+    DataFileSnapshot (*Ours)();
+    DataFileSnapshot (*Theirs)();
+    void (*Check)(const DataFileSnapshot& merged);
+};
+
+const Found kFound[] = {
+    // A site kept by an edit made apart takes the removed copy's later name,
+    // which another site holds: the two stay apart.
+    {"KeptSiteTakesTheNameOfAnother",
+     [] {
+         DataFileSnapshot s;
+         SiteRecord removed = Stamped("SHOP2", "x", "p", "2026-12-01T09:00:05.000Z", "a");
+         s.SiteDeletions = {RemovalOf(removed, "2026-12-01T09:00:06.000Z")};
+         s.Sites = {Stamped("Shop2", "y", "q", "2026-12-01T09:00:01.000Z", "a")};
+         return s;
+     },
+     [] {
+         DataFileSnapshot s;
+         SiteRecord edited = Stamped("bank", "x", "p", "2026-12-01T09:00:01.000Z", "b");
+         edited.StampOf(SiteField::Password) = {"2026-12-01T09:00:07.000Z", "b"};
+         edited.UserPassword = "later";
+         edited.Version = "b=2026-12-01T09:00:07.000Z";
+         s.Sites = {edited};
+         return s;
+     },
+     [](const DataFileSnapshot& merged) {
+         ASSERT_EQ(merged.Sites.size(), 2u);
+         EXPECT_NE(FoldName(merged.Sites[0].WebSite), FoldName(merged.Sites[1].WebSite));
+     }},
+    // One site removed under two names on two computers: what both removals
+    // kept is one, with the rename one of them had seen.
+    {"RemovedUnderTwoNames",
+     [] {
+         DataFileSnapshot s;
+         SiteRecord renamed = Stamped("Bank2", "x", "p", "2026-12-01T09:00:01.000Z", "a");
+         renamed.StampOf(SiteField::Name) = {"2026-12-01T09:00:02.000Z", "a"};
+         s.SiteDeletions = {RemovalOf(renamed, "2026-12-01T09:00:03.000Z")};
+         return s;
+     },
+     [] {
+         DataFileSnapshot s;
+         SiteRecord site = Stamped("Bank", "x", "p", "2026-12-01T09:00:01.000Z", "a");
+         s.SiteDeletions = {RemovalOf(site, "2026-12-01T09:00:09.000Z")};
+         return s;
+     },
+     [](const DataFileSnapshot& merged) {
+         EXPECT_TRUE(merged.Sites.empty());
+         ASSERT_EQ(merged.SiteDeletions.size(), 2u);
+         for (const auto& d : merged.SiteDeletions) {
+             ASSERT_EQ(d.Content.size(), 1u);
+             EXPECT_EQ(d.Content[0].WebSite, "Bank2");
+         }
+     }},
+    // Removed here after an edit was seen; the same edit there is no change
+    // made apart: the site stays removed, its count kept.
+    {"ARemovalThatSawTheEditStands",
+     [] {
+         DataFileSnapshot s;
+         SiteRecord site = Stamped("Bank", "x", "p", "2026-12-01T09:00:01.000Z", "a");
+         site.AccessCount = 4;
+         s.SiteDeletions = {RemovalOf(site, "2026-12-01T09:00:02.000Z")};
+         return s;
+     },
+     [] {
+         DataFileSnapshot s;
+         s.Sites = {Stamped("Bank", "x", "p", "2026-12-01T09:00:01.000Z", "a")};
+         s.Sites[0].AccessCount = 7;
+         return s;
+     },
+     [](const DataFileSnapshot& merged) {
+         EXPECT_TRUE(merged.Sites.empty());
+         ASSERT_EQ(merged.SiteDeletions.size(), 1u);
+         EXPECT_EQ(merged.SiteDeletions[0].AccessCount, 7);
+     }},
+};
+
+class FoundByTheProperty : public testing::TestWithParam<Found> {};
+
+TEST_P(FoundByTheProperty, HoldsInBothOrders)
+{
+    const DataFileSnapshot ours = GetParam().Ours();
+    const DataFileSnapshot theirs = GetParam().Theirs();
+    GetParam().Check(MergeSnapshots(ours, theirs));
+    GetParam().Check(MergeSnapshots(theirs, ours));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FoundByTheProperty, testing::ValuesIn(kFound),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
