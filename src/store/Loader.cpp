@@ -215,9 +215,13 @@ DataFileSnapshot SnapshotOf(const ParsedDataFile& file)
             s.Sites.push_back(site);
         }
     }
-    std::stable_sort(s.Sites.begin(), s.Sites.end(), [](const SiteRecord& a, const SiteRecord& b) {
+    // A file is written in name order: sorting it again would copy every site.
+    const auto byName = [](const SiteRecord& a, const SiteRecord& b) {
         return a.WebSite < b.WebSite;
-    });
+    };
+    if (!std::is_sorted(s.Sites.begin(), s.Sites.end(), byName)) {
+        std::stable_sort(s.Sites.begin(), s.Sites.end(), byName);
+    }
     s.SiteDeletions = file.SiteDeletions;
     s.LoginIdDeletions = file.LoginIdDeletions;
     return s;

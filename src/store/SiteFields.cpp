@@ -134,31 +134,56 @@ std::optional<std::vector<wxString>> Unpack(const wxString& packed)
     return texts;
 }
 
+namespace {
+
+void PackInto(wxString& packed, const wxString& text)
+{
+    packed << text.length() << ':' << text;
+}
+
+}  // namespace
+
 wxString StampsText(const SiteRecord& site)
 {
-    std::vector<wxString> texts;
-    texts.reserve(2 * SiteFieldCount);
+    wxString packed;
+    packed.reserve(SiteFieldCount * 40);
     for (const auto& stamp : site.Stamps) {
-        texts.push_back(stamp.Moment);
-        texts.push_back(stamp.Device);
+        PackInto(packed, stamp.Moment);
+        PackInto(packed, stamp.Device);
     }
-    return Pack(texts);
+    return packed;
 }
 
 void ReadStamps(const wxString& text, SiteRecord& site)
 {
-    const auto texts = Unpack(text);
-    site.Stamps = {};
-    if (!texts || texts->size() != 2 * SiteFieldCount) {
-        return;
+    // Read in place: every site of a save and a merge comes through here.
+    std::array<ChangeStamp, SiteFieldCount> stamps{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < 2 * SiteFieldCount; ++i) {
+        std::size_t length = 0;
+        std::size_t digits = 0;
+        while (at < text.length() && text[at] >= '0' && text[at] <= '9' && digits < 9) {
+            length = length * 10 + static_cast<std::size_t>(text[at].GetValue() - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits == 0 || at >= text.length() || text[at] != ':' ||
+            at + 1 + length > text.length()) {
+            site.Stamps = {};
+            return;
+        }
+        ChangeStamp& stamp = stamps[i / 2];
+        (i % 2 == 0 ? stamp.Moment : stamp.Device) = text.substr(at + 1, length);
+        at += 1 + length;
     }
-    for (std::size_t i = 0; i < SiteFieldCount; ++i) {
-        site.Stamps[i] = {(*texts)[2 * i], (*texts)[2 * i + 1]};
-    }
+    site.Stamps = at == text.length() ? stamps : std::array<ChangeStamp, SiteFieldCount>{};
 }
 
 wxString EarlierText(const std::vector<EarlierValue>& history)
 {
+    if (history.empty()) {
+        return wxString();
+    }
     std::vector<wxString> texts;
     texts.reserve(4 * history.size());
     for (const auto& value : history) {
@@ -174,6 +199,9 @@ wxString EarlierText(const std::vector<EarlierValue>& history)
 std::vector<EarlierValue> ReadEarlier(const wxString& text)
 {
     std::vector<EarlierValue> history;
+    if (text.empty()) {
+        return history;
+    }
     const auto texts = Unpack(text);
     if (!texts || texts->size() % 4 != 0) {
         return history;

@@ -25,6 +25,7 @@ bool SameContent(const SiteRecord& a, const SiteRecord& b)
 struct Candidate {
     SiteRecord Site;
     SiteVersion Version;
+    wxString Text{};  // the version's text as read, while the candidate is as read
 };
 
 // Whether a version has seen a change made at stamp.
@@ -36,14 +37,6 @@ bool HasSeen(const SiteVersion& version, const ChangeStamp& stamp)
     SiteVersion change;
     change.Stamp(stamp.Device.empty() ? SiteVersion::FoldedDevice : stamp.Device, stamp.Moment);
     return version.HasSeen(change);
-}
-
-// Two copies alike in all a merge looks at: their join is either.
-bool SameSite(const Candidate& a, const Candidate& b)
-{
-    return a.Version == b.Version && a.Site.Stamps == b.Site.Stamps &&
-           SameContent(a.Site, b.Site) && a.Site.AccessCount == b.Site.AccessCount &&
-           a.Site.TimeStamp == b.Site.TimeStamp && a.Site.Earlier == b.Site.Earlier;
 }
 
 // Field by field: the later change of each is current; one the other side had
@@ -73,6 +66,7 @@ Candidate Join(const Candidate& a, const Candidate& b)
     result.Site.AccessCount = std::max(a.Site.AccessCount, b.Site.AccessCount);
     result.Site.TimeStamp = std::max(a.Site.TimeStamp, b.Site.TimeStamp);
     result.Site.Id = std::min(a.Site.Id, b.Site.Id);
+    result.Text = result.Version.Text();
     return result;
 }
 
@@ -129,12 +123,21 @@ Candidate CandidateOf(const SiteRecord& site)
         SiteFields::Complete(c.Site);
     }
     SiteVersion::Parse(site.Version, c.Version);
+    c.Text = site.Version;
     c.Site.Version.clear();
     return c;
 }
 
 // Deletions by folded name and identity: one a site.
 using DeletionKey = std::pair<wxString, wxString>;
+
+// Whether a record is the one a candidate came from, as far as a merge looks.
+bool SameRecord(const SiteRecord& site, const Candidate& c)
+{
+    return site.Version == c.Text && site.Stamps == c.Site.Stamps && SameContent(site, c.Site) &&
+           site.AccessCount == c.Site.AccessCount && site.TimeStamp == c.Site.TimeStamp &&
+           site.Earlier == c.Site.Earlier;
+}
 
 void Gather(const DataFileSnapshot& s, std::map<wxString, Candidate>& sites,
             std::map<DeletionKey, std::optional<Deletion>>& deletions)
@@ -143,11 +146,18 @@ void Gather(const DataFileSnapshot& s, std::map<wxString, Candidate>& sites,
         if (site.WebSite.empty()) {
             continue;
         }
+        // Most sites are alike on both sides: those are not worked out again.
+        const auto same = site.Id.empty() ? sites.end() : sites.find(site.Id);
+        if (same != sites.end() && SameRecord(site, same->second)) {
+            continue;
+        }
         Candidate c = CandidateOf(site);
-        const wxString id = c.Site.Id;
-        const auto [at, inserted] = sites.try_emplace(id, std::move(c));
-        if (!inserted) {
-            at->second = Join(at->second, CandidateOf(site));
+        const auto at = sites.find(c.Site.Id);
+        if (at == sites.end()) {
+            const wxString id = c.Site.Id;
+            sites.emplace(id, std::move(c));
+        } else {
+            at->second = Join(at->second, c);
         }
     }
     for (const auto& d : s.SiteDeletions) {
@@ -159,33 +169,23 @@ void Gather(const DataFileSnapshot& s, std::map<wxString, Candidate>& sites,
 // Sites whose names fold alike stay apart, all but the first under
 // "name (login id)": joined, the one whose identity went would come back from
 // any copy that still holds it.
-std::vector<Candidate> Disambiguate(std::vector<Candidate> group)
+void Disambiguate(std::vector<Candidate*>& group)
 {
     if (group.size() < 2) {
-        return group;
+        return;
     }
-    std::sort(group.begin(), group.end(), [](const Candidate& x, const Candidate& y) {
-        return std::make_tuple(FoldName(x.Site.UserId), x.Site.Id) <
-               std::make_tuple(FoldName(y.Site.UserId), y.Site.Id);
+    std::sort(group.begin(), group.end(), [](const Candidate* x, const Candidate* y) {
+        return std::make_tuple(FoldName(x->Site.UserId), x->Site.Id) <
+               std::make_tuple(FoldName(y->Site.UserId), y->Site.Id);
     });
-    return group;
 }
 
 void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSnapshot& out)
 {
     std::map<wxString, Candidate> left;
-    std::map<wxString, Candidate> right;
     std::map<DeletionKey, std::optional<Deletion>> deletions;
     Gather(a, left, deletions);
-    Gather(b, right, deletions);
-    for (auto& [id, r] : right) {
-        const auto at = left.find(id);
-        if (at == left.end()) {
-            left.emplace(id, std::move(r));
-        } else if (!SameSite(at->second, r)) {
-            at->second = Join(at->second, r);
-        }
-    }
+    Gather(b, left, deletions);
     // A removal names the site it removed: that site goes under any name it
     // has elsewhere, and no other goes with it. One from a copy that kept no
     // identities goes by name.
@@ -212,7 +212,7 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             }
         }
     }
-    std::map<wxString, std::vector<Candidate>> byName;
+    std::map<wxString, std::vector<Candidate*>> byName;
     for (auto& [id, c] : left) {
         const wxString key = FoldName(c.Site.WebSite);
         std::optional<Deletion>* deleted = nullptr;
@@ -240,6 +240,7 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             d.Content = {RecordOf(c)};
             if (changedSince) {
                 c.Version.Join(removed);
+                c.Text = c.Version.Text();
             } else {
                 removed.Join(c.Version);
             }
@@ -249,26 +250,35 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             }
         }
         // Its name may be the removed copy's.
-        byName[FoldName(c.Site.WebSite)].push_back(std::move(c));
+        byName[FoldName(c.Site.WebSite)].push_back(&c);
     }
     std::set<wxString> taken;
+    std::vector<std::pair<wxString, const Candidate*>> named;
+    named.reserve(left.size());
     for (auto& [key, group] : byName) {
-        std::vector<Candidate> kept = std::move(group);
-        std::vector<Candidate> apart = Disambiguate(std::move(kept));
-        for (std::size_t i = 0; i < apart.size(); ++i) {
-            SiteRecord site = std::move(apart[i].Site);
+        Disambiguate(group);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            const SiteRecord& site = group[i]->Site;
+            wxString name = site.WebSite;
             if (i > 0) {
-                wxString name = site.WebSite + " (" + site.UserId + ")";
+                name = site.WebSite + " (" + site.UserId + ")";
                 for (int n = 2; taken.count(FoldName(name)) > 0 || byName.count(FoldName(name)) > 0;
                      ++n) {
                     name = wxString::Format("%s (%s) %d", site.WebSite, site.UserId, n);
                 }
-                site.WebSite = name;
+                taken.insert(FoldName(name));
             }
-            taken.insert(FoldName(site.WebSite));
-            site.Version = apart[i].Version.Text();
-            out.Sites.push_back(std::move(site));
+            named.emplace_back(std::move(name), group[i]);
         }
+    }
+    // Sorted as pointers, then copied once: a site record is copied, not moved.
+    std::sort(named.begin(), named.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    out.Sites.reserve(named.size());
+    for (const auto& [name, c] : named) {
+        SiteRecord& site = out.Sites.emplace_back(c->Site);
+        site.WebSite = name;
+        site.Version = c->Text.empty() ? c->Version.Text() : c->Text;
     }
     for (auto& [key, d] : deletions) {
         if (d) {
@@ -278,8 +288,6 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             out.SiteDeletions.push_back(std::move(kept));
         }
     }
-    std::sort(out.Sites.begin(), out.Sites.end(),
-              [](const SiteRecord& x, const SiteRecord& y) { return x.WebSite < y.WebSite; });
 }
 
 void MergeLoginIds(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSnapshot& out)
