@@ -103,11 +103,13 @@ void AddEarlier(std::vector<EarlierValue>& history, const std::vector<EarlierVal
     Bound(history);
 }
 
+void PackInto(wxString& packed, const wxString& text);
+
 wxString Pack(const std::vector<wxString>& texts)
 {
     wxString packed;
     for (const auto& text : texts) {
-        packed << text.length() << ':' << text;
+        PackInto(packed, text);
     }
     return packed;
 }
@@ -134,14 +136,22 @@ std::optional<std::vector<wxString>> Unpack(const wxString& packed)
     return texts;
 }
 
-namespace {
-
+// Digits by hand: wxString's own formatting of a number goes through printf.
 void PackInto(wxString& packed, const wxString& text)
 {
-    packed << text.length() << ':' << text;
+    wxChar digits[24];
+    std::size_t n = 0;
+    std::size_t length = text.length();
+    do {
+        digits[n++] = static_cast<wxChar>('0' + length % 10);
+        length /= 10;
+    } while (length > 0);
+    while (n > 0) {
+        packed += digits[--n];
+    }
+    packed += ':';
+    packed += text;
 }
-
-}  // namespace
 
 wxString StampsText(const SiteRecord& site)
 {
