@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -745,8 +746,15 @@ std::vector<EarlierValue> WorkingDatabase::EarlierVersions(const wxString& name)
 std::vector<WorkingDatabase::RemovedSite> WorkingDatabase::RemovedSites()
 {
     std::vector<RemovedSite> removed;
+    std::set<wxString> present;
+    auto rows = Db.ExecuteQuery("SELECT Id FROM Sites");
+    while (rows.NextRow()) {
+        present.insert(rows.GetAsString(0));
+    }
+    // A removal that an edit made apart overruled leaves the site in place.
+    std::set<wxString> listed;
     for (const Deletion& d : Deletions(SiteDeletion)) {
-        if (!d.Content.empty()) {
+        if (!d.Content.empty() && present.count(d.Id) == 0 && listed.insert(d.Id).second) {
             removed.push_back({d.Content[0], d.Moment});
         }
     }
@@ -759,9 +767,9 @@ std::vector<WorkingDatabase::RemovedSite> WorkingDatabase::RemovedSites()
 std::optional<wxString> WorkingDatabase::RestoreSite(const wxString& id)
 {
     std::optional<SiteRecord> found;
-    for (const Deletion& d : Deletions(SiteDeletion)) {
-        if (d.Id == id && !d.Content.empty()) {
-            found = d.Content[0];
+    for (const auto& removed : RemovedSites()) {
+        if (removed.Site.Id == id) {
+            found = removed.Site;
         }
     }
     if (!found) {

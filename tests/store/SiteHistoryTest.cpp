@@ -95,6 +95,10 @@ TEST_F(SiteHistory, ARemovalAndAnEditMadeApartKeepTheSiteWithANotice)
     }
     const MergeSummary summary = Summarise(ours, MergeSnapshots(ours, B.Db->Snapshot()));
     EXPECT_EQ(summary.KeptAfterRemoval, std::vector<wxString>{"Bank"});
+    // Kept, it is no removed site to restore.
+    A.Db->Replace(MergeSnapshots(ours, B.Db->Snapshot()));
+    EXPECT_TRUE(A.Db->RemovedSites().empty());
+    EXPECT_FALSE(A.Db->RestoreSite(ours.Sites.empty() ? wxString() : ours.Sites[0].Id));
 }
 
 TEST_F(SiteHistory, AnEditMadeBeforeARemovalThatSawItIsRemovedWithIt)

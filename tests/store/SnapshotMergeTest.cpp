@@ -2,6 +2,8 @@
 // generated histories on several computers, and the cases that matter most.
 #include "SnapshotMerge.h"
 
+#include "DataFile.h"
+#include "Loader.h"
 #include "NameFolding.h"
 #include "WorkingDatabase.h"
 
@@ -45,13 +47,24 @@ struct Typed {
     ChangeStamp When;
 };
 
+// A copy as it is written, and read back from the file.
+DataFileSnapshot ThroughAFile(const DataFileSnapshot& s)
+{
+    const PlainBytes text = BuildRecordText(s);
+    const ParsedDataFile parsed = ParseDataFileText({text, text.size(), std::string()});
+    EXPECT_EQ(parsed.Verdict, DataFileVerdict::Ok);
+    EXPECT_EQ(parsed.Fields, ChangesState::Read);
+    return SnapshotOf(parsed);
+}
+
 class History {
 public:
     explicit History(unsigned seed) : Random(seed)
     {
         const int count = 3 + static_cast<int>(Random() % 3);
         for (int i = 0; i < count; ++i) {
-            const std::int64_t skew = static_cast<std::int64_t>(Random() % 7200001) - 3600000;
+            // Clocks out of step by up to a day between any two computers.
+            const std::int64_t skew = static_cast<std::int64_t>(Random() % 86400001) - 43200000;
             Computers.emplace_back(skew, &Now, wxString::Format("d%d", i));
         }
     }
@@ -70,7 +83,11 @@ public:
                     Use(c);
                     break;
                 case 3:
-                    Remove(c);
+                    if (Random() % 3 == 0) {
+                        Restore(c);
+                    } else {
+                        Remove(c);
+                    }
                     break;
                 case 4:
                     Rename(c);
@@ -88,7 +105,8 @@ public:
                     LoginIds(c);
                     break;
                 default:
-                    c.Take(Pick().Snapshot());
+                    // Half the time as another computer's file is read.
+                    c.Take(Random() % 2 ? Pick().Snapshot() : ThroughAFile(Pick().Snapshot()));
                     break;
             }
         }
@@ -178,6 +196,14 @@ private:
         if (const auto site = Existing(c)) {
             c.Db->RemoveSite(site->WebSite);
             Removed.insert(site->Id);
+        }
+    }
+
+    void Restore(Computer& c)
+    {
+        const auto removed = c.Db->RemovedSites();
+        if (!removed.empty()) {
+            c.Db->RestoreSite(removed[Random() % removed.size()].Site.Id);
         }
     }
 
