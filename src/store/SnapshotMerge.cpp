@@ -521,18 +521,23 @@ Admission ClampFutureMoments(DataFileSnapshot& theirs, std::int64_t now)
 Admission Admit(const DataFileSnapshot& ours, DataFileSnapshot& theirs, std::int64_t now)
 {
     Admission admission = ClampFutureMoments(theirs, now);
+    // By name, and by identity: a site renamed here is still the one removed there.
     std::set<wxString> held;
+    std::set<wxString> heldIds;
     for (const DataFileSnapshot* s : {&ours, static_cast<const DataFileSnapshot*>(&theirs)}) {
         for (const auto& site : s->Sites) {
             held.insert(FoldName(site.WebSite));
+            heldIds.insert(site.Id);
         }
     }
     for (const auto& d : ours.SiteDeletions) {
         held.insert(d.Name);
+        heldIds.insert(d.Id);
     }
+    heldIds.erase(wxString());
     std::vector<Deletion> kept;
     for (auto& d : theirs.SiteDeletions) {
-        if (held.count(d.Name) == 0) {
+        if (held.count(d.Name) == 0 && heldIds.count(d.Id) == 0) {
             continue;
         }
         d.Seen.clear();  // dated by this computer when it keeps it

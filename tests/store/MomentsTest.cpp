@@ -172,6 +172,19 @@ TEST(Admit, DeletionsOfSitesThisCopyNeverHeldAreLeftOut)
     EXPECT_EQ(theirs.LoginIdDeletions[0].Name, "you");
 }
 
+TEST(Admit, TheRemovalOfASiteRenamedHereIsKept)
+{
+    DataFileSnapshot ours;
+    ours.Sites = {{"My bank", "", "", "", "", "EmptyData", 0, "a=2026-12-01T08:00:00.000Z"}};
+    ours.Sites[0].Id = "a1";
+    DataFileSnapshot theirs;
+    Deletion removed{"bank", "2026-12-01T08:30:00.000Z", 0, "", ""};
+    removed.Id = "a1";
+    theirs.SiteDeletions = {removed};
+    Admit(ours, theirs, kNow);
+    EXPECT_EQ(theirs.SiteDeletions.size(), 1u);
+}
+
 TEST(Admit, TheSitesACopyBringsKeepTheirDeletionsOfOtherCopies)
 {
     // A copy brings a site, and a third copy's deletion of it comes with a
