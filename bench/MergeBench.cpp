@@ -5,6 +5,7 @@
 #include "BenchRatios.h"
 #include "DataSession.h"
 #include "Loader.h"
+#include "Moments.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,8 +83,11 @@ void MergeAnotherComputersFile(benchmark::State& state)
         state.ResumeTiming();
 
         const DataFileSnapshot mine = db.Snapshot();
-        const DataFileSnapshot other = SnapshotOf(Parse(theirs));
+        DataFileSnapshot other = SnapshotOf(Parse(theirs));
+        Admit(mine, other, Moments::NowMilliseconds());
         const DataFileSnapshot merged = MergeSnapshots(mine, other);
+        // As the window does: nothing no file could hold is taken in.
+        benchmark::DoNotOptimize(WhyUnwritable(merged, MaxDataFileSize));
         db.Replace(merged);
         changed = Summarise(mine, merged).Changed;
 

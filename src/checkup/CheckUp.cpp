@@ -139,8 +139,11 @@ std::vector<CheckedSite> SitesToCheck(const std::vector<SiteRecord>& sites)
         if (site.WebSite.empty()) {
             continue;
         }
-        // The moment its content last changed; a use moves only the time stamp.
-        const wxString changed = Moments::ToTimeStamp(SiteVersion::LatestIn(site.Version));
+        // The moment its password was typed; a use moves only the time stamp,
+        // and a change to another field leaves the password as old as it was.
+        const wxString& typed = site.StampOf(SiteField::Password).Moment;
+        const wxString changed =
+            Moments::ToTimeStamp(typed.empty() ? SiteVersion::LatestIn(site.Version) : typed);
         checked.push_back(
             {&site, changed.empty() ? std::nullopt : std::optional<wxString>(changed)});
     }

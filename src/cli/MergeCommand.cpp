@@ -84,6 +84,7 @@ int MergeCommand::Execute(const wxCmdLineParser& arguments)
         }
         DataFileSnapshot theirs = SnapshotOf(other.File());
         KeepOnlyWhatMayBeTaken(ours, Session.SaveLayout(), theirs, other.FileLayout());
+        Admit(merged, theirs, Moments::NowMilliseconds());
         merged = MergeSnapshots(merged, theirs);
         layout = MergedLayout(layout, other.FileLayout());
     }
@@ -214,6 +215,9 @@ int MergeDriverCommand::Execute(const wxCmdLineParser& arguments)
             ancestor.ReadAgainstBase(b, a);
         }
     }
+    // Both sides are this computer's to judge: a moment ahead is so on either.
+    ClampFutureMoments(a, Moments::NowMilliseconds());
+    Admit(a, b, Moments::NowMilliseconds());
     const DataFileSnapshot merged = MergeSnapshots(a, b);
     if (const wxString why = WhyNotWritable(merged); !why.empty()) {
         Fail(wxString::Format("%s: the merge could not be saved: %s; it was left as it was",

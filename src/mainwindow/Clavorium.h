@@ -305,6 +305,8 @@ private:
     void TakeMerged(const DataFileSnapshot& merged, const MergeSummary& summary);
     void ShowChangesNotice(const wxString& text);
     void AdviseOnGit();  // GitNotice.cpp
+    // Says once a run which computer's clock runs more than a day ahead.
+    void TellWrongClocks(const std::vector<wxString>& devices);
     void StartWatchingDataFolder();
     void OnDataFolderChanged(wxFileSystemWatcherEvent& event);
     void OnMergeTimer(wxTimerEvent& event);
@@ -524,6 +526,7 @@ private:
     bool ClosingUnattended = false;
     std::vector<wxString> OtherPasswords;  // of files other computers sealed; wiped at the end
     std::set<wxString> SkippedCopies;
+    std::set<wxString> ClocksToldWrong;
     wxStaticText* ChangesNotice = nullptr;
 
     // Timers

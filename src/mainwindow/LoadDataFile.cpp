@@ -260,10 +260,13 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
 
         ParametersText parameters = CurrentParameters();
         parameters.Changed = Session.File().Header.ParametersChanged;
+        TakeSettingMoments(parameters, Session.File().Header);
         if (parameters.ApplicationPassword != Session.File().Header.ApplicationPassword) {
             // Changed at the prompt: a change like any other.
             WorkingDb.Changes().Observe(parameters.Changed);
             parameters.Changed = WorkingDb.Changes().NextMoment();
+            parameters.Stamps["ApplicationPassword"] = {parameters.Changed,
+                                                        WorkingDb.Changes().Device()};
         }
         WorkingDb.InsertParameters(parameters);
         SaveAllowed = true;
@@ -354,9 +357,12 @@ Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
             filled.LoginIds = InsertLoginIds(WorkingDb, header);
         }
         parameters.Changed = header.ParametersChanged;
+        TakeSettingMoments(parameters, header);
         if (parameters.ApplicationPassword != header.ApplicationPassword) {
             WorkingDb.Changes().Observe(parameters.Changed);
             parameters.Changed = WorkingDb.Changes().NextMoment();
+            parameters.Stamps["ApplicationPassword"] = {parameters.Changed,
+                                                        WorkingDb.Changes().Device()};
         }
         WorkingDb.InsertParameters(parameters);
         // Both only read the records: the merge's base is worked out beside the insert.

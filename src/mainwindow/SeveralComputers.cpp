@@ -30,6 +30,20 @@ wxString NoticeText(const MergeSummary& summary)
              << _("The application password was changed on another computer: from now on "
                   "Clavorium opens with that password.");
     }
+    if (!summary.KeptAfterRemoval.empty()) {
+        text << (text.empty() ? "" : "\n")
+             << _("Removed here but changed on another computer meanwhile, so kept:");
+        for (std::size_t i = 0; i < summary.KeptAfterRemoval.size(); ++i) {
+            text << (i == 0 ? " " : ", ") << summary.KeptAfterRemoval[i];
+        }
+    }
+    if (!summary.ChangedApart.empty()) {
+        // The other value of each is among the site's earlier versions.
+        text << (text.empty() ? "" : "\n") << _("Changed on two computers at once:");
+        for (std::size_t i = 0; i < summary.ChangedApart.size(); ++i) {
+            text << (i == 0 ? " " : ", ") << summary.ChangedApart[i];
+        }
+    }
     return text;
 }
 
@@ -182,6 +196,23 @@ void Clavorium::TakeMerged(const DataFileSnapshot& merged, const MergeSummary& s
         RefillSiteList();
         UpdateTitle();
         ShowChangesNotice(NoticeText(summary));
+    }
+    TellWrongClocks(summary.WrongClocks);
+}
+
+void Clavorium::TellWrongClocks(const std::vector<wxString>& devices)
+{
+    for (const wxString& device : devices) {
+        // Once a run for each computer: its every copy would say it again.
+        if (!ClocksToldWrong.insert(device).second) {
+            continue;
+        }
+        const wxString text = wxString::Format(
+            _("The clock of the computer %s is more than a day ahead; its changes were dated "
+              "by this computer's clock."),
+            device);
+        const wxString shown = GetChangesNotice();
+        ShowChangesNotice(shown.empty() ? text : shown + "\n" + text);
     }
 }
 
@@ -419,6 +450,7 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
         }
         DataFileSnapshot theirs = SnapshotOf(copy.File());
         KeepOnlyWhatMayBeTaken(ours, Session.SaveLayout(), theirs, copy.FileLayout());
+        const Admission admitted = Admit(ours, theirs, Moments::NowMilliseconds());
         const DataFileSnapshot result = MergeSnapshots(ours, theirs);
         if (!WhyNotWritable(result).empty()) {
             SkippedCopies.insert(path);
@@ -431,8 +463,15 @@ void Clavorium::MergeConflictCopies(bool mayAsk)
         // A sealed copy's sites are never written classic.
         Session.SetSaveLayout(MergedLayout(Session.SaveLayout(), copy.FileLayout()));
         const MergeSummary summary = Summarise(ours, result);
+        total.WrongClocks.insert(total.WrongClocks.end(), admitted.WrongClocks.begin(),
+                                 admitted.WrongClocks.end());
         total.Added += summary.Added;
         total.Changed += summary.Changed;
+        total.ChangedApart.insert(total.ChangedApart.end(), summary.ChangedApart.begin(),
+                                  summary.ChangedApart.end());
+        total.KeptAfterRemoval.insert(total.KeptAfterRemoval.end(),
+                                      summary.KeptAfterRemoval.begin(),
+                                      summary.KeptAfterRemoval.end());
         total.Removed += summary.Removed;
         total.PasswordTaken = total.PasswordTaken || summary.PasswordTaken;
         ours = result;

@@ -5,14 +5,18 @@
 #include "NameFolding.h"
 #include "RegularFile.h"
 #include "SealedFile.h"
+#include "SiteFields.h"
 
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <charconv>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <string_view>
 #include <functional>
 #include <future>
@@ -131,6 +135,31 @@ public:
     PlainBytes Bytes;
 };
 
+void WriteSiteFields(PlaintextBuilder& b, const SiteRecord& site)
+{
+    // Written as the reader completes it, so a copy read back writes the same bytes.
+    b.Utf8Record(site.Id.empty() ? SiteFields::DerivedId(site.WebSite) : site.Id);
+    std::optional<ChangeStamp> latest;
+    for (const auto& stamp : site.Stamps) {
+        if (stamp.Moment.empty() && !latest) {
+            latest = SiteFields::LatestChange(site);
+        }
+        const ChangeStamp& written = stamp.Moment.empty() ? *latest : stamp;
+        b.Utf8Record(written.Moment);
+        b.Utf8Record(written.Device);
+    }
+    if (site.Earlier.size() > MaxEarlierValues) {
+        throw DataFileError("a site holds too many earlier versions");
+    }
+    b.Utf8Count(site.Earlier.size());
+    for (const auto& earlier : site.Earlier) {
+        b.Utf8Count(static_cast<std::size_t>(earlier.Field) + (earlier.Apart ? SiteFieldCount : 0));
+        b.Record(earlier.Value, "an earlier version of a site");
+        b.Utf8Record(earlier.When.Moment);
+        b.Utf8Record(earlier.When.Device);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -141,7 +170,7 @@ namespace {
 // growing would hold it twice for a moment.
 std::size_t RecordTextSizeOf(const DataFileSnapshot& s, const SiteStream& sites)
 {
-    std::size_t size = 1024 + sites.TextLength + sites.Count * (8 * 4 + 24);
+    std::size_t size = 1024 + sites.TextLength + sites.Count * (8 * 4 + 24 + 14 * 4 + 5 * 32);
     for (const wxString* value :
          {&s.Parameters.AppVersion, &s.Parameters.ApplicationPassword, &s.Parameters.AutoConnect,
           &s.Parameters.PreferredLastUpdate, &s.Parameters.Changed}) {
@@ -204,9 +233,10 @@ PlainBytes BuildRecordText(const DataFileSnapshot& s, const SiteStream& sites)
     for (const auto& id : s.LoginIds) {
         b.Record(id, "a login id");
     }
-    // The versions come after the end marker: gathered on the way, so the
-    // sites are read once.
+    // The versions and the fields' moments come after the end marker:
+    // gathered on the way, so the sites are read once.
     PlaintextBuilder versions;
+    PlaintextBuilder fields;
     std::size_t count = 0;
     sites.ForEach([&](const SiteRecord& site) {
         for (const wxString* value : {&site.WebSite, &site.SiteUrl, &site.UserId,
@@ -215,6 +245,7 @@ PlainBytes BuildRecordText(const DataFileSnapshot& s, const SiteStream& sites)
         }
         b.Number(site.AccessCount);
         versions.Utf8Record(site.Version);
+        WriteSiteFields(fields, site);
         ++count;
     });
     b.EndMarker();
@@ -243,7 +274,64 @@ PlainBytes BuildRecordText(const DataFileSnapshot& s, const SiteStream& sites)
         b.Utf8Record(d.Moment);
     }
     b.Utf8Record(Markers::ChangesEnd);
+    // The fields' own moments, each setting apart and the earlier versions:
+    // a release that reads only the section before stops at its end.
+    b.Utf8Record(Markers::FieldsTag);
+    std::size_t settings = 0;
+    for (const auto& column : SettingColumns) {
+        settings += !column.InHeader || p.Stamps.count(column.Name) > 0;
+    }
+    b.Utf8Count(settings);
+    for (const auto& column : SettingColumns) {
+        const auto stamp = p.Stamps.find(column.Name);
+        if (column.InHeader && stamp == p.Stamps.end()) {
+            continue;
+        }
+        b.Utf8Record(column.Name);
+        b.Record(column.InHeader ? wxString() : *p.Setting(column.Name), "the parameters");
+        b.Utf8Record(stamp == p.Stamps.end() ? wxString() : stamp->second.Moment);
+        b.Utf8Record(stamp == p.Stamps.end() ? wxString() : stamp->second.Device);
+    }
+    b.Utf8Count(count);
+    b.Bytes.append(fields.Bytes);
+    PlainBytes().swap(fields.Bytes);
+    b.Utf8Count(s.SiteDeletions.size());
+    for (const auto& d : s.SiteDeletions) {
+        b.Utf8Record(d.Id);
+        b.Utf8Record(d.Seen);
+        if (d.Content.size() > 1) {
+            throw DataFileError("a removed site is kept twice");
+        }
+        b.Utf8Count(d.Content.size());
+        for (const SiteRecord& site : d.Content) {
+            for (const wxString* value :
+                 {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword, &site.TimeStamp,
+                  &site.AdditionalData}) {
+                b.Record(*value, "a removed site");
+            }
+            b.Number(site.AccessCount);
+            b.Utf8Record(site.Version);
+            WriteSiteFields(b, site);
+        }
+    }
+    b.Utf8Count(s.LoginIdDeletions.size());
+    for (const auto& d : s.LoginIdDeletions) {
+        b.Utf8Record(d.Seen);
+    }
+    b.Utf8Record(Markers::FieldsEnd);
     return std::move(b.Bytes);
+}
+
+std::optional<std::string> WhyUnwritable(const DataFileSnapshot& snapshot, std::size_t size)
+{
+    try {
+        if (BuildRecordText(snapshot).size() > size) {
+            return std::string("it would be larger than a data file can be");
+        }
+    } catch (const DataFileError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
 }
 
 PlainBytes BuildPlaintext(const DataFileSnapshot& snapshot)
@@ -892,7 +980,137 @@ public:
         return Next(end) && end == Markers::ChangesEnd;
     }
 
+    bool AtEnd() const { return Position >= Text.size(); }
+
+    // The fields' moments that follow; false, with nothing kept, when they
+    // do not parse or do not match the records before them.
+    bool ReadFields(ParsedDataFile& file)
+    {
+        wxString tag;
+        if (!Next(tag) || tag != Markers::FieldsTag) {
+            return false;
+        }
+        std::size_t count = 0;
+        if (!NextCount(count) || count > std::size(SettingColumns) * 4) {
+            return false;
+        }
+        DataFileHeader& h = file.Header;
+        for (std::size_t i = 0; i < count; ++i) {
+            wxString name;
+            wxString value;
+            ChangeStamp stamp;
+            if (!Next(name) || !NextText(value) || !NextMoment(stamp.Moment) ||
+                !Next(stamp.Device)) {
+                return false;
+            }
+            const auto column =
+                std::find_if(std::begin(SettingColumns), std::end(SettingColumns),
+                             [&](const SettingColumn& c) { return name == c.Name; });
+            if (column == std::end(SettingColumns)) {
+                continue;  // a later release's setting
+            }
+            if (!column->InHeader) {
+                h.SettingsExtra[name] = value;
+            }
+            if (!stamp.Moment.empty()) {
+                h.SettingStamps[name] = stamp;
+            }
+        }
+        std::size_t sites = file.Sites.size();
+        if (sites > 0 && file.Sites.back().WebSite.empty()) {
+            --sites;
+        }
+        if (!NextCount(count) || count != sites) {
+            return false;
+        }
+        std::set<wxString> ids;
+        for (std::size_t i = 0; i < sites; ++i) {
+            SiteRecord& site = file.Sites[i];
+            if (!ReadSiteFields(site) || !ids.insert(site.Id).second) {
+                return false;
+            }
+        }
+        for (auto* list : {&file.SiteDeletions, &file.LoginIdDeletions}) {
+            if (!NextCount(count) || count != list->size()) {
+                return false;
+            }
+            for (auto& d : *list) {
+                if ((list == &file.SiteDeletions && !Next(d.Id)) || !NextMoment(d.Seen)) {
+                    return false;
+                }
+                if (list == &file.SiteDeletions && !ReadRemovedContent(d)) {
+                    return false;
+                }
+            }
+        }
+        wxString end;
+        return Next(end) && end == Markers::FieldsEnd;
+    }
+
 private:
+    bool ReadSiteFields(SiteRecord& site)
+    {
+        if (!Next(site.Id) || site.Id.empty()) {
+            return false;
+        }
+        for (auto& stamp : site.Stamps) {
+            if (!NextMoment(stamp.Moment) || !Next(stamp.Device)) {
+                return false;
+            }
+        }
+        std::size_t earlier = 0;
+        if (!NextCount(earlier) || earlier > MaxEarlierValues) {
+            return false;
+        }
+        site.Earlier.resize(earlier);
+        for (auto& value : site.Earlier) {
+            std::size_t kind = 0;
+            if (!NextCount(kind) || kind >= 2 * SiteFieldCount || !NextText(value.Value) ||
+                !NextMoment(value.When.Moment) || !Next(value.When.Device)) {
+                return false;
+            }
+            value.Field = static_cast<SiteField>(kind % SiteFieldCount);
+            value.Apart = kind >= SiteFieldCount;
+        }
+        return true;
+    }
+
+    bool ReadRemovedContent(Deletion& d)
+    {
+        std::size_t count = 0;
+        if (!NextCount(count) || count > 1) {
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            SiteRecord site;
+            wxString accessCount;
+            SiteVersion version;
+            if (!NextText(site.WebSite) || site.WebSite.empty() || !NextText(site.SiteUrl) ||
+                !NextText(site.UserId) || !NextText(site.UserPassword) ||
+                !NextText(site.TimeStamp) || !NextText(site.AdditionalData) || !Next(accessCount) ||
+                !Next(site.Version) || !SiteVersion::Parse(site.Version, version) ||
+                !ReadSiteFields(site)) {
+                return false;
+            }
+            site.AccessCount = ParseDecimal(accessCount);
+            d.Content.push_back(std::move(site));
+        }
+        return true;
+    }
+
+    // A value record: Windows-1252, as the records before the end marker.
+    bool NextText(wxString& content)
+    {
+        std::size_t at = Position;
+        const std::optional<std::string_view> record = NextRecord(Text, at);
+        if (!record) {
+            return false;
+        }
+        content = Cp1252::Decode(record->data(), record->size());
+        Position = at;
+        return true;
+    }
+
     bool Next(wxString& content)
     {
         std::size_t at = Position;
@@ -939,6 +1157,28 @@ void ReadChanges(const RecordReader& reader, ParsedDataFile& file)
         ChangesReader changes(reader.Text, reader.Position);
         if (changes.Read(file)) {
             file.Changes = ChangesState::Read;
+            if (!changes.AtEnd()) {
+                if (changes.ReadFields(file)) {
+                    file.Fields = ChangesState::Read;
+                } else {
+                    // The moments before stand; the fields are dated by them.
+                    file.Fields = ChangesState::Unreadable;
+                    file.Header.SettingsExtra.clear();
+                    file.Header.SettingStamps.clear();
+                    for (auto& site : file.Sites) {
+                        site.Id.clear();
+                        site.Stamps = {};
+                        site.Earlier.clear();
+                    }
+                    for (auto* list : {&file.SiteDeletions, &file.LoginIdDeletions}) {
+                        for (auto& d : *list) {
+                            d.Seen.clear();
+                            d.Id.clear();
+                            d.Content.clear();
+                        }
+                    }
+                }
+            }
         } else {
             file.Changes = ChangesState::Unreadable;
             file.Header.ParametersChanged.clear();
@@ -964,6 +1204,12 @@ void ReadChanges(const RecordReader& reader, ParsedDataFile& file)
                 converted = true;
             }
             site.Version = version;
+        }
+        if (!site.WebSite.empty() &&
+            (site.Id.empty() ||
+             std::any_of(site.Stamps.begin(), site.Stamps.end(),
+                         [](const ChangeStamp& stamp) { return stamp.Moment.empty(); }))) {
+            SiteFields::Complete(site);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,11 @@ SiteStream StreamOf(const std::vector<SiteRecord>& sites);
 PlainBytes BuildRecordText(const DataFileSnapshot& snapshot);
 // The same with the sites from a stream; those of frame are not written.
 PlainBytes BuildRecordText(const DataFileSnapshot& frame, const SiteStream& sites);
+// Why a snapshot cannot be written as a file the reader accepts back, within
+// size bytes of record text; none when it can. A merge result is checked so
+// before it is taken in.
+std::optional<std::string> WhyUnwritable(const DataFileSnapshot& snapshot, std::size_t size);
+
 // Padding and record text, ready to be enciphered with Blowfish.
 PlainBytes BuildPlaintext(const DataFileSnapshot& snapshot);
 PlainBytes BuildPlaintext(const DataFileSnapshot& frame, const SiteStream& sites);
@@ -92,6 +98,10 @@ struct DataFileHeader {
     std::vector<wxString> LoginIds;          // in file order, duplicates kept
     std::vector<wxString> LoginIdMoments{};  // parallel to LoginIds, from the change section
     wxString ParametersChanged{};            // from the change section
+    // From the fields' section: the settings the header lacks, and when each
+    // setting changed.
+    std::map<wxString, wxString> SettingsExtra{};
+    std::map<wxString, ChangeStamp> SettingStamps{};
 };
 
 // The section of change moments after the end marker: absent in files of
@@ -109,6 +119,9 @@ struct ParsedDataFile {
     DataFileHeader Header;
     std::vector<SiteRecord> Sites;  // in file order, nameless ones included
     ChangesState Changes = ChangesState::Absent;
+    // The fields' moments after the change section: absent in files of the
+    // release before; then each site's fields are dated by its history.
+    ChangesState Fields = ChangesState::Absent;
     std::vector<Deletion> SiteDeletions{};
     std::vector<Deletion> LoginIdDeletions{};
 };

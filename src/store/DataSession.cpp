@@ -1,5 +1,7 @@
 #include "DataSession.h"
 
+#include "SiteFields.h"
+
 #include "Blowfish.h"
 #include "ConflictCopies.h"
 #include "Moments.h"
@@ -75,11 +77,18 @@ FileDigest PasswordDigest(std::string_view utf8)
     return digest;
 }
 
+std::uint64_t FieldDigest(const wxString& field)
+{
+    std::uint64_t digest = 0;
+    crypto_generichash(reinterpret_cast<unsigned char*>(&digest), sizeof digest,
+                       reinterpret_cast<const unsigned char*>(field.wx_str()),
+                       field.length() * sizeof(wxStringCharType), nullptr, 0);
+    return digest;
+}
+
 wxString NowMoment(std::int64_t offsetDays = 0)
 {
-    using namespace std::chrono;
-    const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return Moments::FromMilliseconds(now + offsetDays * 86400000);
+    return Moments::FromMilliseconds(Moments::NowMilliseconds() + offsetDays * 86400000);
 }
 
 }  // namespace
@@ -335,8 +344,12 @@ DataSession::Base DataSession::BaseOf(const std::vector<SiteRecord>& sites,
 void DataSession::AddToBase(Base& base, const SiteRecord& site)
 {
     if (!site.WebSite.empty()) {
-        base.Sites[NameDigest(FoldName(site.WebSite))] = {site.Version.utf8_string(),
-                                                          ContentDigest(site)};
+        BaseSite& kept = base.Sites[NameDigest(FoldName(site.WebSite))];
+        kept = {site.Version.utf8_string(), ContentDigest(site), site.Id.utf8_string(),
+                SiteFields::StampsText(site).utf8_string()};
+        for (std::size_t i = 0; i < SiteFieldCount; ++i) {
+            kept.Fields[i] = FieldDigest(site.Field(kSiteFields[i]));
+        }
     }
 }
 
@@ -386,7 +399,19 @@ void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot
         const wxString key = FoldName(site.WebSite);
         present.insert(key);
         const auto base = known.Sites.find(NameDigest(key));
-        if (base != known.Sites.end() && base->second.Content == ContentDigest(site)) {
+        if (base == known.Sites.end()) {
+            continue;
+        }
+        // The same site; a field as it was is that same value, dated as it was.
+        SiteRecord before;
+        SiteFields::ReadStamps(wxString::FromUTF8(base->second.Stamps), before);
+        site.Id = wxString::FromUTF8(base->second.Id);
+        for (std::size_t i = 0; i < SiteFieldCount; ++i) {
+            if (base->second.Fields[i] == FieldDigest(site.Field(kSiteFields[i]))) {
+                site.Stamps[i] = before.Stamps[i];
+            }
+        }
+        if (base->second.Content == ContentDigest(site)) {
             // Only used there, if touched at all: its stamp moved, not its content.
             site.Version = wxString::FromUTF8(base->second.Version);
         }
@@ -398,8 +423,10 @@ void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot
             present.count(key) == 0) {
             const wxString moment = Moments::Next(SiteVersion::LatestIn(site.Version));
             if (!moment.empty()) {
-                theirs.SiteDeletions.push_back(
-                    {key, moment, site.AccessCount, site.TimeStamp, site.Version});
+                Deletion removed{key, moment, site.AccessCount, site.TimeStamp, site.Version};
+                removed.Id = site.Id;
+                removed.Content = {site};
+                theirs.SiteDeletions.push_back(std::move(removed));
             }
         }
     }
@@ -522,13 +549,17 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
         ReadAgainstBase(ours, theirs);
     }
     KeepOnlyWhatMayBeTaken(ours, WriteLayout, theirs, other.FileLayout());
+    const Admission admitted = Admit(ours, theirs, Moments::NowMilliseconds());
     check.Merged = MergeSnapshots(ours, theirs);
+    // Nothing of a merge that no file could hold is taken in: the copy stays as it is.
     if (const wxString why = WhyNotWritable(check.Merged); !why.empty()) {
         check.Status = ChangeCheck::Result::CannotMerge;
         check.Reason = "the merge could not be saved: " + why;
+        check.Merged = DataFileSnapshot();
         return check;
     }
     check.Summary = Summarise(ours, check.Merged);
+    check.Summary.WrongClocks = admitted.WrongClocks;
     check.Status = ChangeCheck::Result::Merged;
     WriteLayout = MergedLayout(WriteLayout, other.FileLayout());
     LastHash = other.LastHash;
@@ -543,6 +574,7 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
 {
     SaveAnswer answer;
     std::optional<DataFileSnapshot> before;  // ours, before the first merge
+    std::vector<wxString> wrongClocks;
     for (int round = 0; round < 5; ++round) {
         ChangeCheck check = MergeChanges(snapshot, passwords);
         switch (check.Status) {
@@ -553,6 +585,8 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
                     before = snapshot;
                 }
                 snapshot = std::move(check.Merged);
+                wrongClocks.insert(wrongClocks.end(), check.Summary.WrongClocks.begin(),
+                                   check.Summary.WrongClocks.end());
                 break;
             case ChangeCheck::Result::NeedsPassword:
                 answer.Status = SaveAnswer::Result::NeedsPassword;
@@ -571,7 +605,7 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
                 answer.Reason = check.Reason;
                 return answer;
         }
-        DropDeletionsBefore(snapshot, NowMoment(-DeletionKeptDays));
+        AgeDeletions(snapshot, Moments::NowMilliseconds());
         const PlainBytes bytes = Encode(snapshot);
         if (WouldWriteTheSame(bytes) && StillAsLastSeen()) {
             // Two computers that merged each other's saves settle here: a
@@ -592,6 +626,7 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
         answer.Status = SaveAnswer::Result::Written;
         if (before) {
             answer.Summary = Summarise(*before, snapshot);
+            answer.Summary.WrongClocks = std::move(wrongClocks);
             answer.Merged = std::move(snapshot);
         }
         return answer;
@@ -606,7 +641,7 @@ SaveAnswer DataSession::Save(const Source& ours, const std::vector<wxString>& pa
         return Save(ours.Whole(), passwords);
     }
     DataFileSnapshot frame = ours.Frame();
-    DropDeletionsBefore(frame, NowMoment(-DeletionKeptDays));
+    AgeDeletions(frame, Moments::NowMilliseconds());
     const SiteStream sites = ours.Sites();
     // What is written is remembered on the way, for a later merge.
     std::optional<Base> written;

@@ -227,6 +227,9 @@ private:
     struct BaseSite {
         std::string Version;  // UTF-8
         std::uint64_t Content = 0;
+        std::string Id;                                      // UTF-8
+        std::string Stamps;                                  // UTF-8, SiteFields::StampsText
+        std::array<std::uint64_t, SiteFieldCount> Fields{};  // a digest of each
     };
     struct Base {
         std::unordered_map<std::uint64_t, BaseSite> Sites;  // by NameDigest

@@ -156,7 +156,19 @@ ParametersText ParametersFromHeader(const DataFileHeader& h, const ParametersTex
     }
     p.PreferredLastUpdate = today.Mid(5, 2);
     p.Changed = h.ParametersChanged;
+    for (const auto& [name, value] : h.SettingsExtra) {
+        p.Extra[name] = value;
+    }
+    p.Stamps = h.SettingStamps;
     return p;
+}
+
+void TakeSettingMoments(ParametersText& parameters, const DataFileHeader& header)
+{
+    for (const auto& [name, value] : header.SettingsExtra) {
+        parameters.Extra[name] = value;
+    }
+    parameters.Stamps = header.SettingStamps;
 }
 
 ParametersText DefaultParameters()
@@ -203,9 +215,13 @@ DataFileSnapshot SnapshotOf(const ParsedDataFile& file)
             s.Sites.push_back(site);
         }
     }
-    std::stable_sort(s.Sites.begin(), s.Sites.end(), [](const SiteRecord& a, const SiteRecord& b) {
+    // A file is written in name order: sorting it again would copy every site.
+    const auto byName = [](const SiteRecord& a, const SiteRecord& b) {
         return a.WebSite < b.WebSite;
-    });
+    };
+    if (!std::is_sorted(s.Sites.begin(), s.Sites.end(), byName)) {
+        std::stable_sort(s.Sites.begin(), s.Sites.end(), byName);
+    }
     s.SiteDeletions = file.SiteDeletions;
     s.LoginIdDeletions = file.LoginIdDeletions;
     return s;

@@ -44,6 +44,10 @@ std::vector<std::pair<wxString, long>> ListRows(const std::vector<SiteRecord>& s
 ParametersText ParametersFromHeader(const DataFileHeader& header, const ParametersText& defaults,
                                     const wxString& appVersion, const wxString& today);
 
+// The moments of each setting a file holds, and the settings its header
+// lacks, into a Parameters row made from the header.
+void TakeSettingMoments(ParametersText& parameters, const DataFileHeader& header);
+
 // The settings the first start gives; those an old file lacks take them.
 ParametersText DefaultParameters();
 // A file's own settings, kept as they are: neither the version that wrote it

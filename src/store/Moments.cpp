@@ -5,8 +5,11 @@
 #include <wx/ffile.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace Moments {
 
@@ -95,8 +98,18 @@ bool ToMilliseconds(const wxString& moment, std::int64_t& milliseconds)
 
 bool IsMoment(const wxString& text)
 {
+    // Checked field by field: formatting it back costs more than the rest of a merge.
     std::int64_t ignored = 0;
-    return ToMilliseconds(text, ignored) && FromMilliseconds(ignored) == text;
+    if (!ToMilliseconds(text, ignored)) {
+        return false;
+    }
+    unsigned y = 0, m = 0, d = 0;
+    Digits(text, 0, 4, y);
+    Digits(text, 5, 2, m);
+    Digits(text, 8, 2, d);
+    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
 wxString FromTimeStamp(const wxString& timeStamp)
@@ -120,6 +133,12 @@ wxString ToTimeStamp(const wxString& moment)
         return wxString();
     }
     return wxDateTime(wxLongLong(ms)).Format("%Y-%m-%dT%H:%M:%S");
+}
+
+std::int64_t NowMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 wxString Next(const wxString& moment)
@@ -147,7 +166,9 @@ const wxString& ThisDevice()
         if (id.empty()) {
             id = wxGetFullHostName();
         }
-        const wxScopedCharBuffer bytes = ("Clavorium device " + id).utf8_str();
+        // Named, so that the bytes hashed live as long as the hashing.
+        const wxString named = "Clavorium device " + id;
+        const wxScopedCharBuffer bytes = named.utf8_str();
         unsigned char digest[4];
         crypto_generichash(digest, sizeof digest,
                            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.length(),
@@ -161,9 +182,11 @@ const wxString& ThisDevice()
 
 }  // namespace Moments
 
+const wxString SiteVersion::FoldedDevice = "-";
+
 bool SiteVersion::Parse(const wxString& text, SiteVersion& version)
 {
-    version.Entries.clear();
+    version.Stamps.clear();
     if (text.empty()) {
         return true;
     }
@@ -177,27 +200,28 @@ bool SiteVersion::Parse(const wxString& text, SiteVersion& version)
         const wxString entry = text.substr(at, space - at);
         const std::size_t equals = entry.find('=');
         if (equals == wxString::npos || equals == 0) {
-            version.Entries.clear();
+            version.Stamps.clear();
             return false;
         }
         const wxString device = entry.substr(0, equals);
         const wxString moment = entry.substr(equals + 1);
         if (device.find_first_of(" =") != wxString::npos || !Moments::IsMoment(moment) ||
             (!previous.empty() && device.compare(previous) <= 0)) {
-            version.Entries.clear();
+            version.Stamps.clear();
             return false;
         }
-        version.Entries.emplace(device, moment);
+        version.Stamps.emplace(device, moment);
         previous = device;
         at = space + 1;
     }
+    version.Bound();
     return true;
 }
 
 wxString SiteVersion::Text() const
 {
     wxString text;
-    for (const auto& [device, moment] : Entries) {
+    for (const auto& [device, moment] : Stamps) {
         if (!text.empty()) {
             text += ' ';
         }
@@ -209,7 +233,7 @@ wxString SiteVersion::Text() const
 wxString SiteVersion::Moment() const
 {
     wxString latest;
-    for (const auto& entry : Entries) {
+    for (const auto& entry : Stamps) {
         if (entry.second.compare(latest) > 0) {
             latest = entry.second;
         }
@@ -231,14 +255,45 @@ wxString SiteVersion::LatestIn(const wxString& text)
 
 void SiteVersion::Stamp(const wxString& device, const wxString& moment)
 {
-    Entries[device] = moment;
+    Stamps[device] = moment;
+    Bound();
+}
+
+void SiteVersion::Bound()
+{
+    if (Stamps.size() <= MaxDevices) {
+        return;
+    }
+    // The latest devices stay apart, by moment then name, the same on every
+    // computer; the rest become one, so joins in any order agree.
+    std::vector<std::pair<wxString, wxString>> apart;
+    wxString folded;
+    for (const auto& [device, moment] : Stamps) {
+        if (device == FoldedDevice) {
+            folded = moment;
+        } else {
+            apart.emplace_back(moment, device);
+        }
+    }
+    std::sort(apart.begin(), apart.end(), std::greater<>());
+    for (std::size_t i = MaxDevices - 1; i < apart.size(); ++i) {
+        if (apart[i].first.compare(folded) > 0) {
+            folded = apart[i].first;
+        }
+        Stamps.erase(apart[i].second);
+    }
+    Stamps[FoldedDevice] = folded;
 }
 
 bool SiteVersion::HasSeen(const SiteVersion& other) const
 {
-    for (const auto& [device, moment] : other.Entries) {
-        const auto mine = Entries.find(device);
-        if (mine == Entries.end() || mine->second.compare(moment) < 0) {
+    const auto folded = Stamps.find(FoldedDevice);
+    for (const auto& [device, moment] : other.Stamps) {
+        auto mine = Stamps.find(device);
+        if (mine == Stamps.end()) {
+            mine = folded;  // a device folded here has been seen up to that moment
+        }
+        if (mine == Stamps.end() || mine->second.compare(moment) < 0) {
             return false;
         }
     }
@@ -247,36 +302,45 @@ bool SiteVersion::HasSeen(const SiteVersion& other) const
 
 void SiteVersion::Join(const SiteVersion& other)
 {
-    for (const auto& [device, moment] : other.Entries) {
-        wxString& mine = Entries[device];
+    for (const auto& [device, moment] : other.Stamps) {
+        wxString& mine = Stamps[device];
         if (mine.compare(moment) < 0) {
             mine = moment;
         }
     }
+    Bound();
 }
 
 ChangeClock::ChangeClock(Now now, wxString device)
     : Clock(std::move(now)), DeviceName(std::move(device))
 {
     if (!Clock) {
-        Clock = [] {
-            using namespace std::chrono;
-            return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-        };
+        Clock = Moments::NowMilliseconds;
     }
 }
 
 void ChangeClock::Observe(const wxString& moment)
 {
-    if (moment.compare(LatestMoment) > 0) {
-        LatestMoment = moment;
+    if (moment.compare(LatestMoment) <= 0) {
+        return;
     }
+    const std::int64_t now = Clock();
+    std::int64_t ms = 0;
+    if (!Moments::ToMilliseconds(moment, ms) || ms > now + Moments::DayMilliseconds) {
+        const wxString reading = Moments::FromMilliseconds(now);
+        if (reading.compare(LatestMoment) > 0) {
+            LatestMoment = reading;
+        }
+        return;
+    }
+    LatestMoment = moment;
 }
 
 wxString ChangeClock::NextMoment()
 {
     wxString moment = Moments::FromMilliseconds(Clock());
     if (!LatestMoment.empty()) {
+        // Empty only past the format's last moment, which Observe keeps out.
         const wxString after = Moments::Next(LatestMoment);
         if (after.compare(moment) > 0) {
             moment = after;

@@ -12,6 +12,10 @@
 namespace Moments {
 
 constexpr std::size_t Width = 24;
+constexpr std::int64_t DayMilliseconds = 86400000;
+
+// The format's last moment: nothing can come after it.
+inline const wxString Last = "9999-12-31T23:59:59.999Z";
 
 // Milliseconds since 1970 as a moment, and back; nothing for a malformed text.
 wxString FromMilliseconds(std::int64_t milliseconds);
@@ -26,6 +30,9 @@ wxString FromTimeStamp(const wxString& timeStamp);
 // A moment as a site time stamp of this computer's local time; empty for a
 // malformed one.
 wxString ToTimeStamp(const wxString& moment);
+
+// This computer's clock, in milliseconds since 1970, UTC.
+std::int64_t NowMilliseconds();
 
 // The moment one millisecond after a moment.
 wxString Next(const wxString& moment);
@@ -48,7 +55,13 @@ public:
     static bool Parse(const wxString& text, SiteVersion& version);
     wxString Text() const;
 
-    bool Empty() const { return Entries.empty(); }
+    bool Empty() const { return Stamps.empty(); }
+    std::size_t Size() const { return Stamps.size(); }
+    // So that no history grows with the number of computers or runs, the
+    // devices beyond these are folded into one entry, FoldedDevice, at the
+    // latest of their moments.
+    static constexpr std::size_t MaxDevices = 32;
+    static const wxString FoldedDevice;
     wxString Moment() const;
     // The moment of a version's text, without parsing it whole.
     static wxString LatestIn(const wxString& text);
@@ -59,10 +72,13 @@ public:
     // Every change either holds.
     void Join(const SiteVersion& other);
 
-    bool operator==(const SiteVersion& other) const { return Entries == other.Entries; }
+    bool operator==(const SiteVersion& other) const { return Stamps == other.Stamps; }
+    // Device to moment.
+    const std::map<wxString, wxString>& Entries() const { return Stamps; }
 
 private:
-    std::map<wxString, wxString> Entries;
+    void Bound();
+    std::map<wxString, wxString> Stamps;
 };
 
 // New moments for changes: the later of now and one millisecond past the
@@ -74,7 +90,8 @@ public:
     explicit ChangeClock(Now now = {}, wxString device = Moments::ThisDevice());
 
     const wxString& Device() const { return DeviceName; }
-    // Takes note of a moment the data holds.
+    // Takes note of a moment the data holds. One later than this clock by
+    // more than a day is a clock out of step, or planted: it counts as now.
     void Observe(const wxString& moment);
     wxString NextMoment();
     const wxString& Latest() const { return LatestMoment; }

@@ -2,6 +2,7 @@
 
 #include "Moments.h"
 #include "NameFolding.h"
+#include "SiteFields.h"
 
 #include <algorithm>
 #include <map>
@@ -24,102 +25,63 @@ bool SameContent(const SiteRecord& a, const SiteRecord& b)
 struct Candidate {
     SiteRecord Site;
     SiteVersion Version;
+    wxString Text{};  // the version's text as read, while the candidate is as read
 };
 
-// The later of two versions by moment, then by content: the same answer on
-// every computer.
-bool Precedes(const Candidate& a, const Candidate& b)
+// Whether a version has seen a change made at stamp.
+bool HasSeen(const SiteVersion& version, const ChangeStamp& stamp)
 {
-    const int byMoment = a.Version.Moment().compare(b.Version.Moment());
-    if (byMoment != 0) {
-        return byMoment < 0;
+    if (stamp.Moment.empty()) {
+        return true;  // from before moments were kept: older than anything
     }
-    return ContentOf(a.Site) < ContentOf(b.Site);
+    SiteVersion change;
+    change.Stamp(stamp.Device.empty() ? SiteVersion::FoldedDevice : stamp.Device, stamp.Moment);
+    return version.HasSeen(change);
 }
 
-std::vector<wxString> Lines(const wxString& text)
+// Field by field: the later change of each is current; one the other side had
+// not seen goes into the history, marked as replaced by a change made apart.
+Candidate Join(const Candidate& a, const Candidate& b)
 {
-    std::vector<wxString> lines;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end == wxString::npos ? wxString::npos : end - at));
-        if (end == wxString::npos) {
-            return lines;
-        }
-        at = end + 1;
-    }
-}
-
-bool IsNote(const wxString& line)
-{
-    return line.StartsWith(ReplacedPasswordLine);
-}
-
-// The winner's additional data with the notes of the loser it lacks and one
-// for the password the loser loses; the notes last, in order, so that any
-// order of merging writes the same text.
-wxString WithNotes(const wxString& winner, const wxString& loser, const wxString& newNote)
-{
-    std::vector<wxString> kept;
-    std::set<wxString> notes;
-    if (winner != Markers::EmptyData) {
-        for (auto& line : Lines(winner)) {
-            (IsNote(line) ? static_cast<void>(notes.insert(line)) : kept.push_back(line));
+    Candidate result = a;
+    std::vector<EarlierValue> replaced;
+    for (const SiteField f : kSiteFields) {
+        const ChangeStamp& sa = a.Site.StampOf(f);
+        const ChangeStamp& sb = b.Site.StampOf(f);
+        const wxString& va = a.Site.Field(f);
+        const wxString& vb = b.Site.Field(f);
+        const bool bWins = std::tie(sa, va) < std::tie(sb, vb);
+        const Candidate& winner = bWins ? b : a;
+        const Candidate& loser = bWins ? a : b;
+        result.Site.Field(f) = winner.Site.Field(f);
+        result.Site.StampOf(f) = winner.Site.StampOf(f);
+        if (va != vb && !HasSeen(winner.Version, loser.Site.StampOf(f))) {
+            replaced.push_back({f, loser.Site.Field(f), loser.Site.StampOf(f), true});
         }
     }
-    if (loser != Markers::EmptyData) {
-        for (auto& line : Lines(loser)) {
-            if (IsNote(line)) {
-                notes.insert(line);
-            }
-        }
-    }
-    if (!newNote.empty()) {
-        notes.insert(newNote);
-    }
-    wxString text;
-    for (const auto& line : kept) {
-        text << (text.empty() ? "" : "\n") << line;
-    }
-    for (const auto& line : notes) {
-        text << (text.empty() ? "" : "\n") << line;
-    }
-    return text.empty() ? Markers::EmptyData : text;
-}
-
-Candidate Join(Candidate a, Candidate b)
-{
-    const bool aSawB = a.Version.HasSeen(b.Version);
-    const bool bSawA = b.Version.HasSeen(a.Version);
-    const long accessCount = std::max(a.Site.AccessCount, b.Site.AccessCount);
-    const wxString timeStamp = std::max(a.Site.TimeStamp, b.Site.TimeStamp);
-    Candidate* winner = &a;
-    Candidate* loser = &b;
-    if ((bSawA && !aSawB) || (aSawB == bSawA && Precedes(a, b))) {
-        std::swap(winner, loser);
-    }
-    Candidate result = *winner;
-    if (!(aSawB || bSawA) || (aSawB && bSawA && !SameContent(a.Site, b.Site))) {
-        // Changed apart: nothing the loser held may vanish unseen.
-        wxString note;
-        if (loser->Site.UserPassword != winner->Site.UserPassword &&
-            !loser->Site.UserPassword.empty()) {
-            // Dated by the lost password's own change, so any order of merging words it alike.
-            note << ReplacedPasswordLine << " (set at " << loser->Version.Moment()
-                 << "): " << loser->Site.UserPassword;
-        }
-        wxString merged = WithNotes(winner->Site.AdditionalData, loser->Site.AdditionalData, note);
-        // A record has room for 9,999 characters; the loser's notes stay out
-        // rather than make the file unwritable.
-        if (merged.length() <= 9999) {
-            result.Site.AdditionalData = merged;
-        }
-    }
-    result.Version.Join(loser->Version);
-    result.Site.AccessCount = accessCount;
-    result.Site.TimeStamp = timeStamp;
+    result.Site.Earlier = a.Site.Earlier;
+    SiteFields::AddEarlier(result.Site.Earlier, b.Site.Earlier);
+    SiteFields::AddEarlier(result.Site.Earlier, replaced);
+    result.Version.Join(b.Version);
+    result.Site.AccessCount = std::max(a.Site.AccessCount, b.Site.AccessCount);
+    result.Site.TimeStamp = std::max(a.Site.TimeStamp, b.Site.TimeStamp);
+    result.Site.Id = std::min(a.Site.Id, b.Site.Id);
+    result.Text = result.Version.Text();
     return result;
+}
+
+Candidate CandidateOf(const SiteRecord& site);
+
+SiteRecord RecordOf(const Candidate& c)
+{
+    SiteRecord site = c.Site;
+    site.Version = c.Version.Text();
+    return site;
+}
+
+SiteRecord JoinContent(const SiteRecord& a, const SiteRecord& b)
+{
+    return RecordOf(Join(CandidateOf(a), CandidateOf(b)));
 }
 
 std::optional<Deletion> JoinDeletion(const std::optional<Deletion>& a,
@@ -133,99 +95,199 @@ std::optional<Deletion> JoinDeletion(const std::optional<Deletion>& a,
     SiteVersion::Parse(a->Version, version);
     SiteVersion::Parse(b->Version, other);
     version.Join(other);
-    return Deletion{a->Name, std::max(a->Moment, b->Moment),
-                    std::max(a->AccessCount, b->AccessCount), std::max(a->TimeStamp, b->TimeStamp),
-                    version.Text()};
+    wxString seen = a->Seen.empty()   ? b->Seen
+                    : b->Seen.empty() ? a->Seen
+                                      : std::min(a->Seen, b->Seen);
+    Deletion joined{a->Name,
+                    std::max(a->Moment, b->Moment),
+                    std::max(a->AccessCount, b->AccessCount),
+                    std::max(a->TimeStamp, b->TimeStamp),
+                    version.Text(),
+                    seen,
+                    a->Id};
+    joined.Content = a->Content;
+    if (joined.Content.empty()) {
+        joined.Content = b->Content;
+    } else if (!b->Content.empty()) {
+        joined.Content[0] = JoinContent(joined.Content[0], b->Content[0]);
+    }
+    return joined;
 }
 
-// A site's notes for passwords its removal had already superseded: a later
-// deletion took them, whichever order the copies met in.
-wxString WithoutNotesBefore(const wxString& text, const wxString& deleted)
+Candidate CandidateOf(const SiteRecord& site)
 {
-    if (text == Markers::EmptyData) {
-        return text;
+    Candidate c{site, SiteVersion()};
+    if (c.Site.Id.empty() ||
+        std::any_of(c.Site.Stamps.begin(), c.Site.Stamps.end(),
+                    [](const ChangeStamp& stamp) { return stamp.Moment.empty(); })) {
+        SiteFields::Complete(c.Site);
     }
-    wxString kept;
-    for (const auto& line : Lines(text)) {
-        const std::size_t at = line.find(" (set at ");
-        if (IsNote(line) && at != wxString::npos &&
-            line.substr(at + 9, Moments::Width).compare(deleted) < 0) {
-            continue;
-        }
-        kept << (kept.empty() ? "" : "\n") << line;
-    }
-    return kept.empty() ? Markers::EmptyData : kept;
+    SiteVersion::Parse(site.Version, c.Version);
+    c.Text = site.Version;
+    c.Site.Version.clear();
+    return c;
 }
 
-struct KeyState {
-    std::optional<Candidate> Site;
-    std::optional<Deletion> Deleted;
-};
+// Deletions by folded name and identity: one a site.
+using DeletionKey = std::pair<wxString, wxString>;
 
-void Gather(const DataFileSnapshot& s, std::map<wxString, KeyState>& keys)
+// Whether a record is the one a candidate came from, as far as a merge looks.
+bool SameRecord(const SiteRecord& site, const Candidate& c)
+{
+    return site.Version == c.Text && site.Stamps == c.Site.Stamps && SameContent(site, c.Site) &&
+           site.AccessCount == c.Site.AccessCount && site.TimeStamp == c.Site.TimeStamp &&
+           site.Earlier == c.Site.Earlier;
+}
+
+void Gather(const DataFileSnapshot& s, std::map<wxString, Candidate>& sites,
+            std::map<DeletionKey, std::optional<Deletion>>& deletions)
 {
     for (const auto& site : s.Sites) {
         if (site.WebSite.empty()) {
             continue;
         }
-        Candidate c{site, SiteVersion()};
-        SiteVersion::Parse(site.Version, c.Version);
-        c.Site.Version.clear();
-        KeyState& state = keys[FoldName(site.WebSite)];
-        state.Site = state.Site ? Join(*state.Site, c) : c;
+        // Most sites are alike on both sides: those are not worked out again.
+        const auto same = site.Id.empty() ? sites.end() : sites.find(site.Id);
+        if (same != sites.end() && SameRecord(site, same->second)) {
+            continue;
+        }
+        Candidate c = CandidateOf(site);
+        const auto at = sites.find(c.Site.Id);
+        if (at == sites.end()) {
+            const wxString id = c.Site.Id;
+            sites.emplace(id, std::move(c));
+        } else {
+            at->second = Join(at->second, c);
+        }
     }
     for (const auto& d : s.SiteDeletions) {
-        KeyState& state = keys[d.Name];
-        state.Deleted = JoinDeletion(state.Deleted, d);
+        std::optional<Deletion>& kept = deletions[{d.Name, d.Id}];
+        kept = JoinDeletion(kept, d);
     }
+}
+
+// Sites whose names fold alike stay apart, all but the first under
+// "name (login id)": joined, the one whose identity went would come back from
+// any copy that still holds it.
+void Disambiguate(std::vector<Candidate*>& group)
+{
+    if (group.size() < 2) {
+        return;
+    }
+    std::sort(group.begin(), group.end(), [](const Candidate* x, const Candidate* y) {
+        return std::make_tuple(FoldName(x->Site.UserId), x->Site.Id) <
+               std::make_tuple(FoldName(y->Site.UserId), y->Site.Id);
+    });
 }
 
 void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSnapshot& out)
 {
-    std::map<wxString, KeyState> left;
-    std::map<wxString, KeyState> right;
-    Gather(a, left);
-    Gather(b, right);
-    for (auto& [key, r] : right) {
-        KeyState& l = left[key];
-        l.Site = l.Site && r.Site ? Join(*l.Site, *r.Site) : (l.Site ? l.Site : r.Site);
-        l.Deleted = JoinDeletion(l.Deleted, r.Deleted);
+    std::map<wxString, Candidate> left;
+    std::map<DeletionKey, std::optional<Deletion>> deletions;
+    Gather(a, left, deletions);
+    Gather(b, left, deletions);
+    // A removal names the site it removed: that site goes under any name it
+    // has elsewhere, and no other goes with it. One from a copy that kept no
+    // identities goes by name.
+    // A site removed under two names: what each removal kept, joined, is in both.
+    std::map<wxString, std::optional<SiteRecord>> contents;
+    for (const auto& [key, d] : deletions) {
+        if (d && !key.second.empty() && !d->Content.empty()) {
+            std::optional<SiteRecord>& content = contents[key.second];
+            content = content ? JoinContent(*content, d->Content[0]) : d->Content[0];
+        }
     }
-    for (auto& [key, state] : left) {
-        if (state.Site && state.Deleted) {
+    for (auto& [key, d] : deletions) {
+        if (d && !key.second.empty() && !d->Content.empty()) {
+            d->Content = {*contents[key.second]};
+        }
+    }
+    std::map<wxString, DeletionKey> removedIds;
+    for (const auto& [key, d] : deletions) {
+        if (d && !key.second.empty()) {
+            // Of a site removed under two names, the later removal counts.
+            const auto [at, inserted] = removedIds.emplace(key.second, key);
+            if (!inserted && deletions[at->second]->Moment < d->Moment) {
+                at->second = key;
+            }
+        }
+    }
+    std::map<wxString, std::vector<Candidate*>> byName;
+    for (auto& [id, c] : left) {
+        const wxString key = FoldName(c.Site.WebSite);
+        std::optional<Deletion>* deleted = nullptr;
+        if (const auto removed = removedIds.find(id); removed != removedIds.end()) {
+            deleted = &deletions[removed->second];
+        } else if (const auto named = deletions.find({key, wxString()});
+                   named != deletions.end() && named->second) {
+            deleted = &named->second;
+        }
+        if (deleted != nullptr) {
             // Counts, stamps and histories survive a deletion, so that any order of
             // merging agrees.
-            const long accessCount =
-                std::max(state.Site->Site.AccessCount, state.Deleted->AccessCount);
-            const wxString timeStamp =
-                std::max(state.Site->Site.TimeStamp, state.Deleted->TimeStamp);
-            state.Site->Site.AccessCount = state.Deleted->AccessCount = accessCount;
-            state.Site->Site.TimeStamp = state.Deleted->TimeStamp = timeStamp;
+            Deletion& d = **deleted;
             SiteVersion removed;
-            SiteVersion::Parse(state.Deleted->Version, removed);
-            if (state.Site->Version.Moment().compare(state.Deleted->Moment) > 0) {
-                state.Site->Version.Join(removed);
-                state.Site->Site.AdditionalData =
-                    WithoutNotesBefore(state.Site->Site.AdditionalData, state.Deleted->Moment);
-            } else {
-                removed.Join(state.Site->Version);
+            SiteVersion::Parse(d.Version, removed);
+            const bool changedSince = c.Version.Moment().compare(d.Moment) > 0;
+            c.Site.AccessCount = d.AccessCount = std::max(d.AccessCount, c.Site.AccessCount);
+            c.Site.TimeStamp = d.TimeStamp = std::max(d.TimeStamp, c.Site.TimeStamp);
+            // What the removed copy held meets the kept one field by field,
+            // and what is removed keeps what the other held: in any order of
+            // merging, the same values.
+            if (!d.Content.empty()) {
+                c = Join(c, CandidateOf(d.Content[0]));
             }
-            state.Deleted->Version = removed.Text();
+            d.Content = {RecordOf(c)};
+            if (changedSince) {
+                c.Version.Join(removed);
+                c.Text = c.Version.Text();
+            } else {
+                removed.Join(c.Version);
+            }
+            d.Version = removed.Text();
+            if (!changedSince) {
+                continue;
+            }
         }
-        if (state.Deleted) {
-            Deletion d = *state.Deleted;
-            d.Name = key;
-            out.SiteDeletions.push_back(std::move(d));
-        }
-        if (state.Site &&
-            (!state.Deleted || state.Site->Version.Moment().compare(state.Deleted->Moment) > 0)) {
-            SiteRecord site = std::move(state.Site->Site);
-            site.Version = state.Site->Version.Text();
-            out.Sites.push_back(std::move(site));
+        // Its name may be the removed copy's.
+        byName[FoldName(c.Site.WebSite)].push_back(&c);
+    }
+    std::set<wxString> taken;
+    std::vector<std::pair<wxString, const Candidate*>> named;
+    named.reserve(left.size());
+    for (auto& [key, group] : byName) {
+        Disambiguate(group);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            const SiteRecord& site = group[i]->Site;
+            wxString name = site.WebSite;
+            if (i > 0) {
+                name = site.WebSite + " (" + site.UserId + ")";
+                for (int n = 2; taken.count(FoldName(name)) > 0 || byName.count(FoldName(name)) > 0;
+                     ++n) {
+                    name = wxString::Format("%s (%s) %d", site.WebSite, site.UserId, n);
+                }
+                taken.insert(FoldName(name));
+            }
+            named.emplace_back(std::move(name), group[i]);
         }
     }
-    std::sort(out.Sites.begin(), out.Sites.end(),
-              [](const SiteRecord& x, const SiteRecord& y) { return x.WebSite < y.WebSite; });
+    // Sorted as pointers, then copied once: a site record is copied, not moved.
+    std::sort(named.begin(), named.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    out.Sites.reserve(named.size());
+    for (const auto& [name, c] : named) {
+        SiteRecord& site = out.Sites.emplace_back(c->Site);
+        site.WebSite = name;
+        site.Version = c->Text.empty() ? c->Version.Text() : c->Text;
+    }
+    for (auto& [key, d] : deletions) {
+        if (d) {
+            Deletion kept = *d;
+            kept.Name = key.first;
+            kept.Id = key.second;
+            out.SiteDeletions.push_back(std::move(kept));
+        }
+    }
 }
 
 void MergeLoginIds(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSnapshot& out)
@@ -243,8 +305,11 @@ void MergeLoginIds(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFil
         }
         for (const auto& d : s->LoginIdDeletions) {
             auto [at, inserted] = deleted.emplace(d.Name, d);
-            if (!inserted && at->second.Moment < d.Moment) {
-                at->second.Moment = d.Moment;
+            if (!inserted) {
+                at->second.Moment = std::max(at->second.Moment, d.Moment);
+                if (at->second.Seen.empty() || (!d.Seen.empty() && d.Seen < at->second.Seen)) {
+                    at->second.Seen = d.Seen;
+                }
             }
         }
     }
@@ -268,13 +333,34 @@ auto RowOf(const ParametersText& p)
                     p.PreferredLastUpdate);
 }
 
+// Each setting apart: the later change of each is current.
+ParametersText MergeParameters(const ParametersText& a, const ParametersText& b)
+{
+    ParametersText out = RowOf(a) < RowOf(b) ? b : a;
+    out.Changed = std::max(a.Changed, b.Changed);
+    for (const auto& column : SettingColumns) {
+        const ChangeStamp sa = a.StampOf(column.Name);
+        const ChangeStamp sb = b.StampOf(column.Name);
+        const wxString& va = *a.Setting(column.Name);
+        const wxString& vb = *b.Setting(column.Name);
+        const bool bWins = std::tie(sa, va) < std::tie(sb, vb);
+        *out.Setting(column.Name) = bWins ? vb : va;
+        const ChangeStamp& stamp = bWins ? sb : sa;
+        if (a.Stamps.count(column.Name) > 0 || b.Stamps.count(column.Name) > 0) {
+            out.Stamps[column.Name] = stamp;
+        } else {
+            out.Stamps.erase(column.Name);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 DataFileSnapshot MergeSnapshots(const DataFileSnapshot& a, const DataFileSnapshot& b)
 {
     DataFileSnapshot out;
-    // The later settings row; a tie goes to the same row on every computer.
-    out.Parameters = RowOf(a.Parameters) < RowOf(b.Parameters) ? b.Parameters : a.Parameters;
+    out.Parameters = MergeParameters(a.Parameters, b.Parameters);
     MergeLoginIds(a, b, out);
     MergeSites(a, b, out);
     return out;
@@ -283,22 +369,45 @@ DataFileSnapshot MergeSnapshots(const DataFileSnapshot& a, const DataFileSnapsho
 MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& merged)
 {
     MergeSummary summary;
-    std::map<wxString, const SiteRecord*> before;
+    std::map<wxString, const SiteRecord*> byId;
+    std::map<wxString, const SiteRecord*> byName;
     for (const auto& site : ours.Sites) {
-        before.emplace(FoldName(site.WebSite), &site);
+        byId.emplace(site.Id.empty() ? SiteFields::DerivedId(site.WebSite) : site.Id, &site);
+        byName.emplace(FoldName(site.WebSite), &site);
     }
+    std::set<wxString> removedHere;
+    for (const auto& d : ours.SiteDeletions) {
+        if (!d.Id.empty() && !d.Content.empty()) {
+            removedHere.insert(d.Id);
+        }
+    }
+    std::set<const SiteRecord*> seen;
     for (const auto& site : merged.Sites) {
-        const auto found = before.find(FoldName(site.WebSite));
-        if (found == before.end()) {
+        if (removedHere.count(site.Id) > 0 && byId.count(site.Id) == 0) {
+            summary.KeptAfterRemoval.push_back(site.WebSite);
+        }
+        auto found = byId.find(site.Id);
+        const SiteRecord* before = found != byId.end() ? found->second : nullptr;
+        if (before == nullptr) {
+            const auto named = byName.find(FoldName(site.WebSite));
+            before = named != byName.end() ? named->second : nullptr;
+        }
+        if (before == nullptr || !seen.insert(before).second) {
             ++summary.Added;
             continue;
         }
-        if (!SameContent(*found->second, site)) {
+        if (!SameContent(*before, site)) {
             ++summary.Changed;
         }
-        before.erase(found);
+        for (const auto& value : site.Earlier) {
+            if (value.Apart && std::find(before->Earlier.begin(), before->Earlier.end(), value) ==
+                                   before->Earlier.end()) {
+                summary.ChangedApart.push_back(site.WebSite);
+                break;
+            }
+        }
     }
-    summary.Removed = before.size();
+    summary.Removed = ours.Sites.size() - seen.size();
     summary.PasswordTaken =
         ours.Parameters.ApplicationPassword != merged.Parameters.ApplicationPassword;
     return summary;
@@ -308,7 +417,159 @@ void DropDeletionsBefore(DataFileSnapshot& snapshot, const wxString& cutOff)
 {
     for (auto* list : {&snapshot.SiteDeletions, &snapshot.LoginIdDeletions}) {
         list->erase(std::remove_if(list->begin(), list->end(),
-                                   [&](const Deletion& d) { return d.Moment.compare(cutOff) < 0; }),
+                                   [&](const Deletion& d) {
+                                       // By when this computer first kept it: never by
+                                       // a moment another copy wrote.
+                                       const wxString& since = d.Seen.empty() ? d.Moment : d.Seen;
+                                       return since.compare(cutOff) < 0;
+                                   }),
                     list->end());
     }
+}
+
+void MarkSeen(DataFileSnapshot& snapshot, const wxString& now)
+{
+    for (auto* list : {&snapshot.SiteDeletions, &snapshot.LoginIdDeletions}) {
+        for (auto& d : *list) {
+            if (d.Seen.empty() || d.Seen.compare(now) > 0) {
+                d.Seen = now;
+            }
+        }
+    }
+}
+
+namespace {
+
+// A moment ahead of the limit, read as now; true when it was.
+bool Clamp(wxString& moment, const wxString& limit, const wxString& now)
+{
+    if (moment.compare(limit) > 0) {
+        moment = now;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Admission ClampFutureMoments(DataFileSnapshot& theirs, std::int64_t now)
+{
+    Admission admission;
+    const wxString limit = Moments::FromMilliseconds(now + Moments::DayMilliseconds);
+    const wxString reading = Moments::FromMilliseconds(now);
+    if (limit.empty() || reading.empty()) {
+        return admission;
+    }
+    std::set<wxString> wrong;
+    const auto version = [&](wxString& text) {
+        if (SiteVersion::LatestIn(text).compare(limit) <= 0) {
+            return;
+        }
+        SiteVersion parsed;
+        SiteVersion::Parse(text, parsed);
+        SiteVersion clamped;
+        for (const auto& [device, moment] : parsed.Entries()) {
+            wxString m = moment;
+            if (Clamp(m, limit, reading)) {
+                wrong.insert(device);
+            }
+            clamped.Stamp(device, m);
+        }
+        text = clamped.Text();
+    };
+    Clamp(theirs.Parameters.Changed, limit, reading);
+    for (auto& moment : theirs.LoginIdMoments) {
+        Clamp(moment, limit, reading);
+    }
+    const auto stamp = [&](ChangeStamp& st) {
+        if (Clamp(st.Moment, limit, reading)) {
+            wrong.insert(st.Device);
+        }
+    };
+    for (auto& site : theirs.Sites) {
+        version(site.Version);
+        for (auto& st : site.Stamps) {
+            stamp(st);
+        }
+        for (auto& earlier : site.Earlier) {
+            stamp(earlier.When);
+        }
+    }
+    for (auto& [name, st] : theirs.Parameters.Stamps) {
+        stamp(st);
+    }
+    for (auto& d : theirs.SiteDeletions) {
+        Clamp(d.Moment, limit, reading);
+        version(d.Version);
+        for (auto& content : d.Content) {
+            version(content.Version);
+            for (auto& st : content.Stamps) {
+                stamp(st);
+            }
+            for (auto& earlier : content.Earlier) {
+                stamp(earlier.When);
+            }
+        }
+    }
+    for (auto& d : theirs.LoginIdDeletions) {
+        Clamp(d.Moment, limit, reading);
+    }
+    admission.WrongClocks.assign(wrong.begin(), wrong.end());
+    return admission;
+}
+
+Admission Admit(const DataFileSnapshot& ours, DataFileSnapshot& theirs, std::int64_t now)
+{
+    Admission admission = ClampFutureMoments(theirs, now);
+    // By name, and by identity: a site renamed here is still the one removed there.
+    std::set<wxString> held;
+    std::set<wxString> heldIds;
+    for (const DataFileSnapshot* s : {&ours, static_cast<const DataFileSnapshot*>(&theirs)}) {
+        for (const auto& site : s->Sites) {
+            held.insert(FoldName(site.WebSite));
+            heldIds.insert(site.Id);
+        }
+    }
+    for (const auto& d : ours.SiteDeletions) {
+        held.insert(d.Name);
+        heldIds.insert(d.Id);
+    }
+    heldIds.erase(wxString());
+    std::vector<Deletion> kept;
+    for (auto& d : theirs.SiteDeletions) {
+        if (held.count(d.Name) == 0 && heldIds.count(d.Id) == 0) {
+            continue;
+        }
+        d.Seen.clear();  // dated by this computer when it keeps it
+        kept.push_back(std::move(d));
+    }
+    theirs.SiteDeletions = std::move(kept);
+    std::set<wxString> ids(ours.LoginIds.begin(), ours.LoginIds.end());
+    ids.insert(theirs.LoginIds.begin(), theirs.LoginIds.end());
+    for (const auto& d : ours.LoginIdDeletions) {
+        ids.insert(d.Name);
+    }
+    std::vector<Deletion> keptIds;
+    for (auto& d : theirs.LoginIdDeletions) {
+        if (ids.count(d.Name) > 0) {
+            d.Seen.clear();
+            keptIds.push_back(std::move(d));
+        }
+    }
+    theirs.LoginIdDeletions = std::move(keptIds);
+    return admission;
+}
+
+void AgeDeletions(DataFileSnapshot& snapshot, std::int64_t now)
+{
+    MarkSeen(snapshot, Moments::FromMilliseconds(now));
+    const wxString removedCutOff =
+        Moments::FromMilliseconds(now - RemovedSiteKeptDays * Moments::DayMilliseconds);
+    for (auto& d : snapshot.SiteDeletions) {
+        if (d.Seen.compare(removedCutOff) < 0) {
+            d.Content.clear();
+        }
+    }
+    DropDeletionsBefore(
+        snapshot, Moments::FromMilliseconds(now - DeletionKeptDays * Moments::DayMilliseconds));
 }

@@ -2,9 +2,12 @@
 
 #include "DataFile.h"
 #include "NameFolding.h"
+#include "SiteFields.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -18,14 +21,20 @@ const char* const kCreateStatements[] = {
     "SecondsShutoffLag TEXT, PreferredLastUpdate TEXT DEFAULT '0000-00-00 00:00', "
     "Changed TEXT DEFAULT '', CloseWithDesktop INTEGER DEFAULT 1, "
     "TypeEndsWithReturn INTEGER DEFAULT 0)",
+    // When each setting last changed, and where; one missing changed when
+    // Parameters.Changed says.
+    "CREATE TABLE SettingStamps (Name TEXT PRIMARY KEY, Moment TEXT, Device TEXT)",
     "CREATE TABLE LoginIds (LoginId TEXT PRIMARY KEY, Added TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE Sites (WebSite TEXT PRIMARY KEY, SiteUrl TEXT, UserId TEXT,                      "
     "         "
     "UserPassword TEXT, TimeStamp TEXT, AdditionalData TEXT, AccessCount INT DEFAULT '0', "
-    "Version TEXT NOT NULL DEFAULT '')",
+    "Version TEXT NOT NULL DEFAULT '', Id TEXT NOT NULL DEFAULT '', "
+    "Stamps TEXT NOT NULL DEFAULT '', Earlier TEXT NOT NULL DEFAULT '')",
     // Kind 0: a site, by its folded name; kind 1: a login id.
     "CREATE TABLE Deletions (Kind INT, Name TEXT, Moment TEXT, AccessCount INT, TimeStamp TEXT, "
-    "Version TEXT NOT NULL DEFAULT '', PRIMARY KEY (Kind, Name))",
+    "Version TEXT NOT NULL DEFAULT '', Seen TEXT NOT NULL DEFAULT '', "
+    "Id TEXT NOT NULL DEFAULT '', Content TEXT NOT NULL DEFAULT '', "
+    "PRIMARY KEY (Kind, Name, Id))",
 };
 
 enum DeletionKind { SiteDeletion = 0, LoginIdDeletion = 1 };
@@ -64,6 +73,9 @@ SiteRecord SiteFrom(wxSQLite3ResultSet& rows)
     site.AdditionalData = rows.GetAsString(5);
     site.AccessCount = ParseDecimal(rows.GetAsString(6));
     site.Version = rows.GetAsString(7);
+    site.Id = rows.GetAsString(8);
+    SiteFields::ReadStamps(rows.GetAsString(9), site);
+    site.Earlier = SiteFields::ReadEarlier(rows.GetAsString(10));
     return site;
 }
 
@@ -229,6 +241,48 @@ void WorkingDatabase::InsertParameters(const ParametersText& p)
             p.SecondsToErasePassword, p.PrinterPaperId, p.DisplayPasswordMessage, p.FontSize,
             p.AutoConnect, p.SecondsShutoffLag, p.PreferredLastUpdate, p.Changed});
     Clock.Observe(p.Changed);
+    for (const auto& column : SettingColumns) {
+        if (!column.InHeader) {
+            // The column's name comes from the fixed table, never from input.
+            Update(Db, (wxString("UPDATE Parameters SET ") + column.Name + " = ?1").utf8_str(),
+                   {*p.Setting(column.Name)});
+        }
+    }
+    Db.ExecuteUpdate("DELETE FROM SettingStamps");
+    for (const auto& [name, stamp] : p.Stamps) {
+        if (p.Setting(name) != nullptr) {
+            StampSetting(name, stamp);
+        }
+    }
+}
+
+void WorkingDatabase::StampSetting(const wxString& name, const ChangeStamp& stamp)
+{
+    Update(Db,
+           "INSERT INTO SettingStamps (Name, Moment, Device) VALUES (?1, ?2, ?3) "
+           "ON CONFLICT (Name) DO UPDATE SET Moment = excluded.Moment, Device = excluded.Device",
+           {name, stamp.Moment, stamp.Device});
+    Clock.Observe(stamp.Moment);
+}
+
+wxString WorkingDatabase::StampSettings(std::initializer_list<const char*> names)
+{
+    // The others keep the moment they had, which the row's Changed no longer tells.
+    const wxString before =
+        Db.ExecuteScalar("SELECT COUNT(*) FROM Parameters") > 0
+            ? wxString(Db.ExecuteQuery("SELECT Changed FROM Parameters").GetAsString(0))
+            : wxString();
+    for (const auto& column : SettingColumns) {
+        Update(Db,
+               "INSERT INTO SettingStamps (Name, Moment, Device) VALUES (?1, ?2, '') "
+               "ON CONFLICT (Name) DO NOTHING",
+               {column.Name, before});
+    }
+    const wxString moment = Clock.NextMoment();
+    for (const char* name : names) {
+        StampSetting(name, {moment, Clock.Device()});
+    }
+    return moment;
 }
 
 std::optional<ParametersText> WorkingDatabase::ReadParameters()
@@ -250,44 +304,60 @@ std::optional<ParametersText> WorkingDatabase::ReadParameters()
     p.SecondsShutoffLag = rows.GetAsString("SecondsShutoffLag");
     p.PreferredLastUpdate = rows.GetAsString("PreferredLastUpdate");
     p.Changed = rows.GetAsString("Changed");
+    for (const auto& column : SettingColumns) {
+        if (!column.InHeader) {
+            p.Extra[column.Name] = rows.GetAsString(column.Name);
+        }
+    }
+    auto stamps = Db.ExecuteQuery("SELECT Name, Moment, Device FROM SettingStamps ORDER BY Name");
+    while (stamps.NextRow()) {
+        p.Stamps[stamps.GetAsString(0)] = {stamps.GetAsString(1), stamps.GetAsString(2)};
+    }
     return p;
 }
 
 void WorkingDatabase::SetApplicationPassword(const wxString& password)
 {
     Update(Db, "UPDATE Parameters SET ApplicationPassword = ?1, Changed = ?2",
-           {password, Clock.NextMoment()});
+           {password, StampSettings({"ApplicationPassword"})});
 }
 
 void WorkingDatabase::SetParameter(Parameter column, const wxString& value)
 {
     // The column comes from this fixed set, never from input.
     const char* sql = nullptr;
+    const char* name = nullptr;
     switch (column) {
         case Parameter::DisplayPasswordMessage:
             sql = "UPDATE Parameters SET DisplayPasswordMessage = ?1, Changed = ?2";
+            name = "DisplayPasswordMessage";
             break;
         case Parameter::FontSize:
             sql = "UPDATE Parameters SET FontSize = ?1, Changed = ?2";
+            name = "FontSize";
             break;
         case Parameter::AutoConnect:
             sql = "UPDATE Parameters SET AutoConnect = ?1, Changed = ?2";
+            name = "AutoConnect";
             break;
         case Parameter::PrinterPaperId:
             sql = "UPDATE Parameters SET PrinterPaperId = ?1, Changed = ?2";
+            name = "PrinterPaperId";
             break;
     }
-    Update(Db, sql, {value, Clock.NextMoment()});
+    Update(Db, sql, {value, StampSettings({name})});
 }
 
 void WorkingDatabase::SetDelays(long secondsToShut, long secondsToErase, long secondsShutoffLag,
                                 const wxString& displayPasswordMessage)
 {
-    Update(Db,
-           "UPDATE Parameters SET SecondsToShutApplication = ?1, SecondsToErasePassword = ?2, "
-           "SecondsShutoffLag = ?3, DisplayPasswordMessage = ?4, Changed = ?5",
-           {Text(secondsToShut), Text(secondsToErase), Text(secondsShutoffLag),
-            displayPasswordMessage, Clock.NextMoment()});
+    Update(
+        Db,
+        "UPDATE Parameters SET SecondsToShutApplication = ?1, SecondsToErasePassword = ?2, "
+        "SecondsShutoffLag = ?3, DisplayPasswordMessage = ?4, Changed = ?5",
+        {Text(secondsToShut), Text(secondsToErase), Text(secondsShutoffLag), displayPasswordMessage,
+         StampSettings({"SecondsToShutApplication", "SecondsToErasePassword", "SecondsShutoffLag",
+                        "DisplayPasswordMessage"})});
 }
 
 WorkingDatabase::DesktopSettings WorkingDatabase::ReadDesktopSettings()
@@ -307,7 +377,7 @@ void WorkingDatabase::SetDesktopSettings(const DesktopSettings& settings)
         "UPDATE Parameters SET CloseWithDesktop = ?1, TypeEndsWithReturn = ?2, Changed = ?3");
     statement.Bind(1, settings.CloseWithDesktop ? 1 : 0);
     statement.Bind(2, settings.TypeEndsWithReturn ? 1 : 0);
-    statement.Bind(3, Clock.NextMoment());
+    statement.Bind(3, StampSettings({"CloseWithDesktop", "TypeEndsWithReturn"}));
     statement.ExecuteUpdate();
 }
 
@@ -354,21 +424,27 @@ void WorkingDatabase::RecordDeletion(const Deletion& d, int kind)
     // The later deletion of a name is the one kept, with every history it removed.
     SiteVersion version;
     SiteVersion::Parse(d.Version, version);
-    auto rows = Prepare(Db, "SELECT Version FROM Deletions WHERE Kind = ?1 AND Name = ?2",
-                        {Text(kind), d.Name})
-                    .ExecuteQuery();
+    auto rows =
+        Prepare(Db, "SELECT Version FROM Deletions WHERE Kind = ?1 AND Name = ?2 AND Id = ?3",
+                {Text(kind), d.Name, d.Id})
+            .ExecuteQuery();
     if (rows.NextRow()) {
         SiteVersion earlier;
         SiteVersion::Parse(rows.GetAsString(0), earlier);
         version.Join(earlier);
     }
     Update(Db,
-           "INSERT INTO Deletions (Kind, Name, Moment, AccessCount, TimeStamp, Version) "
-           "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (Kind, Name) DO UPDATE SET "
+           "INSERT INTO Deletions (Kind, Name, Moment, AccessCount, TimeStamp, Version, Seen, Id, "
+           "Content) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+           "ON CONFLICT (Kind, Name, Id) DO UPDATE SET "
+           "Content = CASE WHEN excluded.Content = '' THEN Content ELSE excluded.Content END, "
            "Moment = max(Moment, excluded.Moment), "
            "AccessCount = max(AccessCount, excluded.AccessCount), "
-           "TimeStamp = max(TimeStamp, excluded.TimeStamp), Version = excluded.Version",
-           {Text(kind), d.Name, d.Moment, Text(d.AccessCount), d.TimeStamp, version.Text()});
+           "TimeStamp = max(TimeStamp, excluded.TimeStamp), Version = excluded.Version, "
+           "Seen = CASE WHEN Seen = '' THEN excluded.Seen WHEN excluded.Seen = '' THEN Seen "
+           "ELSE min(Seen, excluded.Seen) END",
+           {Text(kind), d.Name, d.Moment, Text(d.AccessCount), d.TimeStamp, version.Text(), d.Seen,
+            d.Id, d.Content.empty() ? wxString() : SiteFields::RecordText(d.Content[0])});
     Clock.Observe(d.Moment);
 }
 
@@ -384,6 +460,9 @@ void ReadSavedColumns(sqlite3_stmt* row, SiteRecord& site)
     site.AdditionalData = ColumnText(row, 5);
     site.AccessCount = static_cast<long>(sqlite3_column_int64(row, 6));
     site.Version = ColumnText(row, 7);
+    site.Id = ColumnText(row, 8);
+    SiteFields::ReadStamps(ColumnText(row, 9), site);
+    site.Earlier = SiteFields::ReadEarlier(ColumnText(row, 10));
 }
 
 const char* const SitesInFileOrder = "SELECT * FROM Sites ORDER BY WebSite";
@@ -416,7 +495,8 @@ SiteStream WorkingDatabase::StreamSitesForSaving()
             db,
             "SELECT COUNT(*),TOTAL(LENGTH(WebSite))+TOTAL(LENGTH(SiteUrl))+"
             "TOTAL(LENGTH(UserId))+TOTAL(LENGTH(UserPassword))+TOTAL(LENGTH(TimeStamp))+"
-            "TOTAL(LENGTH(AdditionalData))+TOTAL(LENGTH(Version)) FROM Sites");
+            "TOTAL(LENGTH(AdditionalData))+TOTAL(LENGTH(Version))+TOTAL(LENGTH(Id))+"
+            "TOTAL(LENGTH(Stamps))+TOTAL(LENGTH(Earlier)) FROM Sites");
         if (sqlite3_step(sizes.get()) != SQLITE_ROW) {
             Fail(db);
         }
@@ -536,34 +616,54 @@ void WorkingDatabase::InsertSiteRows(const std::vector<SiteRecord>& sites, bool 
     const Statement statement = PrepareDirect(
         db,
         "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
-        "Version, AccessCount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-    std::string values[7];
+        "Version, Id, Stamps, Earlier, AccessCount) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    std::string values[10];
     // Sites that come from elsewhere (an import) are changed now, all at one moment.
     wxString stamped;
+    ChangeStamp now;
+    SiteRecord completed;
     for (const auto& s : sites) {
         if (s.WebSite.empty()) {
             continue;  // a site without a name is never kept
         }
+        const SiteRecord* site = &s;
         const wxString* version = &s.Version;
         if (changedNow) {
             if (stamped.empty()) {
                 stamped = NewVersion(wxString());
+                now = {SiteVersion::LatestIn(stamped), Clock.Device()};
             }
             version = &stamped;
+            completed = s;
+            // One moment for all: the place in the batch tells them apart.
+            completed.Id = SiteFields::NewId(now) +
+                           wxString::Format("-%zu", static_cast<std::size_t>(&s - sites.data()));
+            completed.Stamps.fill(now);
+            completed.Earlier.clear();
+            site = &completed;
         } else {
             Clock.Observe(SiteVersion::LatestIn(s.Version));
+            if (s.Id.empty() || s.Stamps[0].Moment.empty()) {
+                completed = s;
+                SiteFields::Complete(completed);
+                site = &completed;
+            }
         }
+        const wxString stampsText = SiteFields::StampsText(*site);
+        const wxString earlierText = SiteFields::EarlierText(site->Earlier);
         sqlite3_reset(statement.get());
         int index = 0;
-        for (const wxString* value : {&s.WebSite, &s.SiteUrl, &s.UserId, &s.UserPassword,
-                                      &s.TimeStamp, &s.AdditionalData, version}) {
+        for (const wxString* value :
+             {&site->WebSite, &site->SiteUrl, &site->UserId, &site->UserPassword, &site->TimeStamp,
+              &site->AdditionalData, version, &site->Id, &stampsText, &earlierText}) {
             std::string& bytes = values[index];
             ToUtf8(*value, bytes);
             // The bytes stay put until the step below: SQLite need not copy them.
             sqlite3_bind_text(statement.get(), ++index, bytes.data(),
                               static_cast<int>(bytes.size()), SQLITE_STATIC);
         }
-        sqlite3_bind_int64(statement.get(), 8, s.AccessCount);
+        sqlite3_bind_int64(statement.get(), 11, s.AccessCount);
         if (sqlite3_step(statement.get()) != SQLITE_DONE) {
             Fail(db);
         }
@@ -586,36 +686,58 @@ wxString WorkingDatabase::StoredVersion(const wxString& name)
 
 void WorkingDatabase::InsertNewSite(const SiteRecord& s)
 {
+    const wxString version = NewVersion(wxString());
+    const ChangeStamp stamp{SiteVersion::LatestIn(version), Clock.Device()};
+    SiteRecord site = s;
+    site.Stamps.fill(stamp);
+    site.Earlier.clear();
     Update(Db,
            "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
-           "Version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-           {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData,
-            NewVersion(wxString())});
+           "Version, Id, Stamps, Earlier) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+           {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData, version,
+            SiteFields::NewId(stamp), SiteFields::StampsText(site), wxString()});
 }
 
 void WorkingDatabase::OverwriteSite(const SiteRecord& s)
 {
+    const std::optional<SiteRecord> old = ReadSite(s.WebSite);
+    if (!old) {
+        return;
+    }
+    SiteRecord site = s;
+    site.WebSite = old->WebSite;
+    const wxString version = NewVersion(old->Version);
+    SiteFields::StampEdit(*old, site, {SiteVersion::LatestIn(version), Clock.Device()});
     Update(Db,
            "UPDATE Sites SET SiteUrl = ?1, UserId = ?2, UserPassword = ?3, TimeStamp = ?4, "
-           "AdditionalData = ?5, Version = ?6 WHERE WebSite = ?7",
-           {s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData,
-            NewVersion(StoredVersion(s.WebSite)), s.WebSite});
+           "AdditionalData = ?5, Version = ?6, Stamps = ?7, Earlier = ?8 WHERE WebSite = ?9",
+           {s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData, version,
+            SiteFields::StampsText(site), SiteFields::EarlierText(site.Earlier), s.WebSite});
 }
 
 void WorkingDatabase::ModifyAndRenameSite(const wxString& oldName, const SiteRecord& s)
 {
     const std::optional<SiteRecord> old = ReadSite(oldName);
     const wxString version = NewVersion(old ? old->Version : wxString());
+    SiteRecord site = s;
+    if (old) {
+        SiteFields::StampEdit(*old, site, {SiteVersion::LatestIn(version), Clock.Device()});
+    }
     Update(Db,
            "UPDATE Sites SET WebSite = ?1, SiteUrl = ?2, UserId = ?3, UserPassword = ?4, "
-           "TimeStamp = ?5, AdditionalData = ?6, Version = ?7 WHERE WebSite = ?8",
+           "TimeStamp = ?5, AdditionalData = ?6, Version = ?7, Stamps = ?8, Earlier = ?9 "
+           "WHERE WebSite = ?10",
            {s.WebSite, s.SiteUrl, s.UserId, s.UserPassword, s.TimeStamp, s.AdditionalData, version,
-            oldName});
-    // A rename removes the old name: a copy that still holds it must drop it.
-    if (old && FoldName(oldName) != FoldName(s.WebSite)) {
-        RecordDeletion({FoldName(oldName), SiteVersion::LatestIn(version), old->AccessCount,
-                        old->TimeStamp, old->Version},
-                       SiteDeletion);
+            SiteFields::StampsText(site), SiteFields::EarlierText(site.Earlier), oldName});
+    // A rename removes the old name from copies of releases that kept no
+    // identities: the site they hold under it has the identity the name gives,
+    // and goes. One that has that identity itself is this site and stays.
+    const wxString derived = SiteFields::DerivedId(oldName);
+    if (old && FoldName(oldName) != FoldName(s.WebSite) && old->Id != derived) {
+        Deletion renamed{FoldName(oldName), SiteVersion::LatestIn(version), old->AccessCount,
+                         old->TimeStamp, old->Version};
+        renamed.Id = derived;
+        RecordDeletion(renamed, SiteDeletion);
     }
 }
 
@@ -626,9 +748,83 @@ void WorkingDatabase::RemoveSite(const wxString& name)
         return;
     }
     Update(Db, "DELETE FROM Sites WHERE WebSite = ?1", {name});
-    RecordDeletion(
-        {FoldName(name), Clock.NextMoment(), old->AccessCount, old->TimeStamp, old->Version},
-        SiteDeletion);
+    Deletion removed{FoldName(name), Clock.NextMoment(), old->AccessCount, old->TimeStamp,
+                     old->Version};
+    removed.Id = old->Id;
+    // Kept whole, so that it can be restored, and so that an edit made apart
+    // that keeps the site meets what was removed.
+    removed.Content = {*old};
+    RecordDeletion(removed, SiteDeletion);
+}
+
+std::vector<EarlierValue> WorkingDatabase::EarlierVersions(const wxString& name)
+{
+    auto rows = Prepare(Db, "SELECT Earlier FROM Sites WHERE WebSite = ?1", {name}).ExecuteQuery();
+    return rows.NextRow() ? SiteFields::ReadEarlier(rows.GetAsString(0))
+                          : std::vector<EarlierValue>();
+}
+
+std::vector<WorkingDatabase::RemovedSite> WorkingDatabase::RemovedSites()
+{
+    std::vector<RemovedSite> removed;
+    std::set<wxString> present;
+    auto rows = Db.ExecuteQuery("SELECT Id FROM Sites");
+    while (rows.NextRow()) {
+        present.insert(rows.GetAsString(0));
+    }
+    // A removal that an edit made apart overruled leaves the site in place.
+    std::set<wxString> listed;
+    for (const Deletion& d : Deletions(SiteDeletion)) {
+        if (!d.Content.empty() && present.count(d.Id) == 0 && listed.insert(d.Id).second) {
+            removed.push_back({d.Content[0], d.Moment});
+        }
+    }
+    std::stable_sort(
+        removed.begin(), removed.end(),
+        [](const RemovedSite& a, const RemovedSite& b) { return b.Removed < a.Removed; });
+    return removed;
+}
+
+std::optional<wxString> WorkingDatabase::RestoreSite(const wxString& id)
+{
+    std::optional<SiteRecord> found;
+    for (const auto& removed : RemovedSites()) {
+        if (removed.Site.Id == id) {
+            found = removed.Site;
+        }
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    SiteRecord site = *found;
+    const auto taken = [this](const wxString& name) {
+        for (const auto& other : SitesForFinding()) {
+            if (FoldName(other.WebSite) == FoldName(name)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (taken(site.WebSite)) {
+        wxString name = site.WebSite + " (" + site.UserId + ")";
+        for (int n = 2; taken(name); ++n) {
+            name = wxString::Format("%s (%s) %d", site.WebSite, site.UserId, n);
+        }
+        SiteRecord renamed = site;
+        renamed.WebSite = name;
+        const wxString version = NewVersion(site.Version);
+        SiteFields::StampEdit(site, renamed, {SiteVersion::LatestIn(version), Clock.Device()});
+        renamed.Version = version;
+        site = renamed;
+    } else {
+        // Later than the removal, so that every copy takes it back.
+        site.Version = NewVersion(site.Version);
+    }
+    Transaction transaction(*this);
+    Update(Db, "DELETE FROM Deletions WHERE Kind = ?1 AND Id = ?2", {Text(SiteDeletion), id});
+    InsertSites({site});
+    transaction.Commit();
+    return site.WebSite;
 }
 
 void WorkingDatabase::DropNamelessSites()
@@ -645,14 +841,17 @@ std::vector<Deletion> WorkingDatabase::Deletions(int kind)
 {
     std::vector<Deletion> deletions;
     auto rows = Prepare(Db,
-                        "SELECT Name, Moment, AccessCount, TimeStamp, Version FROM Deletions "
-                        "WHERE Kind = ?1 ORDER BY Name",
+                        "SELECT Name, Moment, AccessCount, TimeStamp, Version, Seen, Id, Content "
+                        "FROM Deletions WHERE Kind = ?1 ORDER BY Name, Id",
                         {Text(kind)})
                     .ExecuteQuery();
     while (rows.NextRow()) {
         deletions.push_back({rows.GetAsString(0), rows.GetAsString(1),
                              ParseDecimal(rows.GetAsString(2)), rows.GetAsString(3),
-                             rows.GetAsString(4)});
+                             rows.GetAsString(4), rows.GetAsString(5), rows.GetAsString(6)});
+        if (const auto content = SiteFields::ReadRecord(rows.GetAsString(7))) {
+            deletions.back().Content.push_back(*content);
+        }
     }
     return deletions;
 }
@@ -719,18 +918,12 @@ void WorkingDatabase::Replace(const DataFileSnapshot& s)
 
 void WorkingDatabase::ReplaceWithin(const DataFileSnapshot& s)
 {
-    // The file does not carry them: they stay as this run has them.
-    const DesktopSettings desktop = ReadDesktopSettings();
     Db.ExecuteUpdate("DELETE FROM Parameters");
+    Db.ExecuteUpdate("DELETE FROM SettingStamps");
     Db.ExecuteUpdate("DELETE FROM LoginIds");
     Db.ExecuteUpdate("DELETE FROM Sites");
     Db.ExecuteUpdate("DELETE FROM Deletions");
     InsertParameters(s.Parameters);
-    auto keep =
-        Db.PrepareStatement("UPDATE Parameters SET CloseWithDesktop = ?1, TypeEndsWithReturn = ?2");
-    keep.Bind(1, desktop.CloseWithDesktop ? 1 : 0);
-    keep.Bind(2, desktop.TypeEndsWithReturn ? 1 : 0);
-    keep.ExecuteUpdate();
     for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
         InsertLoginId(s.LoginIds[i],
                       i < s.LoginIdMoments.size() ? s.LoginIdMoments[i] : wxString());

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -79,6 +80,20 @@ public:
     void OverwriteSite(const SiteRecord& site);
     void ModifyAndRenameSite(const wxString& oldName, const SiteRecord& site);
     void RemoveSite(const wxString& name);
+    // A site's earlier values, newest first: what it held before an edit, or
+    // what a change made apart on another computer replaced. Passwords among
+    // them are secrets as the current one is.
+    std::vector<EarlierValue> EarlierVersions(const wxString& name);
+    // The removed sites that can still be restored, newest removal first.
+    struct RemovedSite {
+        SiteRecord Site;
+        wxString Removed;  // the moment of its removal
+    };
+    std::vector<RemovedSite> RemovedSites();
+    // Puts a removed site back, as a change made now, under its name or, when
+    // that is taken, as "name (login id)"; returns the name, or nothing when
+    // no removed site has that identity.
+    std::optional<wxString> RestoreSite(const wxString& id);
     void DropNamelessSites();
     long SiteCount();
     // Name, address and login id of every site; the other columns stay empty.
@@ -115,6 +130,9 @@ private:
         sqlite3* Handle() { return static_cast<sqlite3*>(GetDatabaseHandle()); }
     };
     void InsertSiteRows(const std::vector<SiteRecord>& sites, bool changedNow);
+    void StampSetting(const wxString& name, const ChangeStamp& stamp);
+    // Stamps the settings named with one new moment, and returns it.
+    wxString StampSettings(std::initializer_list<const char*> names);
     wxString NewVersion(const wxString& previous);
     wxString StoredVersion(const wxString& name);
     void RecordDeletion(const Deletion& deletion, int kind);

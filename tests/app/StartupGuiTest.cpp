@@ -54,7 +54,8 @@ TEST_F(Startup, FrameSitsOnTheWorkAreaCornerAndOpensTheDatabase)
     EXPECT_EQ(outer.GetRight() + 1, area.width);
     EXPECT_EQ(outer.GetBottom() + 1, area.height);
     EXPECT_EQ(title, "Clavorium 1.634 2026-03-14 21:30");
-    EXPECT_EQ(tables, (std::vector<wxString>{"Deletions", "LoginIds", "Parameters", "Sites"}));
+    EXPECT_EQ(tables, (std::vector<wxString>{"Deletions", "LoginIds", "Parameters", "SettingStamps",
+                                             "Sites"}));
     EXPECT_FALSE(wxFileExists(DataFile));
 }
 

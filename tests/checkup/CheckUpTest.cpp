@@ -1,4 +1,5 @@
 #include "CheckUp.h"
+#include "Moments.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,21 @@ TEST(CheckUp, TakesTheChangeMomentBeforeTheTimeStamp)
     ASSERT_EQ(old.size(), 1u);
     EXPECT_EQ(old[0].Site, "Shop");
     EXPECT_EQ(old[0].Since, "2024-01-01T00:00:00");
+}
+
+TEST(CheckUp, DatesAPasswordByItsOwnMoment)
+{
+    std::vector<SiteRecord> sites = {
+        Site("Shop", "q7Wm4Lp2Xz9Rt", "https://s.example", "2026-12-01T00:00:00")};
+    // Its address changed lately; its password long ago.
+    sites[0].Version = "0a0a0a0a=2026-11-01T00:00:00.000Z";
+    sites[0].Stamps.fill({"2026-11-01T00:00:00.000Z", "0a0a0a0a"});
+    sites[0].StampOf(SiteField::Password) = {"2024-01-01T00:00:00.000Z", "0a0a0a0a"};
+    CheckUpOptions options;
+    options.Now = kNow;
+    const auto old = Of(CheckPasswords(SitesToCheck(sites), options), FindingKind::Old);
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_EQ(old[0].Since, Moments::ToTimeStamp("2024-01-01T00:00:00.000Z"));
 }
 
 TEST(CheckUp, StopsWhenTheProgressSaysSo)

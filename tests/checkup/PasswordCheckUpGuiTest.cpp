@@ -120,7 +120,8 @@ TEST_F(CheckUpWindow, ARowOpensItsSiteAndTheCheckRunsAgainAfterASave)
     std::vector<wxString> opened;
     dtx.OpenSite = [&](const wxString& site) {
         opened.push_back(site);
-        Db.OverwriteSite({"Wiki", "https://wiki.example", "bob", kPasswords[1],
+        // A new password: only that renews it, not a save of the same one.
+        Db.OverwriteSite({"Wiki", "https://wiki.example", "bob", "Zx8#Wq4!Lm2@Rt6v",
                           wxDateTime::Now().Format("%Y-%m-%dT%H:%M:%S"), "EmptyData", 0});
         return true;
     };

@@ -33,7 +33,7 @@ TEST_F(Cli, CheckRefusesWhatTheProgramRefusesAndChangesNothing)
     const std::tuple<const char*, std::string, const char*> cases[] = {
         {"empty", "", "Clavorium.ini length error"},
         // Cut inside the records: a cut in the change section after them only loses that.
-        {"truncated", good.substr(0, good.size() / 2),
+        {"truncated", good.substr(0, good.size() / 4),
          "Clavorium.ini is damaged or was not written by this program"},
         {"other key",
          [&] {

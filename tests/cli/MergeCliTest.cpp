@@ -243,12 +243,16 @@ TEST_F(MergeDriver, MergesChangesToDifferentSitesAndToTheSameSite)
     const ParsedDataFile merged = Read(File("two") + "/Clavorium.ini");
     EXPECT_TRUE(Has(merged, "Forum", "f1"));
     EXPECT_TRUE(Has(merged, "Mail", "m1"));
-    // Changed on both sides apart: the later wins, the other password is kept beside it.
+    // Changed on both sides apart: the later wins, the other password is kept
+    // in the site's history, the additional data left alone.
     const auto at = std::find_if(merged.Sites.begin(), merged.Sites.end(),
                                  [](const SiteRecord& s) { return s.WebSite == "Bank"; });
     ASSERT_NE(at, merged.Sites.end());
     EXPECT_EQ(at->UserPassword, "from two");
-    EXPECT_TRUE(at->AdditionalData.EndsWith(": from one")) << at->AdditionalData;
+    EXPECT_EQ(at->AdditionalData, "EmptyData");
+    EXPECT_TRUE(std::any_of(at->Earlier.begin(), at->Earlier.end(), [](const EarlierValue& e) {
+        return e.Field == SiteField::Password && e.Value == "from one" && e.Apart;
+    }));
 }
 
 TEST_F(MergeDriver, WithoutTerminalOrAskpassFailsAndLeavesTheFile)

@@ -28,6 +28,7 @@ protected:
     {
         site.UserPassword = password;
         site.Version += " ffffffff=2999-01-01T00:00:00.000Z";
+        site.StampOf(SiteField::Password) = {"2999-01-01T00:00:00.000Z", "ffffffff"};
         return site;
     }
 
@@ -83,6 +84,32 @@ TEST_F(SeveralComputers, AChangeThatArrivesWhileUnlockedShowsAtOnceWithoutABox)
     EXPECT_TRUE(frame->Database().ReadSite("Forum").has_value());
     EXPECT_EQ(frame->Database().ReadPassword("Site000").value_or(""), "new there");
     EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (4 Items)");
+}
+
+TEST_F(SeveralComputers, AClockADayAheadIsNamedOnceAndItsChangesDatedByThisOne)
+{
+    Clavorium* frame = StartUnlocked(Snapshot("pw", 3));
+    const wxString told =
+        "The clock of the computer ffffffff is more than a day ahead; its changes were dated by "
+        "this computer's clock.";
+    OtherComputerSaves([](DataFileSnapshot& s) { s.Sites[0] = ChangedThere(s.Sites[0], "one"); });
+    // The notice is wrapped to the window's width.
+    const auto notice = [&] {
+        wxString text = frame->GetChangesNotice();
+        text.Replace("\n", " ");
+        return text;
+    };
+    ASSERT_TRUE(gui::WaitUntil([&] { return notice().Contains(told); }, 5000)) << notice();
+    gui::Screenshot("clock-ahead-notice");
+    EXPECT_EQ(frame->Database().ReadPassword("Site000").value_or(""), "one");
+    // Taken in as now, not as the year 2999: a change here afterwards is later.
+    EXPECT_LT(frame->Database().ReadSite("Site000")->StampOf(SiteField::Password).Moment,
+              wxString("2999"));
+    OtherComputerSaves([](DataFileSnapshot& s) { s.Sites[1] = ChangedThere(s.Sites[1], "two"); });
+    ASSERT_TRUE(gui::WaitUntil(
+        [&] { return frame->Database().ReadPassword("Site001").value_or("") == "two"; }, 5000));
+    // Said once: the notice of the next change does not say it again.
+    EXPECT_FALSE(notice().Contains(told)) << notice();
 }
 
 TEST_F(SeveralComputers, AtTheRedBoxAFileSealedUnderAnotherPasswordIsLeftAndOursGoesBeside)

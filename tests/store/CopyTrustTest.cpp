@@ -294,35 +294,31 @@ TEST_F(TwoComputers, AMergeThatChangesNothingWritesNothing)
     }
 }
 
-// A history of 270 changes by as many computers: each copy can be written,
-// and the two together cannot.
-wxString LongHistory(char device)
+// Each copy can be written; together they hold more login ids than a file can.
+void AddLoginIds(DataFileSnapshot& snapshot, char prefix)
 {
-    wxString version;
-    for (int i = 0; i < 270; ++i) {
-        version << (version.empty() ? "" : " ") << wxString::Format("%c%07d", device, i)
-                << "=2026-12-01T09:00:00.000Z";
+    for (int i = 0; i < 6000; ++i) {
+        snapshot.LoginIds.push_back(wxString::Format("%c%05d", prefix, i));
     }
-    return version;
 }
 
 TEST_F(TwoComputers, AMergeThatCouldNotBeSavedIsRefusedAndTheFileLeftAsItIs)
 {
-    DataFileSnapshot start = Records();
-    start.Sites[0].Version = LongHistory('a');
     {
         DataSession first(Path);
         first.StartNew();
-        first.Write(start);
+        first.Write(Records());
     }
     DataSession here = Opened("pw");
     DataSession there = Opened("pw");
     DataFileSnapshot theirs = SnapshotOf(there.File());
-    theirs.Sites[0].Version = LongHistory('b');
+    AddLoginIds(theirs, 'b');
     there.Write(theirs);
     const std::string before = ReadBytes(Path);
 
-    const SaveAnswer answer = here.Save(SnapshotOf(here.File()));
+    DataFileSnapshot ours = SnapshotOf(here.File());
+    AddLoginIds(ours, 'a');
+    const SaveAnswer answer = here.Save(ours);
     EXPECT_EQ(answer.Status, SaveAnswer::Result::CannotMerge);
     EXPECT_NE(answer.Reason.Find("could not be saved"), wxNOT_FOUND);
     EXPECT_EQ(ReadBytes(Path), before);

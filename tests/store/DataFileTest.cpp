@@ -54,13 +54,18 @@ const std::string kWorkedExample =
 // The records of earlier releases, then the change section they stop before:
 // empty moments for a snapshot that carries none.
 const std::string kWorkedExampleChanges =
-    "0008CHANGES1000000011000000011000000010000100011END_CHANGES";
+    "0008CHANGES1000000011000000011000000010000100011END_CHANGES"
+    // Then the fields' section: the two settings the header lacks at their
+    // defaults, the site's identity from its name, no moments known.
+    "0008CHANGES2000120016CloseWithDesktop00011000000000018TypeEndsWithReturn00010000000000001"
+    "10017nea143de1c866815d000000000000000000000000000000000000000000010000100001"
+    "00012END_CHANGES2";
 
 TEST(DataFileWriter, ProducesTheWorkedExampleByteForByte)
 {
     const std::string plain = AsString(BuildPlaintext(WorkedExample()));
-    ASSERT_EQ(plain.size(), 256u);
-    EXPECT_EQ(plain, "     " + kWorkedExample + kWorkedExampleChanges);
+    ASSERT_EQ(plain.size(), 440u);
+    EXPECT_EQ(plain, "       " + kWorkedExample + kWorkedExampleChanges);
 
     BlowfishContext context;
     BlowfishInit(context, 0, 0);

@@ -2,6 +2,8 @@
 // generated histories on several computers, and the cases that matter most.
 #include "SnapshotMerge.h"
 
+#include "DataFile.h"
+#include "Loader.h"
 #include "NameFolding.h"
 #include "WorkingDatabase.h"
 
@@ -9,7 +11,11 @@
 
 #include <map>
 #include <memory>
+#include <algorithm>
 #include <random>
+#include <set>
+#include <cstdio>
+#include <cstdlib>
 #include <tuple>
 
 namespace {
@@ -33,37 +39,22 @@ struct Computer {
     void Take(const DataFileSnapshot& other) { Db->Replace(MergeSnapshots(Snapshot(), other)); }
 };
 
-// What a person did last to a site, as far as the merge can know: the latest
-// change or removal of its name.
-struct Event {
-    wxString Moment;
-    bool Removal = false;
-    SiteRecord Content;
+// A value a person typed: into which site, which field, when.
+struct Typed {
+    wxString Id;
+    SiteField Field;
+    wxString Value;
+    ChangeStamp When;
 };
 
-wxString WithoutNotes(const wxString& text)
+// A copy as it is written, and read back from the file.
+DataFileSnapshot ThroughAFile(const DataFileSnapshot& s)
 {
-    wxString kept;
-    for (const auto& line : wxSplit(text, '\n', '\0')) {
-        if (!line.StartsWith(ReplacedPasswordLine)) {
-            kept << (kept.empty() ? "" : "\n") << line;
-        }
-    }
-    return kept.empty() ? wxString("EmptyData") : kept;
-}
-
-bool LaterEvent(const Event& a, const Event& b)
-{
-    if (a.Moment != b.Moment) {
-        return a.Moment > b.Moment;
-    }
-    if (a.Removal != b.Removal) {
-        return a.Removal;  // a removal at the same moment as a change wins
-    }
-    return std::tie(a.Content.WebSite, a.Content.SiteUrl, a.Content.UserId, a.Content.UserPassword,
-                    a.Content.AdditionalData) > std::tie(b.Content.WebSite, b.Content.SiteUrl,
-                                                         b.Content.UserId, b.Content.UserPassword,
-                                                         b.Content.AdditionalData);
+    const PlainBytes text = BuildRecordText(s);
+    const ParsedDataFile parsed = ParseDataFileText({text, text.size(), std::string()});
+    EXPECT_EQ(parsed.Verdict, DataFileVerdict::Ok);
+    EXPECT_EQ(parsed.Fields, ChangesState::Read);
+    return SnapshotOf(parsed);
 }
 
 class History {
@@ -72,7 +63,8 @@ public:
     {
         const int count = 3 + static_cast<int>(Random() % 3);
         for (int i = 0; i < count; ++i) {
-            const std::int64_t skew = static_cast<std::int64_t>(Random() % 7200001) - 3600000;
+            // Clocks out of step by up to a day between any two computers.
+            const std::int64_t skew = static_cast<std::int64_t>(Random() % 86400001) - 43200000;
             Computers.emplace_back(skew, &Now, wxString::Format("d%d", i));
         }
     }
@@ -91,20 +83,30 @@ public:
                     Use(c);
                     break;
                 case 3:
-                    Remove(c);
+                    if (Random() % 3 == 0) {
+                        Restore(c);
+                    } else {
+                        Remove(c);
+                    }
                     break;
                 case 4:
                     Rename(c);
                     break;
                 case 5:
-                    c.Db->SetApplicationPassword(
-                        wxString::Format("app%u", static_cast<unsigned>(Random() % 4)));
+                    if (Random() % 2) {
+                        c.Db->SetApplicationPassword(
+                            wxString::Format("app%u", static_cast<unsigned>(Random() % 4)));
+                    } else {
+                        c.Db->SetParameter(WorkingDatabase::Parameter::FontSize,
+                                           wxString::Format("%u", 9 + Pick3()));
+                    }
                     break;
                 case 6:
                     LoginIds(c);
                     break;
                 default:
-                    c.Take(Pick().Snapshot());
+                    // Half the time as another computer's file is read.
+                    c.Take(Random() % 2 ? Pick().Snapshot() : ThroughAFile(Pick().Snapshot()));
                     break;
             }
         }
@@ -123,7 +125,8 @@ public:
     }
 
     std::vector<Computer> Computers;
-    std::map<wxString, Event> Last;  // by folded name
+    std::vector<Typed> Values;
+    std::set<wxString> Removed;  // the identities of sites removed somewhere
 
 private:
     Computer& Pick() { return Computers[Random() % Computers.size()]; }
@@ -144,17 +147,14 @@ private:
         return sites[Random() % sites.size()];
     }
 
-    void Note(Computer& c, const wxString& name, bool removal)
+    void Note(Computer& c, const wxString& name)
     {
-        Event e;
-        e.Removal = removal;
-        e.Moment = c.Db->Changes().Latest();
-        if (!removal) {
-            e.Content = *c.Db->ReadSite(name);
-        }
-        Event& last = Last[FoldName(name)];
-        if (last.Moment.empty() || LaterEvent(e, last)) {
-            last = e;
+        const auto site = c.Db->ReadSite(name);
+        for (const SiteField f : kSiteFields) {
+            if (site->StampOf(f).Device == c.Db->Changes().Device() &&
+                site->StampOf(f).Moment == c.Db->Changes().Latest()) {
+                Values.push_back({site->Id, f, site->Field(f), site->StampOf(f)});
+            }
         }
     }
 
@@ -180,7 +180,7 @@ private:
         } else {
             c.Db->InsertNewSite(site);
         }
-        Note(c, site.WebSite, false);
+        Note(c, site.WebSite);
     }
 
     void Use(Computer& c)
@@ -195,7 +195,15 @@ private:
     {
         if (const auto site = Existing(c)) {
             c.Db->RemoveSite(site->WebSite);
-            Note(c, site->WebSite, true);
+            Removed.insert(site->Id);
+        }
+    }
+
+    void Restore(Computer& c)
+    {
+        const auto removed = c.Db->RemovedSites();
+        if (!removed.empty()) {
+            c.Db->RestoreSite(removed[Random() % removed.size()].Site.Id);
         }
     }
 
@@ -213,8 +221,7 @@ private:
             }
         }
         c.Db->ModifyAndRenameSite(site->WebSite, renamed);
-        Note(c, site->WebSite, true);
-        Note(c, renamed.WebSite, false);
+        Note(c, renamed.WebSite);
     }
 
     void LoginIds(Computer& c)
@@ -232,27 +239,84 @@ private:
     std::int64_t Now = kStart;
 };
 
-std::string Describe(const DataFileSnapshot& s, bool withNotes = true)
+// Without names and histories, the current values by identity: where two
+// sites fold to one name, which of them is told apart by its login id, and
+// which earlier values a bounded history keeps, may depend on the order of
+// merging.
+std::string Describe(const DataFileSnapshot& s, bool names = true)
 {
-    std::string text = std::string(s.Parameters.ApplicationPassword.utf8_str()) + "|";
+    std::string text = std::string(s.Parameters.ApplicationPassword.utf8_str()) + "|" +
+                       std::string(s.Parameters.FontSize.utf8_str()) + "|";
     for (const auto& id : s.LoginIds) {
         text += std::string(id.utf8_str()) + ",";
     }
     for (const auto& site : s.Sites) {
-        text +=
-            "\n" + std::string(site.WebSite.utf8_str()) + " " +
-            std::string(site.UserPassword.utf8_str()) + " " +
-            std::string(
-                (withNotes ? site.AdditionalData : WithoutNotes(site.AdditionalData)).utf8_str()) +
-            " " + std::to_string(site.AccessCount) + " " + std::string(site.Version.utf8_str());
+        text += "\n" + std::string(site.Id.utf8_str()) + " " +
+                (names ? std::string(site.WebSite.utf8_str()) : std::string()) + " " +
+                std::string(site.SiteUrl.utf8_str()) + " " + std::string(site.UserId.utf8_str()) +
+                " " + std::string(site.UserPassword.utf8_str()) + " " +
+                std::string(site.AdditionalData.utf8_str()) + " " +
+                std::to_string(site.AccessCount) + " " + std::string(site.Version.utf8_str());
+        for (const auto& stamp : site.Stamps) {
+            text += " " + std::string(stamp.Device.utf8_str()) + "@" +
+                    std::string(stamp.Moment.Mid(11).utf8_str());
+        }
+        for (const auto& e : names ? site.Earlier : std::vector<EarlierValue>()) {
+            text += " [" + std::to_string(static_cast<int>(e.Field)) + " " +
+                    std::string(e.Value.utf8_str()) + " " + std::string(e.When.Moment.utf8_str()) +
+                    "]";
+        }
     }
     return text;
 }
 
-TEST(SnapshotMergeProperty, CopiesConvergeAndKeepEachSitesLastChange)
+// Whether a typed value is current in its site, in its history, or was
+// pushed out of a full history by newer ones.
+bool Kept(const SiteRecord& site, const Typed& typed)
 {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const wxString& current = site.Field(typed.Field);
+    // Names that fold alike with other login ids are told apart by the login id.
+    if (current == typed.Value ||
+        (typed.Field == SiteField::Name && current.StartsWith(typed.Value + " ("))) {
+        return true;
+    }
+    for (const auto& e : site.Earlier) {
+        // The same value typed again elsewhere may stand for it, under its own moment.
+        if (e.Field == typed.Field &&
+            (e.Value == typed.Value ||
+             (typed.Field == SiteField::Name && e.Value.StartsWith(typed.Value + " (")))) {
+            return true;
+        }
+    }
+    return site.Earlier.size() == MaxEarlierValues && !(site.Earlier.back().When < typed.When);
+}
+
+std::string Seed(unsigned seed)
+{
+    return "seed " + std::to_string(seed) + " (CLAVORIUM_SEED=" + std::to_string(seed) +
+           " replays it)";
+}
+
+// The seeds run: those from the environment, or a range.
+std::vector<unsigned> Seeds(unsigned count)
+{
+    std::vector<unsigned> seeds;
+    if (const char* given = std::getenv("CLAVORIUM_SEED")) {
+        seeds.push_back(static_cast<unsigned>(std::strtoul(given, nullptr, 10)));
+        return seeds;
+    }
+    const unsigned first = static_cast<unsigned>(std::random_device()()) % 100000;
+    std::printf("merge property seeds %u to %u\n", first, first + count - 1);
+    for (unsigned i = 0; i < count; ++i) {
+        seeds.push_back(first + i);
+    }
+    return seeds;
+}
+
+TEST(SnapshotMergeProperty, CopiesConvergeAndKeepEveryValueTyped)
+{
+    for (const unsigned seed : Seeds(300)) {
+        SCOPED_TRACE(Seed(seed));
         History history(seed);
         history.Run(60);
         history.Settle();
@@ -261,23 +325,29 @@ TEST(SnapshotMergeProperty, CopiesConvergeAndKeepEachSitesLastChange)
         for (const auto& c : history.Computers) {
             ASSERT_EQ(Describe(c.Snapshot()), Describe(first));
         }
-        std::map<wxString, const SiteRecord*> kept;
+        std::map<wxString, const SiteRecord*> byId;
         for (const auto& site : first.Sites) {
-            kept[FoldName(site.WebSite)] = &site;
+            byId[site.Id] = &site;
         }
-        for (const auto& [key, last] : history.Last) {
-            SCOPED_TRACE(std::string(key.utf8_str()));
-            const auto found = kept.find(key);
-            if (last.Removal) {
-                ASSERT_EQ(found, kept.end());
-                continue;
+        // Removed sites are kept whole, to be restored.
+        for (const auto& d : first.SiteDeletions) {
+            for (const auto& content : d.Content) {
+                byId.emplace(content.Id, &content);
             }
-            ASSERT_NE(found, kept.end());
-            const SiteRecord& site = *found->second;
-            EXPECT_EQ(site.WebSite, last.Content.WebSite);
-            EXPECT_EQ(site.UserPassword, last.Content.UserPassword);
-            EXPECT_EQ(site.SiteUrl, last.Content.SiteUrl);
-            EXPECT_EQ(WithoutNotes(site.AdditionalData), WithoutNotes(last.Content.AdditionalData));
+        }
+        for (const auto& typed : history.Values) {
+            const auto found = byId.find(typed.Id);
+            ASSERT_NE(found, byId.end());
+            SCOPED_TRACE(std::string(typed.Id.utf8_str()) + " " +
+                         std::string(typed.When.Device.utf8_str()) + " " +
+                         std::to_string(static_cast<int>(typed.Field)) + " " +
+                         std::string(typed.Value.utf8_str()) + " " +
+                         std::string(typed.When.Moment.utf8_str()) + " in " +
+                         Describe({{}, {}, {}, {*found->second}}));
+            EXPECT_TRUE(Kept(*found->second, typed));
+            // The latest change of each field is current.
+            EXPECT_FALSE(found->second->StampOf(typed.Field) < typed.When);
+            EXPECT_TRUE(history.Removed.count(typed.Id) > 0 || byId.count(typed.Id) > 0);
         }
         if (HasFailure()) {
             return;  // one seed's failure says it all
@@ -287,19 +357,21 @@ TEST(SnapshotMergeProperty, CopiesConvergeAndKeepEachSitesLastChange)
 
 TEST(SnapshotMergeProperty, IsCommutativeAssociativeAndIdempotent)
 {
-    for (unsigned seed = 1; seed <= 200; ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
+    for (const unsigned seed : Seeds(200)) {
+        SCOPED_TRACE(Seed(seed));
         History history(seed);
         history.Run(40);
         const auto a = history.Computers[0].Snapshot();
         const auto b = history.Computers[1].Snapshot();
         const auto c = history.Computers[2].Snapshot();
         ASSERT_EQ(Describe(MergeSnapshots(a, b)), Describe(MergeSnapshots(b, a)));
-        // All but the notes of replaced passwords: a password one computer had
-        // already replaced may be noted when another order meets it first; such a
-        // note is one too many, never one too few, and copies still converge.
-        ASSERT_EQ(Describe(MergeSnapshots(MergeSnapshots(a, b), c), false),
-                  Describe(MergeSnapshots(a, MergeSnapshots(b, c)), false));
+        std::vector<SiteRecord> left = MergeSnapshots(MergeSnapshots(a, b), c).Sites;
+        std::vector<SiteRecord> right = MergeSnapshots(a, MergeSnapshots(b, c)).Sites;
+        for (auto* sites : {&left, &right}) {
+            std::sort(sites->begin(), sites->end(),
+                      [](const SiteRecord& x, const SiteRecord& y) { return x.Id < y.Id; });
+        }
+        ASSERT_EQ(Describe({{}, {}, {}, left}, false), Describe({{}, {}, {}, right}, false));
         // A copy as a merge leaves it is merged with itself, or with what it took in, for nothing.
         const auto ab = MergeSnapshots(a, b);
         ASSERT_EQ(Describe(MergeSnapshots(ab, ab)), Describe(ab));
@@ -313,8 +385,8 @@ struct Case {
     std::vector<SiteRecord> Ours;
     std::vector<SiteRecord> Theirs;
     std::vector<Deletion> TheirDeletions;
-    const char* Password;  // of Bank after the merge; nullptr: Bank is gone
-    bool Noted;            // the losing password is kept in the additional data
+    const char* Password;   // of Bank after the merge; nullptr: Bank is gone
+    const char* KeptApart;  // the password kept in the history as changed apart, if any
 };
 
 SiteRecord Bank(const char* password, const char* version, long uses = 0,
@@ -330,32 +402,37 @@ const Case kCases[] = {
      {Bank("old", "-=2026-12-01T08:00:00.000Z", 5, "2026-12-01T11:00:00")},
      {},
      "new",
-     false},
+     nullptr},
     {"ChangedApartTheLaterWinsAndTheOtherIsKept",
      {Bank("ours", "a=2026-12-01T10:00:00.000Z")},
      {Bank("theirs", "b=2026-12-01T11:00:00.000Z")},
      {},
      "theirs",
-     true},
+     "ours"},
     {"AChangeMadeAfterSeeingTheOtherWinsSilently",
      {Bank("first", "a=2026-12-01T10:00:00.000Z")},
      {Bank("second", "a=2026-12-01T10:00:00.000Z b=2026-12-01T09:00:00.000Z")},
      {},
      "second",
-     false},
+     nullptr},
     {"ALaterDeletionRemoves",
      {Bank("pw", "a=2026-12-01T10:00:00.000Z")},
      {},
      {{"bank", "2026-12-01T11:00:00.000Z", 0, ""}},
      nullptr,
-     false},
+     nullptr},
     {"AnEarlierDeletionLosesToALaterChange",
      {Bank("pw", "a=2026-12-01T12:00:00.000Z")},
      {},
      {{"bank", "2026-12-01T11:00:00.000Z", 0, ""}},
      "pw",
-     false},
-    {"ASiteOnlyOneSideHasIsKept", {}, {Bank("pw", "b=2026-12-01T09:00:00.000Z")}, {}, "pw", false},
+     nullptr},
+    {"ASiteOnlyOneSideHasIsKept",
+     {},
+     {Bank("pw", "b=2026-12-01T09:00:00.000Z")},
+     {},
+     "pw",
+     nullptr},
 };
 
 class MergeCase : public testing::TestWithParam<Case> {};
@@ -374,17 +451,135 @@ TEST_P(MergeCase, GivesTheSiteItShould)
             continue;
         }
         ASSERT_EQ(merged.Sites.size(), 1u);
-        EXPECT_EQ(merged.Sites[0].UserPassword, c.Password);
-        const bool noted = merged.Sites[0].AdditionalData.Contains(ReplacedPasswordLine);
-        EXPECT_EQ(noted, c.Noted);
-        if (c.Noted) {
-            EXPECT_TRUE(merged.Sites[0].AdditionalData.EndsWith(": ours"));
+        const SiteRecord& site = merged.Sites[0];
+        EXPECT_EQ(site.UserPassword, c.Password);
+        // No note in the user's own text: the history holds what was replaced.
+        EXPECT_EQ(site.AdditionalData, "EmptyData");
+        std::vector<wxString> apart;
+        for (const auto& e : site.Earlier) {
+            if (e.Apart && e.Field == SiteField::Password) {
+                apart.push_back(e.Value);
+            }
         }
+        EXPECT_EQ(apart, c.KeptApart == nullptr ? std::vector<wxString>()
+                                                : std::vector<wxString>{c.KeptApart});
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MergeCase, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Two computers that hold one site, as a saved file gives it to both.
+struct TwoComputers {
+    std::int64_t Now = kStart;
+    Computer A{0, &Now, "a"};
+    Computer B{0, &Now, "b"};
+    TwoComputers()
+    {
+        A.Db->InsertNewSite({"Bank", "https://bank.example", "me", "pw0", "2026-12-01T10:00:00",
+                             "EmptyData", 0, ""});
+        B.Db->Replace(A.Snapshot());
+        Now += 1000;
+    }
+    DataFileSnapshot Merged()
+    {
+        Now += 1000;
+        return MergeSnapshots(A.Snapshot(), B.Snapshot());
+    }
+};
+
+TEST(SnapshotMerge, DifferentFieldsChangedApartAreBothKept)
+{
+    TwoComputers t;
+    t.A.Db->OverwriteSite(
+        {"Bank", "https://new.example", "me", "pw0", "2026-12-01T10:00:00", "PIN 1234", 0, ""});
+    t.Now += 1000;
+    t.B.Db->OverwriteSite(
+        {"Bank", "https://bank.example", "me", "pw1", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    const auto merged = t.Merged();
+    ASSERT_EQ(merged.Sites.size(), 1u);
+    EXPECT_EQ(merged.Sites[0].SiteUrl, "https://new.example");
+    EXPECT_EQ(merged.Sites[0].AdditionalData, "PIN 1234");
+    EXPECT_EQ(merged.Sites[0].UserPassword, "pw1");
+    EXPECT_TRUE(Summarise(t.A.Snapshot(), merged).ChangedApart.empty());
+}
+
+TEST(SnapshotMerge, ARenameHereKeepsAPasswordChangedThere)
+{
+    TwoComputers t;
+    t.A.Db->ModifyAndRenameSite("Bank", {"My bank", "https://bank.example", "me", "pw0",
+                                         "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    t.B.Db->OverwriteSite(
+        {"Bank", "https://bank.example", "me", "pw1", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    for (const auto& merged : {t.Merged(), MergeSnapshots(t.B.Snapshot(), t.A.Snapshot())}) {
+        ASSERT_EQ(merged.Sites.size(), 1u);
+        EXPECT_EQ(merged.Sites[0].WebSite, "My bank");
+        EXPECT_EQ(merged.Sites[0].UserPassword, "pw1");
+    }
+}
+
+TEST(SnapshotMerge, TheSameFieldChangedApartIsListedAndKeptInTheHistory)
+{
+    TwoComputers t;
+    t.A.Db->OverwriteSite(
+        {"Bank", "https://bank.example", "me", "mine", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    t.Now += 1000;
+    t.B.Db->OverwriteSite({"Bank", "https://bank.example", "me", "theirs", "2026-12-01T10:00:00",
+                           "EmptyData", 0, ""});
+    const auto merged = t.Merged();
+    ASSERT_EQ(merged.Sites.size(), 1u);
+    EXPECT_EQ(merged.Sites[0].UserPassword, "theirs");
+    const MergeSummary summary = Summarise(t.A.Snapshot(), merged);
+    EXPECT_EQ(summary.ChangedApart, std::vector<wxString>{"Bank"});
+    t.A.Db->Replace(merged);
+    const auto history = t.A.Db->EarlierVersions("Bank");
+    ASSERT_GE(history.size(), 2u);
+    // Newest first: the value replaced apart, then the one this computer replaced itself.
+    EXPECT_EQ(history[0].Value, "mine");
+    EXPECT_TRUE(history[0].Apart);
+    EXPECT_EQ(history[1].Value, "pw0");
+    EXPECT_FALSE(history[1].Apart);
+    // Taken in, it is seen: merging again lists nothing.
+    EXPECT_TRUE(Summarise(t.A.Snapshot(), MergeSnapshots(t.A.Snapshot(), t.B.Snapshot()))
+                    .ChangedApart.empty());
+}
+
+TEST(SnapshotMerge, NamesThatFoldAlikeWithOtherLoginIdsStayTwoSites)
+{
+    std::int64_t now = kStart;
+    Computer a{0, &now, "a"};
+    Computer b{0, &now, "b"};
+    a.Db->InsertNewSite({"Mail", "", "ann", "x", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    now += 10;
+    b.Db->InsertNewSite({"MAIL", "", "bob", "y", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    b.Db->InsertNewSite({"Shop", "", "bob", "z", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    now += 10;
+    a.Db->InsertNewSite({"shop", "", "BOB", "w", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    for (const auto& merged :
+         {MergeSnapshots(a.Snapshot(), b.Snapshot()), MergeSnapshots(b.Snapshot(), a.Snapshot())}) {
+        ASSERT_EQ(merged.Sites.size(), 4u);
+        EXPECT_EQ(merged.Sites[0].WebSite, "MAIL (bob)");
+        EXPECT_EQ(merged.Sites[0].UserPassword, "y");
+        EXPECT_EQ(merged.Sites[1].WebSite, "Mail");
+        EXPECT_EQ(merged.Sites[1].UserPassword, "x");
+        // Created apart, even for one account: both stay, for the user to choose.
+        EXPECT_EQ(merged.Sites[2].WebSite, "Shop (bob)");
+        EXPECT_EQ(merged.Sites[2].UserPassword, "z");
+        EXPECT_EQ(merged.Sites[3].WebSite, "shop");
+        EXPECT_EQ(merged.Sites[3].UserPassword, "w");
+    }
+}
+
+TEST(SnapshotMerge, EachSettingIsMergedApart)
+{
+    TwoComputers t;
+    t.A.Db->SetApplicationPassword("new password");
+    t.Now += 1000;
+    t.B.Db->SetParameter(WorkingDatabase::Parameter::FontSize, "14");
+    const auto merged = t.Merged();
+    EXPECT_EQ(merged.Parameters.ApplicationPassword, "new password");
+    EXPECT_EQ(merged.Parameters.FontSize, "14");
+}
 
 TEST(SnapshotMerge, LoginIdsAreTheUnionLessLaterDeletions)
 {
@@ -399,5 +594,126 @@ TEST(SnapshotMerge, LoginIdsAreTheUnionLessLaterDeletions)
     const auto merged = MergeSnapshots(ours, theirs);
     EXPECT_EQ(merged.LoginIds, (std::vector<wxString>{"b", "c"}));
 }
+
+}  // namespace
+
+namespace {
+
+// Failures the property tests found, shrunk by hand: each a pair of copies and
+// what the merge of them, in both orders, must hold.
+SiteRecord Stamped(const char* name, const char* id, const char* password, const char* moment,
+                   const char* device)
+{
+    SiteRecord site{name,
+                    "",
+                    "me",
+                    password,
+                    "2026-12-01T10:00:00",
+                    "EmptyData",
+                    0,
+                    wxString(device) + "=" + moment};
+    site.Id = id;
+    site.Stamps.fill({moment, device});
+    return site;
+}
+
+Deletion RemovalOf(const SiteRecord& site, const char* moment)
+{
+    Deletion d{FoldName(site.WebSite), moment, 0, site.TimeStamp, site.Version};
+    d.Id = site.Id;
+    d.Content = {site};
+    return d;
+}
+
+struct Found {
+    const char* Name;
+    DataFileSnapshot (*Ours)();
+    DataFileSnapshot (*Theirs)();
+    void (*Check)(const DataFileSnapshot& merged);
+};
+
+const Found kFound[] = {
+    // A site kept by an edit made apart takes the removed copy's later name,
+    // which another site holds: the two stay apart.
+    {"KeptSiteTakesTheNameOfAnother",
+     [] {
+         DataFileSnapshot s;
+         SiteRecord removed = Stamped("SHOP2", "x", "p", "2026-12-01T09:00:05.000Z", "a");
+         s.SiteDeletions = {RemovalOf(removed, "2026-12-01T09:00:06.000Z")};
+         s.Sites = {Stamped("Shop2", "y", "q", "2026-12-01T09:00:01.000Z", "a")};
+         return s;
+     },
+     [] {
+         DataFileSnapshot s;
+         SiteRecord edited = Stamped("bank", "x", "p", "2026-12-01T09:00:01.000Z", "b");
+         edited.StampOf(SiteField::Password) = {"2026-12-01T09:00:07.000Z", "b"};
+         edited.UserPassword = "later";
+         edited.Version = "b=2026-12-01T09:00:07.000Z";
+         s.Sites = {edited};
+         return s;
+     },
+     [](const DataFileSnapshot& merged) {
+         ASSERT_EQ(merged.Sites.size(), 2u);
+         EXPECT_NE(FoldName(merged.Sites[0].WebSite), FoldName(merged.Sites[1].WebSite));
+     }},
+    // One site removed under two names on two computers: what both removals
+    // kept is one, with the rename one of them had seen.
+    {"RemovedUnderTwoNames",
+     [] {
+         DataFileSnapshot s;
+         SiteRecord renamed = Stamped("Bank2", "x", "p", "2026-12-01T09:00:01.000Z", "a");
+         renamed.StampOf(SiteField::Name) = {"2026-12-01T09:00:02.000Z", "a"};
+         s.SiteDeletions = {RemovalOf(renamed, "2026-12-01T09:00:03.000Z")};
+         return s;
+     },
+     [] {
+         DataFileSnapshot s;
+         SiteRecord site = Stamped("Bank", "x", "p", "2026-12-01T09:00:01.000Z", "a");
+         s.SiteDeletions = {RemovalOf(site, "2026-12-01T09:00:09.000Z")};
+         return s;
+     },
+     [](const DataFileSnapshot& merged) {
+         EXPECT_TRUE(merged.Sites.empty());
+         ASSERT_EQ(merged.SiteDeletions.size(), 2u);
+         for (const auto& d : merged.SiteDeletions) {
+             ASSERT_EQ(d.Content.size(), 1u);
+             EXPECT_EQ(d.Content[0].WebSite, "Bank2");
+         }
+     }},
+    // Removed here after an edit was seen; the same edit there is no change
+    // made apart: the site stays removed, its count kept.
+    {"ARemovalThatSawTheEditStands",
+     [] {
+         DataFileSnapshot s;
+         SiteRecord site = Stamped("Bank", "x", "p", "2026-12-01T09:00:01.000Z", "a");
+         site.AccessCount = 4;
+         s.SiteDeletions = {RemovalOf(site, "2026-12-01T09:00:02.000Z")};
+         return s;
+     },
+     [] {
+         DataFileSnapshot s;
+         s.Sites = {Stamped("Bank", "x", "p", "2026-12-01T09:00:01.000Z", "a")};
+         s.Sites[0].AccessCount = 7;
+         return s;
+     },
+     [](const DataFileSnapshot& merged) {
+         EXPECT_TRUE(merged.Sites.empty());
+         ASSERT_EQ(merged.SiteDeletions.size(), 1u);
+         EXPECT_EQ(merged.SiteDeletions[0].AccessCount, 7);
+     }},
+};
+
+class FoundByTheProperty : public testing::TestWithParam<Found> {};
+
+TEST_P(FoundByTheProperty, HoldsInBothOrders)
+{
+    const DataFileSnapshot ours = GetParam().Ours();
+    const DataFileSnapshot theirs = GetParam().Theirs();
+    GetParam().Check(MergeSnapshots(ours, theirs));
+    GetParam().Check(MergeSnapshots(theirs, ours));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FoundByTheProperty, testing::ValuesIn(kFound),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

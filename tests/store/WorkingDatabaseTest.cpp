@@ -55,10 +55,16 @@ TEST_F(Database, DesktopSettingsHaveTheirDefaultsAndOutliveAMerge)
     Db.SetDesktopSettings({false, true});
     EXPECT_FALSE(Db.ReadDesktopSettings().CloseWithDesktop);
     EXPECT_TRUE(Db.ReadDesktopSettings().TypeEndsWithReturn);
-    // The data file does not carry them: what another computer wrote leaves them.
-    Db.Replace(Db.Snapshot());
+    // They travel as the other settings do, each with its own moment.
+    DataFileSnapshot s = Db.Snapshot();
+    EXPECT_EQ(s.Parameters.Extra.at("CloseWithDesktop"), "0");
+    EXPECT_FALSE(s.Parameters.StampOf("CloseWithDesktop").Moment.empty());
+    Db.Replace(s);
     EXPECT_FALSE(Db.ReadDesktopSettings().CloseWithDesktop);
     EXPECT_TRUE(Db.ReadDesktopSettings().TypeEndsWithReturn);
+    s.Parameters.Extra["CloseWithDesktop"] = "1";
+    Db.Replace(s);
+    EXPECT_TRUE(Db.ReadDesktopSettings().CloseWithDesktop);
 }
 
 TEST_F(Database, StoresQuotesAndStatementTextAsPlainValues)
