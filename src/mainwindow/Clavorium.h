@@ -30,6 +30,9 @@
 #include <vector>
 
 struct ApplyOutcome;
+struct ImportPlan;
+struct ImportRow;
+struct ImportSource;
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
@@ -88,6 +91,7 @@ enum MainWindowId {
     ID_CODE_TIMER = 10093,
     ID_CHECK_PASSWORDS = 10094,
     ID_FIND_FIELD = 10095,  // also Ctrl+F's command
+    ID_IMPORT = 10120,
 };
 
 // Font sizes the buttons and a loaded file may reach.
@@ -169,6 +173,11 @@ public:
     void UsePrintDialogs(std::unique_ptr<PrintDialogs> dialogs);
     // The folder chooser of the portable copy; the platform's unless replaced.
     void UseFolderChooser(FolderChooser chooser);
+    // The file chooser of the import: a title and a wildcard in, a path out.
+    using ImportFileChooser =
+        std::function<std::optional<wxString>(const wxString& title, const wxString& wildcard)>;
+    // The platform's unless replaced.
+    void UseImportFileChooser(ImportFileChooser chooser);
 
 private:
     // Construction and start-up
@@ -307,6 +316,16 @@ private:
     void OnPrint(wxCommandEvent& event);
     void PrintSiteList();
     void OnCreateMobileVersion(wxCommandEvent& event);
+    void OnImportClick(wxCommandEvent& event);
+    void ImportChosenFile();
+    std::optional<wxString> ChooseFileToImport(const wxString& title, const wxString& wildcard);
+    // The entries of a KeePass file as rows, under its password asked here;
+    // false when the user gave up or the file was refused (and said so).
+    bool ReadKeePassFile(const wxString& name, const PlainBytes& file, const wxString& stamp,
+                         ImportSource& source, std::vector<ImportRow>& rows);
+    enum class ImportEnd { Applied, Cancelled, Failed };
+    // In one transaction, with a gauge when it is long.
+    ImportEnd ApplyImportPlan(const ImportPlan& plan);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);
     // The text of the selected line; empty when nothing is selected.
@@ -342,6 +361,7 @@ private:
     std::unique_ptr<DataFolderLock> FolderLock;  // held for the whole run
     wxString MobileTargetPath;
     FolderChooser ChooseMobileFolder;
+    ImportFileChooser ChooseImportFile;
 
     // Language
     std::unique_ptr<wxLocale> Locale;
@@ -466,6 +486,7 @@ private:
     wxButton* SyncButton = nullptr;
     wxButton* MobileButton = nullptr;
     wxButton* CheckPasswordsButton = nullptr;
+    wxButton* ImportButton = nullptr;
     wxStaticText* LoginIdLabel = nullptr;
     wxTextCtrl* LoginIdField = nullptr;
     wxCheckBox* AutoConnectCheck = nullptr;
