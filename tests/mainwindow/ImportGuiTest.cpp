@@ -172,6 +172,7 @@ TEST_F(ImportWindow, AKeePassFileIsReadUnderItsPassword)
     script.Answer(wxID_YES);  // the password alone
     script
         .Then([](wxDialog* d) {
+            gui::Screenshot("import-keepass-password");
             EnterPassword("wrong")(d);
             EnterPassword("kp")(d);
         })
