@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -37,6 +38,20 @@ protected:
             [path](const wxString&, const wxString&) { return std::optional<wxString>(path); });
     }
 
+    // The chooser gives each path in turn.
+    void ChooseInTurn(Clavorium* frame, std::vector<wxString> paths)
+    {
+        auto left = std::make_shared<std::vector<wxString>>(std::move(paths));
+        frame->UseImportFileChooser([left](const wxString&, const wxString&) {
+            if (left->empty()) {
+                return std::optional<wxString>();
+            }
+            const wxString path = left->front();
+            left->erase(left->begin());
+            return std::optional<wxString>(path);
+        });
+    }
+
     wxString Password(Clavorium* frame, const wxString& site)
     {
         return frame->Database().ReadPassword(site).value_or("(none)");
@@ -53,6 +68,11 @@ gui::ModalScript::Action LookAtPreview(Clavorium* frame, Seen& seen, int answer,
                                        const char* screenshot = nullptr)
 {
     return [frame, &seen, answer, screenshot](wxDialog* d) {
+        if (dynamic_cast<ImportPreview*>(d) == nullptr) {
+            ADD_FAILURE() << "another window came instead of the preview: " << d->GetTitle();
+            d->EndModal(wxID_CANCEL);
+            return;
+        }
         seen.Counts = Find<wxStaticText>(d, ImportPreview::ID_COUNTS)->GetLabel();
         seen.Details = Find<wxTextCtrl>(d, ImportPreview::ID_DETAILS)->GetValue();
         seen.Paused = !frame->IsShutdownTimerRunning();
@@ -171,7 +191,8 @@ TEST_F(ImportWindow, AKeePassFileIsReadUnderItsPassword)
     gui::ModalScript script;
     script.Answer(wxID_YES);  // the password alone
     script
-        .Then([](wxDialog* d) {
+        .Then([&](wxDialog* d) {
+            seen.Paused = !frame->IsShutdownTimerRunning();
             gui::Screenshot("import-keepass-password");
             EnterPassword("wrong")(d);
             EnterPassword("kp")(d);
@@ -182,6 +203,7 @@ TEST_F(ImportWindow, AKeePassFileIsReadUnderItsPassword)
     gui::Click(Find<wxButton>(frame, ID_IMPORT));
     ASSERT_TRUE(script.Done());
     EXPECT_EQ(script.Unexpected(), 0);
+    EXPECT_TRUE(seen.Paused);
     EXPECT_NE(seen.Counts.Find("KeePass (KDBX 4."), wxNOT_FOUND) << seen.Counts;
     EXPECT_NE(seen.Counts.Find("To be added: 1"), wxNOT_FOUND) << seen.Counts;
     EXPECT_EQ(seen.Details.Find("bank-pw"), wxNOT_FOUND);
@@ -189,6 +211,61 @@ TEST_F(ImportWindow, AKeePassFileIsReadUnderItsPassword)
     EXPECT_EQ(frame->Database().SiteCount(), 3);
     const std::vector<wxString> ids = frame->GetKnownLoginIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), "bob"), ids.end());
+}
+
+TEST_F(ImportWindow, AKeePassFileOpensWithItsKeyFile)
+{
+    Kdbx::Database database;
+    Kdbx::Entry mail;
+    mail.Title = "Mail";
+    mail.UserName = "ann";
+    mail.Password = "mail-pw";
+    database.Entries.push_back(mail);
+    const std::string key = "any bytes make a key file: they are hashed";
+    Kdbx::Credentials credentials;
+    credentials.Password = SecretBytes(std::string_view("kp"));
+    credentials.KeyFile = SecretBytes(std::string_view(key));
+    Kdbx::WriteSettings cheap;
+    cheap.Iterations = 1;
+    cheap.MemoryBytes = 1 << 20;
+    const PlainBytes file = Kdbx::Write(database, credentials, cheap);
+    WriteBytes(Folder + "/keyed.kdbx", std::string(file.data(), file.size()));
+    WriteBytes(Folder + "/keyed.key", key);
+
+    Clavorium* frame = StartUnlocked(Sites(2));
+    ChooseInTurn(frame, {Folder + "/keyed.kdbx", Folder + "/keyed.key"});
+    Seen seen;
+    gui::ModalScript script;
+    script.Answer(wxID_NO);  // a key file as well
+    script.Then(EnterPassword("kp"));
+    script.Then(LookAtPreview(frame, seen, wxID_OK));
+    script.Answer(wxID_OK);
+    gui::Click(Find<wxButton>(frame, ID_IMPORT));
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(script.Unexpected(), 0);
+    EXPECT_EQ(Password(frame, "Mail"), "mail-pw");
+}
+
+TEST_F(ImportWindow, AFileAlreadyImportedBringsNothingNew)
+{
+    Clavorium* frame = StartUnlocked(Sites(3));
+    WriteBytes(Folder + "/export.csv", Export);
+    ChooseInTurn(frame, {Folder + "/export.csv", Folder + "/export.csv"});
+    Seen seen;
+    gui::ModalScript first;
+    first.Then(LookAtPreview(frame, seen, wxID_OK)).Answer(wxID_OK);
+    gui::Click(Find<wxButton>(frame, ID_IMPORT));
+    ASSERT_TRUE(first.Done());
+    gui::ModalScript again;
+    again.Answer(wxID_OK);
+    gui::Click(Find<wxButton>(frame, ID_IMPORT));
+    ASSERT_TRUE(again.Done());
+    EXPECT_EQ(again.Unexpected(), 0);
+    ASSERT_EQ(again.Messages().size(), 1u);
+    EXPECT_NE(again.Messages()[0].Text.Find("Nothing to import"), wxNOT_FOUND);
+    EXPECT_NE(again.Messages()[0].Text.Find("Already there: 3"), wxNOT_FOUND)
+        << again.Messages()[0].Text;
+    EXPECT_EQ(frame->Database().SiteCount(), 4);
 }
 
 struct Refusal {
