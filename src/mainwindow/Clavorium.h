@@ -35,6 +35,9 @@
 
 struct ApplyOutcome;
 class AppPassword;
+struct ImportPlan;
+struct ImportRow;
+struct ImportSource;
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
@@ -96,6 +99,7 @@ enum MainWindowId {
     ID_TYPE = 10096,        // also Ctrl+T's command
     ID_TYPE_TIMER = 10097,
     ID_FOCUS_TIMER = 10098,
+    ID_IMPORT = 10120,
 };
 
 // Font sizes the buttons and a loaded file may reach.
@@ -191,6 +195,11 @@ public:
     void UsePrintDialogs(std::unique_ptr<PrintDialogs> dialogs);
     // The folder chooser of the portable copy; the platform's unless replaced.
     void UseFolderChooser(FolderChooser chooser);
+    // The file chooser of the import: a title and a wildcard in, a path out.
+    using ImportFileChooser =
+        std::function<std::optional<wxString>(const wxString& title, const wxString& wildcard)>;
+    // The platform's unless replaced.
+    void UseImportFileChooser(ImportFileChooser chooser);
 
 private:
     // Construction and start-up
@@ -373,6 +382,16 @@ private:
     void OnPrint(wxCommandEvent& event);
     void PrintSiteList();
     void OnCreateMobileVersion(wxCommandEvent& event);
+    void OnImportClick(wxCommandEvent& event);
+    void ImportChosenFile();
+    std::optional<wxString> ChooseFileToImport(const wxString& title, const wxString& wildcard);
+    // The entries of a KeePass file as rows, under its password asked here;
+    // false when the user gave up or the file was refused (and said so).
+    bool ReadKeePassFile(const wxString& name, const PlainBytes& file, const wxString& stamp,
+                         ImportSource& source, std::vector<ImportRow>& rows);
+    enum class ImportEnd { Applied, Cancelled, Failed };
+    // In one transaction, with a gauge when it is long.
+    ImportEnd ApplyImportPlan(const ImportPlan& plan);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);
     // The text of the selected line; empty when nothing is selected.
@@ -408,6 +427,7 @@ private:
     std::unique_ptr<DataFolderLock> FolderLock;  // held for the whole run
     wxString MobileTargetPath;
     FolderChooser ChooseMobileFolder;
+    ImportFileChooser ChooseImportFile;
 
     // Language
     std::unique_ptr<wxLocale> Locale;
@@ -556,6 +576,7 @@ private:
     wxButton* SyncButton = nullptr;
     wxButton* MobileButton = nullptr;
     wxButton* CheckPasswordsButton = nullptr;
+    wxButton* ImportButton = nullptr;
     wxStaticText* LoginIdLabel = nullptr;
     wxTextCtrl* LoginIdField = nullptr;
     wxCheckBox* AutoConnectCheck = nullptr;

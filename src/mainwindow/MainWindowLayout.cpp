@@ -46,6 +46,7 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_TIMER(ID_FOCUS_TIMER, Clavorium::OnFocusTimer)
     EVT_BUTTON(ID_COPY_CODE, Clavorium::OnCopyCodeClick)
     EVT_BUTTON(ID_CHECK_PASSWORDS, Clavorium::OnCheckPasswordsClick)
+    EVT_BUTTON(ID_IMPORT, Clavorium::OnImportClick)
     EVT_TIMER(ID_CODE_TIMER, Clavorium::OnCodeTimer)
     EVT_CHECKBOX(ID_KEEP_OPEN, Clavorium::OnKeepOpenClick)
     EVT_BUTTON(ID_FULL_DISPLAY, Clavorium::OnFullDisplayClick)
@@ -187,6 +188,10 @@ void Clavorium::CreateControls()
     CheckPasswordsButton = new wxButton(this, ID_CHECK_PASSWORDS, _("Check passwords"));
     commandGrid->Add(CheckPasswordsButton, wxGBPosition(2, 1), wxDefaultSpan,
                      wxALIGN_CENTER | wxALL, 5);
+    ImportButton =
+        new wxButton(this, ID_IMPORT, _("&Import..."), wxDefaultPosition, wxSize(150, -1));
+    SetAccessibleName(ImportButton, _("Import from another password manager"));
+    commandGrid->Add(ImportButton, wxGBPosition(3, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
 
     LoginIdGroup = new wxBoxSizer(wxVERTICAL);
     mainGrid->Add(LoginIdGroup, wxGBPosition(3, 2), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);

@@ -1,6 +1,7 @@
 // Every window in French: the texts are translated and none is cut short.
 #include "ClipboardErased.h"
 #include "GuestFile.h"
+#include "ImportPreview.h"
 #include "MainWindowFixture.h"
 #include "MessageDialogEx.h"
 #include "NewVersion.h"
@@ -230,6 +231,23 @@ TEST_F(FrenchWindows, EveryWindowIsTranslatedAndNoLabelIsCutShort)
         EXPECT_EQ(report.GetTitle(), "Rapport de synchronisation");
         EXPECT_EQ(Find<wxButton>(&report, ID_SYNCREPORT_SELECT_ALL)->GetLabel(),
                   "Tout sélectionner");
+    }
+    {
+        ImportPlan plan;
+        plan.Added.push_back({"Banque populaire du Grand Ouest", "", "", "", "", "", 0});
+        plan.SkippedRows.push_back({4, "the row has 11 fields, the header 10"});
+        ImportSource source;
+        source.Format = "KeePassXC";
+        ImportPreviewDTX dtx;
+        dtx.Font = frame->GetFont();
+        dtx.Counts = ImportCountsText(source, plan);
+        dtx.Details = ImportDetailsText(source, plan);
+        ImportPreview preview(frame);
+        preview.SetDTX(dtx);
+        ExpectShownDialogFits(preview, "import preview");
+        EXPECT_EQ(preview.GetTitle(), "Importer");
+        EXPECT_NE(dtx.Counts.Find("À ajouter : 1"), wxNOT_FOUND) << dtx.Counts;
+        EXPECT_EQ(Find<wxButton>(&preview, wxID_OK)->GetLabel(), "&Importer");
     }
 }
 
