@@ -133,6 +133,27 @@ TEST(KdbxFile, ReferencesToAnotherEntrysFieldAreResolved)
     EXPECT_EQ(std::string(database.Entries[3].Notes.c_str()), "{REF:P@I:" + hex + "FF}");
 }
 
+// Each pass would multiply the field by its hundred references to itself.
+TEST(KdbxFile, ReferencesToThemselvesStopGrowingAtTheirBound)
+{
+    Kdbx::Database database;
+    Kdbx::Entry& entry = database.Entries.emplace_back(MakeEntry("Loop", "own"));
+    entry.Uuid = std::string(16, '\x01');
+    std::string hex;
+    for (int i = 0; i < 16; ++i) {
+        hex += "01";
+    }
+    const std::string reference = "{REF:P@I:" + hex + "}";
+    PlainBytes password;
+    for (int i = 0; i < 100; ++i) {
+        password.append(reference.data(), reference.size());
+    }
+    entry.Password = password;
+    Kdbx::ResolveReferences(database);
+    EXPECT_GT(database.Entries[0].Password.size(), password.size() * 100);
+    EXPECT_LE(database.Entries[0].Password.size(), password.size() + (std::size_t{32} << 20));
+}
+
 TEST(KdbxFile, TimesReadInBothForms)
 {
     EXPECT_EQ(Kdbx::Format::ParseTime("2023-11-14T22:13:20Z"), 1700000000);
