@@ -102,6 +102,18 @@ TEST(Keysyms, FollowTheSequenceAndRefuseAControlCharacter)
     EXPECT_EQ(FromUtf8("\xE2\x82\xAC\xC5\x9B"), U"\u20ac\u015b");
 }
 
+TEST(SiteKeys, FollowTheSitesTypeLineOrTheDefaultAndSayWhyNot)
+{
+    EXPECT_EQ(KeysForSite("notes\ntype: {password}{enter}", false, "ann", "pw").Keys,
+              (std::vector<std::uint32_t>{'p', 'w', KeysymReturn}));
+    EXPECT_EQ(KeysForSite("", true, "a", "\xc3\xae").Keys,
+              (std::vector<std::uint32_t>{'a', KeysymTab, 0xee, KeysymReturn}));
+    EXPECT_EQ(KeysForSite("Type: {pin}", false, "ann", "pw").Refused, SiteKeys::Problem::TypeLine);
+    const SiteKeys control = KeysForSite("", false, "ann", "a\x1b");
+    EXPECT_EQ(control.Refused, SiteKeys::Problem::ControlCharacter);
+    EXPECT_TRUE(control.Keys.empty());
+}
+
 // Each step: the keys down and the window with the focus at one look.
 struct Look {
     std::set<unsigned> Keys;
