@@ -2,6 +2,7 @@
 
 #include "Buses.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -129,6 +130,8 @@ struct PortalKeyboard::Impl {
         return token;
     }
 
+    // Written beside and renamed over the last: readable by no one else even
+    // for a moment, and never through a link put in its place.
     void KeepToken(const std::string& token) const
     {
         if (TokenPath.empty() || token.empty()) {
@@ -136,10 +139,19 @@ struct PortalKeyboard::Impl {
         }
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(TokenPath).parent_path(), error);
-        std::ofstream(TokenPath, std::ios::trunc) << token << '\n';
-        std::filesystem::permissions(
-            TokenPath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-            error);
+        const std::string beside = TokenPath + ".new";
+        unlink(beside.c_str());
+        const int fd =
+            open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return;
+        }
+        const std::string line = token + '\n';
+        const bool written =
+            write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        if (close(fd) != 0 || !written || rename(beside.c_str(), TokenPath.c_str()) != 0) {
+            unlink(beside.c_str());
+        }
     }
 };
 
