@@ -1,15 +1,13 @@
 #include "PortalTyping.h"
 
 #include "Buses.h"
+#include "StateFiles.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -27,12 +25,8 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(120);
 
 std::string PortalTokenPath()
 {
-    const std::string state = Environment("XDG_STATE_HOME");
-    const std::string home = Environment("HOME");
-    const std::string folder = !state.empty() && state[0] == '/' ? state
-                               : !home.empty()                   ? home + "/.local/state"
-                                                                 : std::string();
-    return folder.empty() ? std::string() : folder + "/clavorium/remote-desktop-token";
+    const std::string folder = StateFolder();
+    return folder.empty() ? std::string() : folder + "/remote-desktop-token";
 }
 
 struct PortalKeyboard::Impl {
@@ -130,27 +124,10 @@ struct PortalKeyboard::Impl {
         return token;
     }
 
-    // Written beside and renamed over the last: readable by no one else even
-    // for a moment, and never through a link put in its place.
     void KeepToken(const std::string& token) const
     {
-        if (TokenPath.empty() || token.empty()) {
-            return;
-        }
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(TokenPath).parent_path(), error);
-        const std::string beside = TokenPath + ".new";
-        unlink(beside.c_str());
-        const int fd =
-            open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            return;
-        }
-        const std::string line = token + '\n';
-        const bool written =
-            write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-        if (close(fd) != 0 || !written || rename(beside.c_str(), TokenPath.c_str()) != 0) {
-            unlink(beside.c_str());
+        if (!token.empty()) {
+            WriteStateFile(TokenPath, token + '\n');
         }
     }
 };
