@@ -12,6 +12,22 @@
 #include <algorithm>
 #include <iostream>
 
+namespace {
+
+// The sites that have a name, sorted by it: straight in the records read, in
+// place, so that no second copy of every site is made.
+const std::vector<SiteRecord>& SitesByName(std::vector<SiteRecord>& sites)
+{
+    sites.erase(std::remove_if(sites.begin(), sites.end(),
+                               [](const SiteRecord& s) { return s.WebSite.empty(); }),
+                sites.end());
+    std::sort(sites.begin(), sites.end(),
+              [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+    return sites;
+}
+
+}  // namespace
+
 const char* ExportCommand::Description() const
 {
     return "ask for the data file's application password, then print every site as CSV (UTF-8, "
@@ -55,13 +71,7 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
     if (const int refused = Unlock(); refused != Exit::Success) {
         return refused;
     }
-    // Straight from the records read, in place: no second copy of every site.
-    std::vector<SiteRecord>& sites = File().Sites;
-    sites.erase(std::remove_if(sites.begin(), sites.end(),
-                               [](const SiteRecord& s) { return s.WebSite.empty(); }),
-                sites.end());
-    std::sort(sites.begin(), sites.end(),
-              [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+    const std::vector<SiteRecord>& sites = SitesByName(File().Sites);
     wxString outputPath;
     if (arguments.Found("output", &outputPath)) {
         std::string csv;
@@ -124,12 +134,7 @@ int ExportCommand::ExportKeePass(const wxCmdLineParser& arguments)
         Fail("The two passwords differ; nothing was written.");
         return Exit::PasswordError;
     }
-    std::vector<SiteRecord>& sites = File().Sites;
-    sites.erase(std::remove_if(sites.begin(), sites.end(),
-                               [](const SiteRecord& s) { return s.WebSite.empty(); }),
-                sites.end());
-    std::sort(sites.begin(), sites.end(),
-              [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+    const std::vector<SiteRecord>& sites = SitesByName(File().Sites);
     Kdbx::Credentials credentials;
     credentials.Password = Utf8Secret(first.Password);
     Kdbx::WriteSettings settings;
