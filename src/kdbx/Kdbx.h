@@ -67,7 +67,7 @@ struct ReadResult {
 // Bounds a file must keep to. The memory bound is at most half of this
 // computer's memory as a sealed data file's is.
 struct Limits {
-    std::uint64_t MaxArgon2MemoryBytes;  // 0: half the physical memory, at most 1 GiB
+    std::uint64_t MaxArgon2MemoryBytes;  // as a sealed data file's: MaxDerivationMemoryBytes
     std::uint64_t MaxArgon2Iterations = 200;
     std::uint64_t MaxArgon2Work;  // iterations x KiB
     std::uint64_t MaxAesRounds = 200'000'000;

@@ -9,14 +9,9 @@
 namespace Kdbx {
 
 Limits::Limits()
-    : MaxArgon2MemoryBytes(std::uint64_t{Sealed::MaxMemLimitKiB} * 1024),
+    : MaxArgon2MemoryBytes(MaxDerivationMemoryBytes(PhysicalMemoryBytes())),
       MaxArgon2Work(std::uint64_t{Sealed::MaxOpsLimit} * Sealed::MaxMemLimitKiB)
 {
-    // At most half of this computer's memory, as for a sealed data file.
-    const std::uint64_t physical = PhysicalMemoryBytes();
-    if (physical != 0) {
-        MaxArgon2MemoryBytes = std::min(MaxArgon2MemoryBytes, physical / 2);
-    }
 }
 
 namespace Format {

@@ -1,6 +1,7 @@
 // The KeePass format library: what it writes reads back, key files of every
 // form open what keepassxc-cli made, and every damage is refused by name.
 #include "KdbxFormat.h"
+#include "SealedFile.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,11 @@ TEST(KdbxFile, XmlWithoutDoctypeButAnEntityReferenceIsRefused)
         Kdbx::Limits(), database);
     EXPECT_EQ(fault.What, Kdbx::Problem::Damaged);
     EXPECT_TRUE(database.Name.empty());
+}
+
+TEST(KdbxFile, Argon2MemoryIsBoundAsASealedDataFilesIs)
+{
+    EXPECT_EQ(Kdbx::Limits().MaxArgon2MemoryBytes, MaxDerivationMemoryBytes(PhysicalMemoryBytes()));
 }
 
 TEST(KdbxFile, AesKdfRoundsOverTheBoundAreRefusedBeforeDeriving)
