@@ -17,6 +17,31 @@ namespace {
 constexpr auto kMapSettles = std::chrono::milliseconds(150);
 constexpr auto kBetweenKeys = std::chrono::milliseconds(8);
 
+// An X error, a window closed between two requests say, would otherwise
+// reach Xlib's own handler, which ends the process. The handler is the
+// process's: it is ours only while the requests run, then given back.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* x) : X(x)
+    {
+        XSync(X, False);
+        Previous = XSetErrorHandler(&Ignore);
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    ~ErrorTrap()
+    {
+        XSync(X, False);
+        XSetErrorHandler(Previous);
+    }
+
+private:
+    static int Ignore(Display*, XErrorEvent*) { return 0; }
+
+    Display* X;
+    int (*Previous)(Display*, XErrorEvent*) = nullptr;
+};
+
 }  // namespace
 
 struct XKeyboard::Impl {
@@ -52,6 +77,7 @@ unsigned long XKeyboard::FocusedWindow()
     if (Self->X == nullptr) {
         return 0;
     }
+    const ErrorTrap trap(Self->X);
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(Self->X, &focus, &revert);
@@ -63,6 +89,7 @@ unsigned long XKeyboard::TopLevelOf(unsigned long window)
     if (Self->X == nullptr || window == 0) {
         return 0;
     }
+    const ErrorTrap trap(Self->X);
     const Window root = DefaultRootWindow(Self->X);
     Window current = window;
     while (current != root) {
@@ -90,6 +117,7 @@ std::set<unsigned> XKeyboard::KeysDown()
     if (Self->X == nullptr) {
         return down;
     }
+    const ErrorTrap trap(Self->X);
     char keys[32] = {};
     XQueryKeymap(Self->X, keys);
     for (unsigned code = 0; code < 256; ++code) {
@@ -105,6 +133,7 @@ void XKeyboard::Activate(unsigned long window)
     if (Self->X == nullptr || window == 0) {
         return;
     }
+    const ErrorTrap trap(Self->X);
     const Window root = DefaultRootWindow(Self->X);
     const Atom active = XInternAtom(Self->X, "_NET_ACTIVE_WINDOW", False);
     const Atom check = XInternAtom(Self->X, "_NET_SUPPORTING_WM_CHECK", False);
@@ -141,6 +170,7 @@ bool XKeyboard::Type(const std::vector<std::uint32_t>& keysyms,
         return false;
     }
     Display* x = Self->X;
+    const ErrorTrap trap(x);
     int minCode = 0;
     int maxCode = 0;
     XDisplayKeycodes(x, &minCode, &maxCode);

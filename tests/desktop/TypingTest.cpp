@@ -1,4 +1,5 @@
 #include "Typing.h"
+#include "XTyping.h"
 
 #include <gtest/gtest.h>
 
@@ -183,5 +184,19 @@ INSTANTIATE_TEST_SUITE_P(
                       State::Go,
                       Reason::None}),
     [](const ::testing::TestParamInfo<CountdownCase>& info) { return info.param.Name; });
+
+// A window closed between two looks at the focus is an X error, which Xlib's
+// own handler answers by ending the process.
+TEST(XKeyboardOnAWindowGone, FindsNoTopLevelAndLivesOn)
+{
+    XKeyboard keyboard;
+    if (!keyboard.Available()) {
+        GTEST_SKIP() << "no X display with XTEST";
+    }
+    const unsigned long gone = 0x3ffffffe;  // no client's resource
+    EXPECT_EQ(keyboard.TopLevelOf(gone), 0u);
+    keyboard.Activate(gone);
+    EXPECT_NE(keyboard.FocusedWindow(), gone);
+}
 
 }  // namespace
