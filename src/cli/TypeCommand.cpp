@@ -86,7 +86,7 @@ int TypeCommand::Execute(const wxCmdLineParser& arguments)
         return Exit::NotTyped;
     }
     std::vector<std::uint32_t>& keys = toType.Keys;
-    const auto wipe = [&keys] { std::fill(keys.begin(), keys.end(), 0); };
+    const auto wipe = [&keys] { WipeKeys(keys); };
 
     unsigned long target = 0;
     const auto focused = [&keyboard] { return keyboard.TopLevelOf(keyboard.FocusedWindow()); };

@@ -202,11 +202,20 @@ std::optional<std::vector<std::uint32_t>> KeysymsFor(const TypeSequence& sequenc
                 break;
         }
         if (!typed) {
-            std::fill(keys.begin(), keys.end(), 0);
+            WipeKeys(keys);
             return std::nullopt;
         }
     }
     return keys;
+}
+
+void WipeKeys(std::vector<std::uint32_t>& keys)
+{
+    volatile std::uint32_t* key = keys.data();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        key[i] = 0;
+    }
+    keys.clear();
 }
 
 SiteKeys KeysForSite(std::string_view additionalData, bool endsWithReturn,

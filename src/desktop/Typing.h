@@ -49,6 +49,10 @@ struct SiteKeys {
     Problem Refused = Problem::None;
     std::vector<std::uint32_t> Keys;
 };
+// Overwrites the keys where they lie, in a way the compiler keeps even when
+// the vector is freed next, then empties it.
+void WipeKeys(std::vector<std::uint32_t>& keys);
+
 SiteKeys KeysForSite(std::string_view additionalData, bool endsWithReturn,
                      std::string_view loginUtf8, std::string_view passwordUtf8);
 

@@ -1,5 +1,7 @@
 #include "XTyping.h"
 
+#include "Typing.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -255,6 +257,7 @@ bool XKeyboard::Type(const std::vector<std::uint32_t>& keysyms,
     std::size_t lent = 0;
     if (!missing.empty()) {
         if (spare.empty()) {
+            WipeKeys(missing);
             return false;
         }
         lend(0);
@@ -284,5 +287,7 @@ bool XKeyboard::Type(const std::vector<std::uint32_t>& keysyms,
         std::this_thread::sleep_for(kBetweenKeys);
     }
     giveBack();
+    // The characters the layout lacked are some of the password's.
+    WipeKeys(missing);
     return typed;
 }

@@ -14,7 +14,6 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -147,7 +146,7 @@ void Clavorium::OnTypeClick(wxCommandEvent&)
         return;
     }
     if (TypeTargetTop == 0) {
-        std::fill(keys.Keys.begin(), keys.Keys.end(), 0);
+        WipeKeys(keys.Keys);
         ShowMessage(this, _("Click into the window to type into first, then come back to "
                             "Clavorium and press Type."));
         return;
@@ -241,8 +240,7 @@ void Clavorium::TypeThroughPortal()
 void Clavorium::EndTyping(const wxString& problem)
 {
     TypeTimer.Stop();
-    std::fill(PendingKeys.begin(), PendingKeys.end(), 0);
-    PendingKeys.clear();
+    WipeKeys(PendingKeys);
     Countdown.reset();
     Typing = false;
     TypeButton->SetLabel(_("Type"));
