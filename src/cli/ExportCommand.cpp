@@ -74,7 +74,8 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
     const std::vector<SiteRecord>& sites = SitesByName(File().Sites);
     wxString outputPath;
     if (arguments.Found("output", &outputPath)) {
-        std::string csv;
+        // Wiped as it grows: it holds every password.
+        PlainBytes csv;
         const auto addLine = [&csv](const wxString& line) {
             const wxScopedCharBuffer bytes = line.utf8_str();
             csv.append(bytes.data(), bytes.length());
@@ -84,8 +85,7 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
         for (const auto& site : sites) {
             addLine(CsvLine(format->Write(site)));
         }
-        const std::string problem = WritePrivateFile(outputPath, csv);
-        WipeBytes(csv);
+        const std::string problem = WritePrivateFile(outputPath, {csv.data(), csv.size()});
         if (!problem.empty()) {
             Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(problem)));
             return Exit::FileProblem;
@@ -142,15 +142,14 @@ int ExportCommand::ExportKeePass(const wxCmdLineParser& arguments)
     settings.Iterations = std::max<std::uint64_t>(settings.Iterations, Sealed::OpsLimit);
     settings.MemoryBytes =
         std::max<std::uint64_t>(settings.MemoryBytes, std::uint64_t{Sealed::MemLimitKiB} * 1024);
-    std::string bytes;
+    PlainBytes bytes;
     try {
-        const PlainBytes file = Kdbx::Write(KeePassDatabase(sites), credentials, settings);
-        bytes.assign(file.data(), file.size());  // enciphered: no secret in the clear
+        bytes = Kdbx::Write(KeePassDatabase(sites), credentials, settings);
     } catch (const std::runtime_error& e) {
         Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(e.what())));
         return Exit::FileProblem;
     }
-    const std::string problem = WritePrivateFile(outputPath, bytes);
+    const std::string problem = WritePrivateFile(outputPath, {bytes.data(), bytes.size()});
     if (!problem.empty()) {
         Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(problem)));
         return Exit::FileProblem;
