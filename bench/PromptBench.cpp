@@ -7,6 +7,7 @@
 #include "AppPassword.h"
 #include "BenchData.h"
 #include "Clavorium.h"
+#include "GuiBench.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -52,14 +53,6 @@ double CpuMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-void DrainEvents()
-{
-    while (gtk_events_pending()) {
-        gtk_main_iteration_do(FALSE);
-    }
-    wxTheApp->ProcessPendingEvents();
-}
-
 void WriteClassicFile(const wxString& root, int count)
 {
     const wxString dataFolder = root + "/ClavoriumData";
@@ -67,27 +60,6 @@ void WriteClassicFile(const wxString& root, int count)
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
     WriteFileAtomically(dataFolder + "/Clavorium.ini", EncipherDataFile(ManySites(count), context));
-}
-
-// A key pressed and released as GTK gets it from the keyboard.
-void PressKey(GtkWidget* widget, guint key)
-{
-    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
-    GdkDisplay* display = gdk_window_get_display(window);
-    GdkKeymapKey* entries = nullptr;
-    gint count = 0;
-    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), key, &entries, &count);
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(window));
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = key;
-    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(entries[0].keycode) : 36;
-    g_free(entries);
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gtk_main_do_event(event);
-    event->type = GDK_KEY_RELEASE;
-    gtk_main_do_event(event);
-    gdk_event_free(event);
 }
 
 // ---- one start, in a child process: prints when its first window was drawn
@@ -288,18 +260,6 @@ int RunIdle()
     const bool idle = prompt.Measured.CpuMs <= most && unlocked.CpuMs <= most;
     std::printf("  idle: %s (at most %.1f ms each)\n", idle ? "ok" : "TOO BUSY", most);
     return idle ? 0 : 2;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Spread(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end()) -
-           *std::min_element(values.begin(), values.end());
 }
 
 }  // namespace

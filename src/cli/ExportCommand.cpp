@@ -12,6 +12,22 @@
 #include <algorithm>
 #include <iostream>
 
+namespace {
+
+// The sites that have a name, sorted by it: straight in the records read, in
+// place, so that no second copy of every site is made.
+const std::vector<SiteRecord>& SitesByName(std::vector<SiteRecord>& sites)
+{
+    sites.erase(std::remove_if(sites.begin(), sites.end(),
+                               [](const SiteRecord& s) { return s.WebSite.empty(); }),
+                sites.end());
+    std::sort(sites.begin(), sites.end(),
+              [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+    return sites;
+}
+
+}  // namespace
+
 const char* ExportCommand::Description() const
 {
     return "ask for the data file's application password, then print every site as CSV (UTF-8, "
@@ -55,16 +71,11 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
     if (const int refused = Unlock(); refused != Exit::Success) {
         return refused;
     }
-    // Straight from the records read, in place: no second copy of every site.
-    std::vector<SiteRecord>& sites = File().Sites;
-    sites.erase(std::remove_if(sites.begin(), sites.end(),
-                               [](const SiteRecord& s) { return s.WebSite.empty(); }),
-                sites.end());
-    std::sort(sites.begin(), sites.end(),
-              [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+    const std::vector<SiteRecord>& sites = SitesByName(File().Sites);
     wxString outputPath;
     if (arguments.Found("output", &outputPath)) {
-        std::string csv;
+        // Wiped as it grows: it holds every password.
+        PlainBytes csv;
         const auto addLine = [&csv](const wxString& line) {
             const wxScopedCharBuffer bytes = line.utf8_str();
             csv.append(bytes.data(), bytes.length());
@@ -74,8 +85,7 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
         for (const auto& site : sites) {
             addLine(CsvLine(format->Write(site)));
         }
-        const std::string problem = WritePrivateFile(outputPath, csv);
-        WipeBytes(csv);
+        const std::string problem = WritePrivateFile(outputPath, {csv.data(), csv.size()});
         if (!problem.empty()) {
             Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(problem)));
             return Exit::FileProblem;
@@ -124,12 +134,7 @@ int ExportCommand::ExportKeePass(const wxCmdLineParser& arguments)
         Fail("The two passwords differ; nothing was written.");
         return Exit::PasswordError;
     }
-    std::vector<SiteRecord>& sites = File().Sites;
-    sites.erase(std::remove_if(sites.begin(), sites.end(),
-                               [](const SiteRecord& s) { return s.WebSite.empty(); }),
-                sites.end());
-    std::sort(sites.begin(), sites.end(),
-              [](const SiteRecord& a, const SiteRecord& b) { return a.WebSite < b.WebSite; });
+    const std::vector<SiteRecord>& sites = SitesByName(File().Sites);
     Kdbx::Credentials credentials;
     credentials.Password = Utf8Secret(first.Password);
     Kdbx::WriteSettings settings;
@@ -137,15 +142,14 @@ int ExportCommand::ExportKeePass(const wxCmdLineParser& arguments)
     settings.Iterations = std::max<std::uint64_t>(settings.Iterations, Sealed::OpsLimit);
     settings.MemoryBytes =
         std::max<std::uint64_t>(settings.MemoryBytes, std::uint64_t{Sealed::MemLimitKiB} * 1024);
-    std::string bytes;
+    PlainBytes bytes;
     try {
-        const PlainBytes file = Kdbx::Write(KeePassDatabase(sites), credentials, settings);
-        bytes.assign(file.data(), file.size());  // enciphered: no secret in the clear
+        bytes = Kdbx::Write(KeePassDatabase(sites), credentials, settings);
     } catch (const std::runtime_error& e) {
         Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(e.what())));
         return Exit::FileProblem;
     }
-    const std::string problem = WritePrivateFile(outputPath, bytes);
+    const std::string problem = WritePrivateFile(outputPath, {bytes.data(), bytes.size()});
     if (!problem.empty()) {
         Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(problem)));
         return Exit::FileProblem;

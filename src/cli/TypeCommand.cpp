@@ -1,5 +1,6 @@
 #include "TypeCommand.h"
 
+#include "SecretBytes.h"
 #include "Typing.h"
 #include "XTyping.h"
 
@@ -72,23 +73,20 @@ int TypeCommand::Execute(const wxCmdLineParser& arguments)
     if (site == nullptr) {
         return exitCode;
     }
-    TypeSequence sequence = DefaultTypeSequence(arguments.Found("return"));
-    if (const auto line = TypeLineOf(std::string(site->AdditionalData.utf8_str()))) {
-        const auto own = ParseTypeSequence(*line);
-        if (!own) {
-            Fail(wxString::Format("%s: its \"Type:\" line cannot be read", site->WebSite));
-            return Exit::FileProblem;
-        }
-        sequence = *own;
+    SiteKeys toType =
+        KeysForSite(Utf8Secret(site->AdditionalData).View(), arguments.Found("return"),
+                    Utf8Secret(site->UserId).View(), Utf8Secret(site->UserPassword).View());
+    if (toType.Refused == SiteKeys::Problem::TypeLine) {
+        Fail(wxString::Format("%s: its \"Type:\" line cannot be read", site->WebSite));
+        return Exit::FileProblem;
     }
-    auto keys = KeysymsFor(sequence, FromUtf8(std::string(site->UserId.utf8_str())),
-                           FromUtf8(std::string(site->UserPassword.utf8_str())));
-    if (!keys) {
+    if (toType.Refused == SiteKeys::Problem::ControlCharacter) {
         Fail(wxString::Format("%s: the login id or the password holds a control character",
                               site->WebSite));
         return Exit::NotTyped;
     }
-    const auto wipe = [&keys] { std::fill(keys->begin(), keys->end(), 0); };
+    std::vector<std::uint32_t>& keys = toType.Keys;
+    const auto wipe = [&keys] { WipeKeys(keys); };
 
     unsigned long target = 0;
     const auto focused = [&keyboard] { return keyboard.TopLevelOf(keyboard.FocusedWindow()); };
@@ -125,7 +123,7 @@ int TypeCommand::Execute(const wxCmdLineParser& arguments)
                  : "the focus moved: nothing was typed");
         return Exit::NotTyped;
     }
-    const bool typed = keyboard.Type(*keys, [&] { return focused() == target; });
+    const bool typed = keyboard.Type(keys, [&] { return focused() == target; });
     wipe();
     if (!typed) {
         Fail("the focus moved while typing: the rest was not typed");

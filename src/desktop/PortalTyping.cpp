@@ -1,14 +1,13 @@
 #include "PortalTyping.h"
 
 #include "Buses.h"
+#include "StateFiles.h"
 
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -26,12 +25,8 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(120);
 
 std::string PortalTokenPath()
 {
-    const std::string state = Environment("XDG_STATE_HOME");
-    const std::string home = Environment("HOME");
-    const std::string folder = !state.empty() && state[0] == '/' ? state
-                               : !home.empty()                   ? home + "/.local/state"
-                                                                 : std::string();
-    return folder.empty() ? std::string() : folder + "/clavorium/remote-desktop-token";
+    const std::string folder = StateFolder();
+    return folder.empty() ? std::string() : folder + "/remote-desktop-token";
 }
 
 struct PortalKeyboard::Impl {
@@ -131,15 +126,9 @@ struct PortalKeyboard::Impl {
 
     void KeepToken(const std::string& token) const
     {
-        if (TokenPath.empty() || token.empty()) {
-            return;
+        if (!token.empty()) {
+            WriteStateFile(TokenPath, token + '\n');
         }
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(TokenPath).parent_path(), error);
-        std::ofstream(TokenPath, std::ios::trunc) << token << '\n';
-        std::filesystem::permissions(
-            TokenPath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-            error);
     }
 };
 

@@ -26,6 +26,15 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
+void Wipe(std::u32string& text)
+{
+    volatile char32_t* characters = text.data();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        characters[i] = 0;
+    }
+    text.clear();
+}
+
 }  // namespace
 
 TypeSequence DefaultTypeSequence(bool endsWithReturn)
@@ -57,6 +66,8 @@ std::optional<std::string> TypeLineOf(std::string_view data)
 std::u32string FromUtf8(std::string_view utf8)
 {
     std::u32string text;
+    // Room for the longest result at once: growing would leave copies behind.
+    text.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
         int length = byte < 0x80         ? 1
@@ -152,7 +163,15 @@ std::optional<std::vector<std::uint32_t>> KeysymsFor(const TypeSequence& sequenc
                                                      const std::u32string& login,
                                                      const std::u32string& password)
 {
+    std::size_t count = 0;
+    for (const TypeItem& item : sequence) {
+        count += item.What == TypeItem::Kind::Login      ? login.size()
+                 : item.What == TypeItem::Kind::Password ? password.size()
+                 : item.What == TypeItem::Kind::Text     ? item.Text.size()
+                                                         : 1;
+    }
     std::vector<std::uint32_t> keys;
+    keys.reserve(count);
     const auto text = [&keys](const std::u32string& characters) {
         for (const char32_t c : characters) {
             const std::uint32_t key = KeysymFor(c);
@@ -183,10 +202,46 @@ std::optional<std::vector<std::uint32_t>> KeysymsFor(const TypeSequence& sequenc
                 break;
         }
         if (!typed) {
+            WipeKeys(keys);
             return std::nullopt;
         }
     }
     return keys;
+}
+
+void WipeKeys(std::vector<std::uint32_t>& keys)
+{
+    volatile std::uint32_t* key = keys.data();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        key[i] = 0;
+    }
+    keys.clear();
+}
+
+SiteKeys KeysForSite(std::string_view additionalData, bool endsWithReturn,
+                     std::string_view loginUtf8, std::string_view passwordUtf8)
+{
+    SiteKeys result;
+    TypeSequence sequence = DefaultTypeSequence(endsWithReturn);
+    if (const auto line = TypeLineOf(additionalData)) {
+        auto own = ParseTypeSequence(*line);
+        if (!own) {
+            result.Refused = SiteKeys::Problem::TypeLine;
+            return result;
+        }
+        sequence = std::move(*own);
+    }
+    std::u32string login = FromUtf8(loginUtf8);
+    std::u32string password = FromUtf8(passwordUtf8);
+    auto keys = KeysymsFor(sequence, login, password);
+    Wipe(login);
+    Wipe(password);
+    if (!keys) {
+        result.Refused = SiteKeys::Problem::ControlCharacter;
+        return result;
+    }
+    result.Keys = std::move(*keys);
+    return result;
 }
 
 TypeCountdown::TypeCountdown(int observations, std::set<unsigned> keysHeld, unsigned long target)

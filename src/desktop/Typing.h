@@ -41,6 +41,21 @@ std::optional<std::vector<std::uint32_t>> KeysymsFor(const TypeSequence& sequenc
                                                      const std::u32string& password);
 std::u32string FromUtf8(std::string_view utf8);
 
+// The keys to press for a site: the sequence of its "Type:" line when its
+// additional data has one, else the default. The login id's and password's
+// characters are wiped on the way: only the keys returned hold them.
+struct SiteKeys {
+    enum class Problem { None, TypeLine, ControlCharacter };
+    Problem Refused = Problem::None;
+    std::vector<std::uint32_t> Keys;
+};
+// Overwrites the keys where they lie, in a way the compiler keeps even when
+// the vector is freed next, then empties it.
+void WipeKeys(std::vector<std::uint32_t>& keys);
+
+SiteKeys KeysForSite(std::string_view additionalData, bool endsWithReturn,
+                     std::string_view loginUtf8, std::string_view passwordUtf8);
+
 // The short count-down before typing. It stops when a key goes down that was
 // not held when it started (one held then counts once released and pressed
 // again), or when the focus leaves the window typed into.

@@ -1,5 +1,7 @@
 #include "XTyping.h"
 
+#include "Typing.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,6 +18,31 @@ namespace {
 // Other clients read a changed keyboard map only once told of it.
 constexpr auto kMapSettles = std::chrono::milliseconds(150);
 constexpr auto kBetweenKeys = std::chrono::milliseconds(8);
+
+// An X error, a window closed between two requests say, would otherwise
+// reach Xlib's own handler, which ends the process. The handler is the
+// process's: it is ours only while the requests run, then given back.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* x) : X(x)
+    {
+        XSync(X, False);
+        Previous = XSetErrorHandler(&Ignore);
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    ~ErrorTrap()
+    {
+        XSync(X, False);
+        XSetErrorHandler(Previous);
+    }
+
+private:
+    static int Ignore(Display*, XErrorEvent*) { return 0; }
+
+    Display* X;
+    int (*Previous)(Display*, XErrorEvent*) = nullptr;
+};
 
 }  // namespace
 
@@ -52,6 +79,7 @@ unsigned long XKeyboard::FocusedWindow()
     if (Self->X == nullptr) {
         return 0;
     }
+    const ErrorTrap trap(Self->X);
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(Self->X, &focus, &revert);
@@ -63,6 +91,7 @@ unsigned long XKeyboard::TopLevelOf(unsigned long window)
     if (Self->X == nullptr || window == 0) {
         return 0;
     }
+    const ErrorTrap trap(Self->X);
     const Window root = DefaultRootWindow(Self->X);
     Window current = window;
     while (current != root) {
@@ -90,6 +119,7 @@ std::set<unsigned> XKeyboard::KeysDown()
     if (Self->X == nullptr) {
         return down;
     }
+    const ErrorTrap trap(Self->X);
     char keys[32] = {};
     XQueryKeymap(Self->X, keys);
     for (unsigned code = 0; code < 256; ++code) {
@@ -105,6 +135,7 @@ void XKeyboard::Activate(unsigned long window)
     if (Self->X == nullptr || window == 0) {
         return;
     }
+    const ErrorTrap trap(Self->X);
     const Window root = DefaultRootWindow(Self->X);
     const Atom active = XInternAtom(Self->X, "_NET_ACTIVE_WINDOW", False);
     const Atom check = XInternAtom(Self->X, "_NET_SUPPORTING_WM_CHECK", False);
@@ -141,6 +172,7 @@ bool XKeyboard::Type(const std::vector<std::uint32_t>& keysyms,
         return false;
     }
     Display* x = Self->X;
+    const ErrorTrap trap(x);
     int minCode = 0;
     int maxCode = 0;
     XDisplayKeycodes(x, &minCode, &maxCode);
@@ -225,6 +257,7 @@ bool XKeyboard::Type(const std::vector<std::uint32_t>& keysyms,
     std::size_t lent = 0;
     if (!missing.empty()) {
         if (spare.empty()) {
+            WipeKeys(missing);
             return false;
         }
         lend(0);
@@ -254,5 +287,7 @@ bool XKeyboard::Type(const std::vector<std::uint32_t>& keysyms,
         std::this_thread::sleep_for(kBetweenKeys);
     }
     giveBack();
+    // The characters the layout lacked are some of the password's.
+    WipeKeys(missing);
     return typed;
 }

@@ -506,11 +506,18 @@ std::size_t FindReference(const PlainBytes& text, std::size_t from)
     return PlainBytes::npos;
 }
 
-// One pass over a text; whether it replaced anything.
-bool ResolveIn(PlainBytes& text, const std::map<std::string, const Entry*>& byUuid)
+// Bytes the references of a file may add in all: references to themselves,
+// many in one field, would otherwise multiply its length at every pass.
+constexpr std::size_t kMaxResolvedGrowth = std::size_t{32} << 20;
+
+// One pass over a text, written anew rather than replaced in place so that a
+// field of many references costs its length once; whether it replaced any.
+bool ResolveIn(PlainBytes& text, const std::map<std::string, const Entry*>& byUuid,
+               std::size_t& budget)
 {
     static const std::string_view start = "{REF:";
-    bool replaced = false;
+    PlainBytes out;
+    std::size_t copied = 0;
     std::size_t at = 0;
     while ((at = FindReference(text, at)) != PlainBytes::npos) {
         // "{REF:P@I:" then 32 hexadecimal digits and "}".
@@ -529,16 +536,24 @@ bool ResolveIn(PlainBytes& text, const std::map<std::string, const Entry*>& byUu
         PlainBytes uuid;
         const PlainBytes* field =
             found == byUuid.end() ? nullptr : WantedField(*found->second, text[at + 5], uuid);
-        if (field == nullptr) {
+        const std::size_t length = end + 1 - at;
+        if (field == nullptr || (field->size() > length && field->size() - length > budget)) {
             at += start.size();
             continue;
         }
-        const PlainBytes value = *field;
-        text.replace(at, end + 1 - at, value);
-        at += value.size();
-        replaced = true;
+        if (field->size() > length) {
+            budget -= field->size() - length;
+        }
+        out.append(text, copied, at - copied);
+        out += *field;
+        at = copied = end + 1;
     }
-    return replaced;
+    if (copied == 0) {
+        return false;
+    }
+    out.append(text, copied, PlainBytes::npos);
+    text.swap(out);
+    return true;
 }
 
 }  // namespace
@@ -565,6 +580,7 @@ void ResolveReferences(Database& database)
     }
     // Each pass reads the fields as the last left them: a chain resolves a
     // link a pass, and a loop stops with the passes.
+    std::size_t budget = kMaxResolvedGrowth;
     for (int pass = 0; pass < 4; ++pass) {
         const std::vector<Entry> before = database.Entries;
         std::map<std::string, const Entry*> earlier;
@@ -576,7 +592,7 @@ void ResolveReferences(Database& database)
         bool replaced = false;
         for (Entry& entry : database.Entries) {
             for (PlainBytes* field : fieldsOf(entry)) {
-                replaced = ResolveIn(*field, earlier) || replaced;
+                replaced = ResolveIn(*field, earlier, budget) || replaced;
             }
         }
         if (!replaced) {

@@ -67,7 +67,7 @@ struct ReadResult {
 // Bounds a file must keep to. The memory bound is at most half of this
 // computer's memory as a sealed data file's is.
 struct Limits {
-    std::uint64_t MaxArgon2MemoryBytes;  // 0: half the physical memory, at most 1 GiB
+    std::uint64_t MaxArgon2MemoryBytes;  // as a sealed data file's: MaxDerivationMemoryBytes
     std::uint64_t MaxArgon2Iterations = 200;
     std::uint64_t MaxArgon2Work;  // iterations x KiB
     std::uint64_t MaxAesRounds = 200'000'000;
@@ -89,7 +89,8 @@ ReadResult Read(std::string_view file, const Credentials& credentials,
 // to another entry's field, {REF:P@I:<its UUID in hexadecimal>} (P for the
 // password; T, U, A, N and I for title, user name, URL, notes and UUID), by
 // that field's text, references in it resolved too, a few levels deep. A
-// reference of another kind, or to no entry, is left as it is.
+// reference of another kind, or to no entry, is left as it is, and so is one
+// that would take the file past 32 MiB more than it read.
 void ResolveReferences(Database& database);
 
 // How a file is written: Argon2id and ChaCha20, the costs settable for tests.

@@ -9,14 +9,9 @@
 namespace Kdbx {
 
 Limits::Limits()
-    : MaxArgon2MemoryBytes(std::uint64_t{Sealed::MaxMemLimitKiB} * 1024),
+    : MaxArgon2MemoryBytes(MaxDerivationMemoryBytes(PhysicalMemoryBytes())),
       MaxArgon2Work(std::uint64_t{Sealed::MaxOpsLimit} * Sealed::MaxMemLimitKiB)
 {
-    // At most half of this computer's memory, as for a sealed data file.
-    const std::uint64_t physical = PhysicalMemoryBytes();
-    if (physical != 0) {
-        MaxArgon2MemoryBytes = std::min(MaxArgon2MemoryBytes, physical / 2);
-    }
 }
 
 namespace Format {
@@ -73,6 +68,17 @@ const std::string* Bytes(const VariantDictionary& d, const char* name)
     return &found->second.Value;
 }
 
+// Version 4 names the rounds in its dictionary, 3.1 in a field of its own.
+Fault AesRoundsWithin(std::uint64_t rounds, const Limits& limits)
+{
+    if (rounds > limits.MaxAesRounds) {
+        return {Problem::TooCostly,
+                "its AES-KDF asks for " + std::to_string(rounds) + " rounds, more than the " +
+                    std::to_string(limits.MaxAesRounds) + " this program allows"};
+    }
+    return {};
+}
+
 Fault ReadKdf(const VariantDictionary& d, const Limits& limits, KeyDerivation& kdf)
 {
     const std::string* uuid = Bytes(d, "$UUID");
@@ -87,13 +93,7 @@ Fault ReadKdf(const VariantDictionary& d, const Limits& limits, KeyDerivation& k
             return Damaged("the AES-KDF parameters do not read");
         }
         kdf.Seed = *seed;
-        if (kdf.Rounds > limits.MaxAesRounds) {
-            return {Problem::TooCostly, "its AES-KDF asks for " + std::to_string(kdf.Rounds) +
-                                            " rounds, more than the " +
-                                            std::to_string(limits.MaxAesRounds) +
-                                            " this program allows"};
-        }
-        return {};
+        return AesRoundsWithin(kdf.Rounds, limits);
     }
     Crypto::Argon2Parameters& a = kdf.Argon2;
     if (*uuid == Argon2dUuid) {
@@ -340,13 +340,7 @@ Fault ParseOuterHeader(std::string_view file, const Limits& limits, OuterHeader&
                 "the file protects its values with a stream cipher this "
                 "program does not know"};
     }
-    if (header.Kdf.Rounds > limits.MaxAesRounds) {
-        return {Problem::TooCostly, "its AES-KDF asks for " + std::to_string(header.Kdf.Rounds) +
-                                        " rounds, more than the " +
-                                        std::to_string(limits.MaxAesRounds) +
-                                        " this program allows"};
-    }
-    return {};
+    return AesRoundsWithin(header.Kdf.Rounds, limits);
 }
 
 }  // namespace Format

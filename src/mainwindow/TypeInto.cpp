@@ -2,6 +2,7 @@
 // from, instead of handed over through the clipboard.
 #include "Clavorium.h"
 
+#include "SecretBytes.h"
 #include "Typing.h"
 #include "UiHelpers.h"
 #include "WipeString.h"
@@ -27,11 +28,6 @@ unsigned long XidOf(wxWindow* window)
     GtkWidget* widget = window->GetHandle();
     GdkWindow* gdk = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
     return gdk != nullptr && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_window_get_xid(gdk) : 0;
-}
-
-std::u32string Characters(const wxString& text)
-{
-    return FromUtf8(std::string(text.utf8_str()));
 }
 
 }  // namespace
@@ -124,18 +120,15 @@ void Clavorium::OnTypeClick(wxCommandEvent&)
         ShowMessage(this, _("Select a site first."));
         return;
     }
-    TypeSequence sequence = DefaultTypeSequence(TypeEndsWithReturn);
-    if (const auto line = TypeLineOf(std::string(record->AdditionalData.utf8_str()))) {
-        const auto own = ParseTypeSequence(*line);
-        if (!own) {
-            ShowMessage(this, _("The Type: line of this site's additional data cannot be read."));
-            return;
-        }
-        sequence = *own;
-    }
-    auto keys = KeysymsFor(sequence, Characters(record->UserId), Characters(record->UserPassword));
+    SiteKeys keys =
+        KeysForSite(Utf8Secret(record->AdditionalData).View(), TypeEndsWithReturn,
+                    Utf8Secret(record->UserId).View(), Utf8Secret(record->UserPassword).View());
     WipeString(record->UserPassword);
-    if (!keys) {
+    if (keys.Refused == SiteKeys::Problem::TypeLine) {
+        ShowMessage(this, _("The Type: line of this site's additional data cannot be read."));
+        return;
+    }
+    if (keys.Refused == SiteKeys::Problem::ControlCharacter) {
         ShowMessage(this, _("The login id or the password holds a control character, which "
                             "cannot be typed."));
         return;
@@ -144,7 +137,7 @@ void Clavorium::OnTypeClick(wxCommandEvent&)
         // Wayland tells no program where the focus is, only each whether it
         // has it: the user clicks into the window to type into, and from then
         // on none of ours may have it.
-        PendingKeys = std::move(*keys);
+        PendingKeys = std::move(keys.Keys);
         Typing = true;
         FocusLooks = 0;
         Countdown.reset();
@@ -153,11 +146,12 @@ void Clavorium::OnTypeClick(wxCommandEvent&)
         return;
     }
     if (TypeTargetTop == 0) {
+        WipeKeys(keys.Keys);
         ShowMessage(this, _("Click into the window to type into first, then come back to "
                             "Clavorium and press Type."));
         return;
     }
-    PendingKeys = std::move(*keys);
+    PendingKeys = std::move(keys.Keys);
     Typing = true;
     FocusLooks = 0;
     Countdown.reset();
@@ -246,8 +240,7 @@ void Clavorium::TypeThroughPortal()
 void Clavorium::EndTyping(const wxString& problem)
 {
     TypeTimer.Stop();
-    std::fill(PendingKeys.begin(), PendingKeys.end(), 0);
-    PendingKeys.clear();
+    WipeKeys(PendingKeys);
     Countdown.reset();
     Typing = false;
     TypeButton->SetLabel(_("Type"));

@@ -77,7 +77,7 @@ bool MakePrivateFolder(const wxString& folder)
     return wxDirExists(folder);
 }
 
-std::string WritePrivateFile(const wxString& path, const std::string& bytes)
+std::string WritePrivateFile(const wxString& path, std::string_view bytes)
 {
     const wxFileName name(path);
     const std::string target(name.GetFullPath().fn_str());

@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include <string>
+#include <string_view>
 
 // Files and folders that hold secrets: their owner's alone.
 
@@ -24,4 +25,4 @@ void TightenOwnFile(const wxString& path);
 // Writes bytes to path, created readable and writable by its owner only,
 // either whole or not at all: a temporary beside it, synced, then renamed over
 // it. Returns an empty text, or why it could not, naming no content.
-std::string WritePrivateFile(const wxString& path, const std::string& bytes);
+std::string WritePrivateFile(const wxString& path, std::string_view bytes);

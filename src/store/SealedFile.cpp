@@ -107,10 +107,15 @@ std::uint64_t PhysicalMemoryBytes()
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
+std::uint64_t MaxDerivationMemoryBytes(std::uint64_t physicalBytes)
+{
+    const std::uint64_t bound = std::uint64_t{Sealed::MaxMemLimitKiB} * 1024;
+    return physicalBytes == 0 ? bound : std::min(bound, physicalBytes / 2);
+}
+
 bool MemoryAllowsDerivation(const SealedHeader& header, std::uint64_t physicalBytes)
 {
-    return physicalBytes == 0 ||
-           static_cast<std::uint64_t>(header.MemLimitKiB) * 1024 * 2 <= physicalBytes;
+    return std::uint64_t{header.MemLimitKiB} * 1024 <= MaxDerivationMemoryBytes(physicalBytes);
 }
 
 std::optional<SecretBytes> DeriveSealedKey(std::string_view password, const SealedHeader& header)

@@ -62,9 +62,13 @@ bool HasWeakCosts(const SealedHeader& header);
 
 // The memory of this computer, in bytes; 0 when it cannot be told.
 std::uint64_t PhysicalMemoryBytes();
+// The most memory a derivation may take on a computer of physicalBytes: half
+// of it, so that opening a file never pushes the rest of the system into
+// swap, and never more than the sealed layout's bound; unknown memory (0)
+// leaves that bound. KeePass files are held to it too.
+std::uint64_t MaxDerivationMemoryBytes(std::uint64_t physicalBytes);
 // Whether a derivation may take the memory a header asks for, on a computer
-// of physicalBytes: at most half of it, so that opening a file never pushes
-// the rest of the system into swap. Unknown memory (0) allows it.
+// of physicalBytes, as MaxDerivationMemoryBytes bounds it.
 bool MemoryAllowsDerivation(const SealedHeader& header, std::uint64_t physicalBytes);
 
 // The Argon2id key of a password (its UTF-8 bytes) under a header's salt and

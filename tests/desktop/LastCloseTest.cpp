@@ -1,7 +1,10 @@
 #include "LastClose.h"
+#include "StateFiles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -44,6 +47,18 @@ TEST_F(LastCloseNote, AnUnknownWordIsDroppedUnread)
     std::ofstream(LastClosePath(), std::ios::trunc) << "rm -rf\n";
     EXPECT_FALSE(TakeLastClose());
     EXPECT_FALSE(TakeLastClose());
+}
+
+TEST_F(LastCloseNote, IsItsOwnersOnlyAndARelativeStateFolderIsPassedOver)
+{
+    NoteLastClose(DesktopEvent::Sleep);
+    struct stat status {};
+    ASSERT_EQ(stat(LastClosePath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    setenv("XDG_STATE_HOME", "relative/state", 1);
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(StateFolder(), std::string(home) + "/.local/state/clavorium");
 }
 
 TEST(DesktopEventKeys, EveryEventReadsBackFromItsWord)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -62,6 +65,24 @@ TEST_F(PortalTyping, PressesEachKeysymAndKeepsTheTokenForTheNextRun)
     EXPECT_NE(Recorded().find("select types=1 persist=2 restore=token-1\n"), std::string::npos)
         << Recorded();
     EXPECT_EQ(ReadBytes(Token), "token-2\n");
+}
+
+TEST_F(PortalTyping, KeepsTheTokenForItsOwnerOnlyAndNeverThroughALink)
+{
+    ASSERT_TRUE(StartPortal());
+    const std::string elsewhere = std::string((Folder + "/elsewhere").utf8_str());
+    WriteBytes(elsewhere, "other\n");
+    ASSERT_EQ(symlink(elsewhere.c_str(), Token.c_str()), 0);
+    {
+        PortalKeyboard keyboard(Token);
+        EXPECT_TRUE(keyboard.Type({0x61}, [] { return true; }));
+    }
+    EXPECT_EQ(ReadBytes(elsewhere), "other\n");
+    struct stat status {};
+    ASSERT_EQ(lstat(Token.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadBytes(Token), "token-1\n");
 }
 
 TEST_F(PortalTyping, StopsWhenItMayNotGoOn)

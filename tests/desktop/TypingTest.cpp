@@ -1,4 +1,5 @@
 #include "Typing.h"
+#include "XTyping.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,18 @@ TEST(Keysyms, FollowTheSequenceAndRefuseAControlCharacter)
     EXPECT_EQ(FromUtf8("\xE2\x82\xAC\xC5\x9B"), U"\u20ac\u015b");
 }
 
+TEST(SiteKeys, FollowTheSitesTypeLineOrTheDefaultAndSayWhyNot)
+{
+    EXPECT_EQ(KeysForSite("notes\ntype: {password}{enter}", false, "ann", "pw").Keys,
+              (std::vector<std::uint32_t>{'p', 'w', KeysymReturn}));
+    EXPECT_EQ(KeysForSite("", true, "a", "\xc3\xae").Keys,
+              (std::vector<std::uint32_t>{'a', KeysymTab, 0xee, KeysymReturn}));
+    EXPECT_EQ(KeysForSite("Type: {pin}", false, "ann", "pw").Refused, SiteKeys::Problem::TypeLine);
+    const SiteKeys control = KeysForSite("", false, "ann", "a\x1b");
+    EXPECT_EQ(control.Refused, SiteKeys::Problem::ControlCharacter);
+    EXPECT_TRUE(control.Keys.empty());
+}
+
 // Each step: the keys down and the window with the focus at one look.
 struct Look {
     std::set<unsigned> Keys;
@@ -171,5 +184,19 @@ INSTANTIATE_TEST_SUITE_P(
                       State::Go,
                       Reason::None}),
     [](const ::testing::TestParamInfo<CountdownCase>& info) { return info.param.Name; });
+
+// A window closed between two looks at the focus is an X error, which Xlib's
+// own handler answers by ending the process.
+TEST(XKeyboardOnAWindowGone, FindsNoTopLevelAndLivesOn)
+{
+    XKeyboard keyboard;
+    if (!keyboard.Available()) {
+        GTEST_SKIP() << "no X display with XTEST";
+    }
+    const unsigned long gone = 0x3ffffffe;  // no client's resource
+    EXPECT_EQ(keyboard.TopLevelOf(gone), 0u);
+    keyboard.Activate(gone);
+    EXPECT_NE(keyboard.FocusedWindow(), gone);
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The KeePass format library: what it writes reads back, key files of every
 // form open what keepassxc-cli made, and every damage is refused by name.
 #include "KdbxFormat.h"
+#include "SealedFile.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,27 @@ TEST(KdbxFile, ReferencesToAnotherEntrysFieldAreResolved)
     EXPECT_EQ(std::string(database.Entries[3].Notes.c_str()), "{REF:P@I:" + hex + "FF}");
 }
 
+// Each pass would multiply the field by its hundred references to itself.
+TEST(KdbxFile, ReferencesToThemselvesStopGrowingAtTheirBound)
+{
+    Kdbx::Database database;
+    Kdbx::Entry& entry = database.Entries.emplace_back(MakeEntry("Loop", "own"));
+    entry.Uuid = std::string(16, '\x01');
+    std::string hex;
+    for (int i = 0; i < 16; ++i) {
+        hex += "01";
+    }
+    const std::string reference = "{REF:P@I:" + hex + "}";
+    PlainBytes password;
+    for (int i = 0; i < 100; ++i) {
+        password.append(reference.data(), reference.size());
+    }
+    entry.Password = password;
+    Kdbx::ResolveReferences(database);
+    EXPECT_GT(database.Entries[0].Password.size(), password.size() * 100);
+    EXPECT_LE(database.Entries[0].Password.size(), password.size() + (std::size_t{32} << 20));
+}
+
 TEST(KdbxFile, TimesReadInBothForms)
 {
     EXPECT_EQ(Kdbx::Format::ParseTime("2023-11-14T22:13:20Z"), 1700000000);
@@ -258,6 +280,11 @@ TEST(KdbxFile, XmlWithoutDoctypeButAnEntityReferenceIsRefused)
         Kdbx::Limits(), database);
     EXPECT_EQ(fault.What, Kdbx::Problem::Damaged);
     EXPECT_TRUE(database.Name.empty());
+}
+
+TEST(KdbxFile, Argon2MemoryIsBoundAsASealedDataFilesIs)
+{
+    EXPECT_EQ(Kdbx::Limits().MaxArgon2MemoryBytes, MaxDerivationMemoryBytes(PhysicalMemoryBytes()));
 }
 
 TEST(KdbxFile, AesKdfRoundsOverTheBoundAreRefusedBeforeDeriving)

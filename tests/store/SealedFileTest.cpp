@@ -461,6 +461,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MemoryCase{"UnknownMemory", 1024 * 1024, 0, true}),
     [](const ::testing::TestParamInfo<MemoryCase>& info) { return info.param.Name; });
 
+TEST(MemoryForTheKey, IsBoundByTheLayoutWhereTheComputersIsLargeOrUnknown)
+{
+    EXPECT_EQ(MaxDerivationMemoryBytes(GiB), GiB / 2);
+    EXPECT_EQ(MaxDerivationMemoryBytes(16 * GiB), GiB);
+    EXPECT_EQ(MaxDerivationMemoryBytes(0), GiB);
+}
+
 TEST(PhysicalMemory, IsKnownHere)
 {
     EXPECT_GT(PhysicalMemoryBytes(), std::uint64_t{64} << 20);
