@@ -352,8 +352,9 @@ TEST_F(SeveralComputers, AMergeThatBringsNothingNewWritesNothing)
     ASSERT_TRUE(frame->StartupFinished());
     OtherComputerSaves([](DataFileSnapshot& s) {
         // In the order the program writes them.
-        s.Sites.insert(s.Sites.begin(), {"Forum", "", "ann", "f1", "2026-12-01T10:00:00",
-                                         "EmptyData", 0, "ffffffff=2999-01-01T00:00:00.000Z"});
+        s.Sites.insert(s.Sites.begin(),
+                       {"Forum", "", "ann", "f1", "2026-12-01T10:00:00", "EmptyData", 0,
+                        "ffffffff=" + Moments::FromMilliseconds(Moments::NowMilliseconds())});
     });
     const std::string theirs = ReadBytes(DataFile);
     ASSERT_TRUE(
@@ -369,24 +370,21 @@ TEST_F(SeveralComputers, AMergeThatBringsNothingNewWritesNothing)
     EXPECT_EQ(ReadBytes(DataFile), theirs);
 }
 
-// Each history can be written; both together cannot: the copy is refused
-// before anything of it reaches the database.
+// Each copy can be written; together they hold more login ids than a file
+// can: the copy is refused before anything of it reaches the database.
 TEST_F(SeveralComputers, AConflictCopyWhoseMergeCouldNotBeSavedIsLeftAndNamed)
 {
-    const auto history = [](char device) {
-        wxString version;
-        for (int i = 0; i < 270; ++i) {
-            version << (version.empty() ? "" : " ") << wxString::Format("%c%07d", device, i)
-                    << "=2026-12-01T09:00:00.000Z";
+    const auto addLoginIds = [](DataFileSnapshot& s, char prefix) {
+        for (int i = 0; i < 6000; ++i) {
+            s.LoginIds.push_back(wxString::Format("%c%05d", prefix, i));
         }
-        return version;
     };
     DataFileSnapshot start = Snapshot("pw", 2);
-    start.Sites[0].Version = history('a');
+    DataFileSnapshot copy = start;
+    addLoginIds(start, 'a');
     WriteDataFile(start);
     const wxString copyPath = DataFolder + "/Clavorium (conflicted copy 2026-12-01 090000).ini";
-    DataFileSnapshot copy = start;
-    copy.Sites[0].Version = history('b');
+    addLoginIds(copy, 'b');
     copy.Sites[0].UserPassword = "from the copy";
     BlowfishContext context;
     BlowfishInit(context, 0, 0);
