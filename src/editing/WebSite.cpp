@@ -162,6 +162,8 @@ void WebSite::CreateControls()
     AvailableIdsList = new wxListBox(idsBox->GetStaticBox(), ID_WEBSITE_AVAILABLE_IDS,
                                      wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
     NameAfterLabel(AvailableIdsList, idsBox->GetStaticBox());
+    // Tab on from the login id must not replace it with the first id.
+    KeepSelectionOnFocus(AvailableIdsList);
     idsBox->Add(AvailableIdsList, 1, wxEXPAND | wxALL, 5);
     grid->Add(idsBox, cell(2, 2), wxGBSpan(4, 1), wxALL, 5);
 

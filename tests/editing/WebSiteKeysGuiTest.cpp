@@ -1,0 +1,88 @@
+// The website form driven by the keyboard alone.
+#include "GuiHarness.h"
+#include "WebSite.h"
+#include "WorkingDatabase.h"
+
+#include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+const wxString Me = "me@example.com";
+
+wxTextCtrl* Field(wxWindow* dialog, int id)
+{
+    return gui::Find<wxTextCtrl>(dialog, id);
+}
+
+class WebSiteKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Db.Open();
+        Db.InsertNewSite(
+            {"Shop", "https://shop.example.com", Me, "s3cret", "2024-03-05T14:07:09", "EmptyData"});
+        Db.AddLoginId(Me);
+        Known = {"alice@example.com", Me};
+    }
+
+    WebSiteDTX Dtx(const wxString& mode, const wxString& site = wxString())
+    {
+        WebSiteDTX dtx;
+        dtx.Database = &Db;
+        dtx.Title = "Clavorium - test";
+        dtx.OwnerX = 1200;
+        dtx.Mode = mode;
+        dtx.KnownLoginIds = &Known;
+        dtx.SiteName = site;
+        return dtx;
+    }
+
+    // Runs the dialog with the keyboard given to it; action drives it and may end it.
+    int Run(const WebSiteDTX& dtx, const std::function<void(wxDialog*)>& action)
+    {
+        Script.Then([&](wxDialog* d) {
+            gui::GiveKeyboard(d);
+            action(d);
+            if (d->IsModal()) {
+                d->EndModal(wxID_CANCEL);
+            }
+        });
+        WebSite dialog(nullptr);
+        dialog.SetData(dtx);
+        return dialog.ShowModal();
+    }
+
+    WorkingDatabase Db;
+    std::vector<wxString> Known;
+    gui::ModalScript Script;
+};
+
+TEST_F(WebSiteKeys, TabFromTheLoginIdKeepsWhatWasTyped)
+{
+    Run(Dtx(WebSiteNewMode), [&](wxDialog* d) {
+        wxTextCtrl* loginId = Field(d, ID_WEBSITE_LOGIN_ID);
+        auto* ids = gui::Find<wxListBox>(d, ID_WEBSITE_AVAILABLE_IDS);
+        gui::Type(loginId, "typed@example.com");
+        loginId->SetFocus();
+        ASSERT_TRUE(gui::FocusOn(loginId));
+        gui::Press(loginId, GDK_KEY_Tab);
+        ASSERT_TRUE(gui::FocusOn(ids));
+        gui::Pump(50);
+        EXPECT_EQ(loginId->GetValue(), "typed@example.com");
+        EXPECT_EQ(ids->GetSelection(), wxNOT_FOUND);
+        // A row picked on purpose still gives its id.
+        gui::Press(ids, GDK_KEY_Down);
+        EXPECT_NE(ids->GetSelection(), wxNOT_FOUND);
+        EXPECT_EQ(loginId->GetValue(), ids->GetStringSelection());
+    });
+}
+
+}  // namespace
