@@ -138,6 +138,10 @@ void Settings::CreateControls()
 
     LagField = addField(ID_SETTINGS_LAG, _("Application remains active after password is erased"));
 
+    ProblemText = new wxStaticText(this, ID_SETTINGS_PROBLEM, wxString());
+    ProblemText->SetForegroundColour(wxColour(176, 0, 0));
+    top->Add(ProblemText, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT, 10);
+
     HideMessageCheck = new wxCheckBox(this, ID_SETTINGS_HIDE_MESSAGE,
                                       _("Do not display 'Password not available'"));
     top->Add(HideMessageCheck, 0, wxALIGN_RIGHT | wxALL, 10);
@@ -193,26 +197,37 @@ void Settings::FitToFont()
 
 void Settings::ShowProblem(const wxString& problem)
 {
-    if (problem.empty()) {
-        OkButton->Enable();
-    } else {
-        ShowMessage(this, problem);
-        OkButton->Disable();
+    OkButton->Enable(problem.empty());
+    if (ProblemText->GetLabel() != problem) {
+        ProblemText->SetLabel(problem);
+        SetAccessibleName(ProblemText, problem);
+        Layout();
+        Fit();
+        SetPosition(wxPoint(Data.OwnerX - GetSize().x, GetPosition().y));
     }
+}
+
+void Settings::CheckDelays(bool shutdownChanged)
+{
+    const ParsedSeconds shutdown = ParseSeconds(ShutdownField->GetValue());
+    const ParsedSeconds erase = ParseSeconds(EraseField->GetValue());
+    ShutdownSeconds = shutdown.Value;
+    EraseSeconds = erase.Value;
+    // Judged again together: fixing one field may mend the other's problem.
+    const wxString shutdownProblem = ShutdownFieldProblem(shutdown, EraseSeconds);
+    const wxString eraseProblem = EraseFieldProblem(ShutdownSeconds, erase);
+    const wxString& first = shutdownChanged ? shutdownProblem : eraseProblem;
+    ShowProblem(!first.empty() ? first : (shutdownChanged ? eraseProblem : shutdownProblem));
 }
 
 void Settings::OnShutdownSecondsText(wxCommandEvent& WXUNUSED(event))
 {
-    const ParsedSeconds shutdown = ParseSeconds(ShutdownField->GetValue());
-    ShutdownSeconds = shutdown.Value;
-    ShowProblem(ShutdownFieldProblem(shutdown, EraseSeconds));
+    CheckDelays(true);
 }
 
 void Settings::OnEraseSecondsText(wxCommandEvent& WXUNUSED(event))
 {
-    const ParsedSeconds erase = ParseSeconds(EraseField->GetValue());
-    EraseSeconds = erase.Value;
-    ShowProblem(EraseFieldProblem(ShutdownSeconds, erase));
+    CheckDelays(false);
 }
 
 void Settings::OnSettingsOk(wxCommandEvent& WXUNUSED(event))

@@ -14,6 +14,7 @@
 class wxButton;
 class wxCheckBox;
 class wxCommandEvent;
+class wxStaticText;
 class wxTextCtrl;
 
 enum SettingsWindowId {
@@ -23,6 +24,7 @@ enum SettingsWindowId {
     ID_SETTINGS_HIDE_MESSAGE = 10064,
     ID_SETTINGS_LAG = 10065,
     ID_SETTINGS_PROTECT = 10066,
+    ID_SETTINGS_PROBLEM = 10067,
 };
 
 // The accepted range of every delay, in seconds.
@@ -90,7 +92,11 @@ public:
 private:
     void CreateControls();
     void FitToFont();
+    // Shown beside the fields, never in a box: a box would take the keys
+    // meant for the field.
     void ShowProblem(const wxString& problem);
+    // The problem of the field just changed, else of the other one.
+    void CheckDelays(bool shutdownChanged);
 
     void OnShutdownSecondsText(wxCommandEvent& event);
     void OnEraseSecondsText(wxCommandEvent& event);
@@ -106,6 +112,7 @@ private:
     wxTextCtrl* ShutdownField = nullptr;
     wxTextCtrl* EraseField = nullptr;
     wxTextCtrl* LagField = nullptr;
+    wxStaticText* ProblemText = nullptr;
     wxCheckBox* HideMessageCheck = nullptr;
     wxCheckBox* ProtectCheck = nullptr;
     wxButton* OkButton = nullptr;
