@@ -11,6 +11,7 @@
 #include <wx/gbsizer.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -92,6 +93,7 @@ wxBEGIN_EVENT_TABLE(WebSite, wxDialog)
     EVT_BUTTON(ID_WEBSITE_GENERATE, WebSite::OnGenerateClick)
     EVT_TEXT(ID_WEBSITE_ADDITIONAL_DATA, WebSite::OnLoginIdText)
     EVT_BUTTON(wxID_OK, WebSite::OnOkClick)
+    EVT_BUTTON(wxID_CANCEL, WebSite::OnCancelClick)
     EVT_TIMER(ID_WEBSITE_TIMER, WebSite::OnCopyNoticeTimer)
     EVT_TEXT(ID_WEBSITE_CODE_KEY, WebSite::OnCodeKeyText)
     EVT_TIMER(ID_WEBSITE_CODE_TIMER, WebSite::OnCodeTimer)
@@ -315,6 +317,7 @@ bool WebSite::TransferDataToWindow()
     Fit();
     Move(std::max(0, Data.OwnerX - GetSize().GetWidth() - 25), GetPosition().y);
 
+    ShownTexts = EditableTexts();
     ShowCurrentCode();
     CodeTimer.Start(1000);
     CopyNoticeTimer.StartOnce(100);
@@ -552,6 +555,26 @@ void WebSite::OnOkClick(wxCommandEvent& WXUNUSED(event))
         Data.KnownLoginIds->push_back(loginId);
     }
     EndModal(wxID_OK);
+}
+
+std::vector<wxString> WebSite::EditableTexts() const
+{
+    return {NameField->GetValue(),           UrlField->GetValue(),
+            LoginIdField->GetValue(),        PasswordField->GetValue(),
+            AdditionalDataField->GetValue(), CodeKeyField->GetValue()};
+}
+
+void WebSite::OnCancelClick(wxCommandEvent& WXUNUSED(event))
+{
+    if (EditableTexts() != ShownTexts) {
+        wxMessageDialog question(this, _("Discard the changes made to this site?"), "Message",
+                                 wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE);
+        question.SetYesNoLabels(_("&Discard"), _("&Keep editing"));
+        if (question.ShowModal() != wxID_YES) {
+            return;
+        }
+    }
+    EndModal(wxID_CANCEL);
 }
 
 bool WebSite::SaveSite(const wxString& loginId, bool newLoginId)

@@ -144,6 +144,10 @@ private:
     // The additional data as stored: the notes and the one-time code key's line.
     wxString StoredAdditionalData() const;
     void OnOkClick(wxCommandEvent& event);
+    // Escape, the close box and Cancel: asks before what was typed is thrown away.
+    void OnCancelClick(wxCommandEvent& event);
+    // What the user may have changed, field by field.
+    std::vector<wxString> EditableTexts() const;
 
     WebSiteDTX Data;
     WorkingDatabase* Database = nullptr;
@@ -155,6 +159,7 @@ private:
     wxTimer CopyNoticeTimer{this, ID_WEBSITE_TIMER};
     wxTimer CodeTimer{this, ID_WEBSITE_CODE_TIMER};
     wxString UrlCharacters;
+    std::vector<wxString> ShownTexts;  // EditableTexts() as the dialog opened
 
     wxTextCtrl* NameField = nullptr;
     wxTextCtrl* UrlField = nullptr;

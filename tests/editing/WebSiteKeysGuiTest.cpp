@@ -85,4 +85,40 @@ TEST_F(WebSiteKeys, TabFromTheLoginIdKeepsWhatWasTyped)
     });
 }
 
+TEST_F(WebSiteKeys, EscapeAsksBeforeAFilledFormIsThrownAway)
+{
+    Script.Then([](wxDialog* d) {
+        gui::GiveKeyboard(d);
+        gui::Type(Field(d, ID_WEBSITE_NAME), "Mail");
+        gui::Type(Field(d, ID_WEBSITE_PASSWORD), "typed");
+        Field(d, ID_WEBSITE_PASSWORD)->SetFocus();
+        ASSERT_TRUE(gui::FocusOn(Field(d, ID_WEBSITE_PASSWORD)));
+        gui::Press(d, GDK_KEY_Escape);  // "Keep editing"
+        EXPECT_TRUE(d->IsModal());
+        EXPECT_EQ(Field(d, ID_WEBSITE_PASSWORD)->GetValue(), "typed");
+        gui::Press(d, GDK_KEY_Escape);  // "Discard"
+        EXPECT_FALSE(d->IsModal());
+        if (d->IsModal()) {
+            d->EndModal(wxID_CANCEL);
+        }
+    });
+    Script.Answer(wxID_NO).Answer(wxID_YES);
+    WebSite dialog(nullptr);
+    dialog.SetData(Dtx(WebSiteNewMode));
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(Script.MessageTexts(),
+              (std::vector<wxString>(2, "Discard the changes made to this site?")));
+    EXPECT_FALSE(Db.ReadSite("Mail"));
+}
+
+TEST_F(WebSiteKeys, EscapeClosesAFormLeftAsItOpened)
+{
+    const int result = Run(Dtx(WebSiteModifyMode, "Shop"), [](wxDialog* d) {
+        gui::Press(d, GDK_KEY_Escape);
+        EXPECT_FALSE(d->IsModal());
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_TRUE(Script.Messages().empty());
+}
+
 }  // namespace
