@@ -12,6 +12,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ClipboardErased, wxDialog);
 
 wxBEGIN_EVENT_TABLE(ClipboardErased, wxDialog)
     EVT_BUTTON(ClipboardErased::ID_OK_BUTTON, ClipboardErased::OnClipboardErasedOk)
+    EVT_CHAR_HOOK(ClipboardErased::OnKey)
 wxEND_EVENT_TABLE();
 
 ClipboardErased::ClipboardErased(wxWindow* parent, wxWindowID id, const wxString& caption,
@@ -58,6 +59,9 @@ void ClipboardErased::CreateControls()
     top->Add(DoNotShowBox, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     auto* ok = new wxButton(this, ID_OK_BUTTON, _("Ok"));
     top->Add(ok, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    // Return closes the notice; it must not tick the box instead.
+    ok->SetDefault();
+    OkButton = ok;
 }
 
 bool ClipboardErased::TransferDataToWindow()
@@ -66,6 +70,7 @@ bool ClipboardErased::TransferDataToWindow()
         ApplyFontRecursively(this, Dtx.Font);
     }
     FitBesideOwner();
+    OkButton->SetFocus();
     return true;
 }
 
@@ -81,6 +86,16 @@ void ClipboardErased::PlaceBesideOwner()
     // Beside the main window, so the notice does not cover the site list.
     Move(Dtx.OwnerLeft - GetSize().GetWidth(), GetPosition().y);
     PlacedSize = GetSize();
+}
+
+void ClipboardErased::OnKey(wxKeyEvent& event)
+{
+    // As the close box: the notice goes, the box is not taken.
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        EndModal(wxID_CANCEL);
+        return;
+    }
+    event.Skip();
 }
 
 void ClipboardErased::OnClipboardErasedOk(wxCommandEvent&)
