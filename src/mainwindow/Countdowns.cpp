@@ -132,6 +132,7 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
     EraseCountField->Clear();
     SiteList->SetSelection(wxNOT_FOUND);
     ModifyButton->Disable();
+    ModifyCopyButton->Disable();
     RemoveButton->Disable();
     ConnectLink->Disable();
     SettingsButton->Enable();

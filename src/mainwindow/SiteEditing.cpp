@@ -59,6 +59,10 @@ void Clavorium::OnAddSiteClick(wxCommandEvent&)
 
 void Clavorium::ModifySelectedSite(bool copy)
 {
+    // An empty form of no site could not be saved.
+    if (SelectedLine().empty()) {
+        return;
+    }
     PauseShutdownCountdown();
     CancelPendingCopy();
 
