@@ -489,6 +489,8 @@ void AppPassword::ClearNewPasswords()
     RepeatText.clear();
     ActiveRow2->ChangeValue(wxEmptyString);
     ActiveRow3->ChangeValue(wxEmptyString);
+    // Both are typed again, the first one first.
+    ActiveRow2->SetFocus();
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(PasswordError, wxDialog);
