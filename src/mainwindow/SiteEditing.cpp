@@ -113,8 +113,10 @@ void Clavorium::OnRemoveSiteClick(wxCommandEvent&)
     if (line != wxNOT_FOUND) {
         const wxString name = SiteList->GetString(line);
         const wxString text = FillPlaceholders(_("Confirm removal of site '*'"), name);
+        // Two answers, and Return keeps the site.
         wxMessageDialog question(nullptr, text + _("?"), _("Remove site"),
-                                 wxYES_NO | wxCANCEL | wxICON_QUESTION);
+                                 wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        question.SetYesNoLabels(_("&Remove"), _("&Cancel"));
         if (question.ShowModal() == wxID_YES) {
             try {
                 WorkingDb.RemoveSite(name);
