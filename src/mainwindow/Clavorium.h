@@ -301,7 +301,9 @@ private:
     void OnSync(wxCommandEvent& event);
     bool ChooseReferenceFile();
     ApplyOutcome CompareAndApply();
-    void RunSyncReport();
+    // True when the user keeps what the run did (OK), false for Cancel.
+    bool RunSyncReport();
+    bool IdenticalSets() const;
     void EndSync(bool save);
     void OnUpdateTimer(wxTimerEvent& event);
     void OnPrint(wxCommandEvent& event);
