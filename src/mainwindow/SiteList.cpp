@@ -343,6 +343,14 @@ void Clavorium::SelectSite()
     ShowCodeOf(read ? name : wxString());
     Fit();
     Layout();
+    // The new layout can leave the row the keys chose (Home, End) out of
+    // view: the site on the clipboard is the one the user sees.
+    const int line = SiteList->GetSelection();
+    CallAfter([this, line] {
+        if (SiteList->GetSelection() == line) {
+            SiteList->ScrollToLine(line);
+        }
+    });
     PauseShutdownCountdown();
     RestartShutdownCountdown();
 }

@@ -281,6 +281,21 @@ void SiteListView::SetFirstItem(int line)
 #endif
 }
 
+void SiteListView::ScrollToLine(int line)
+{
+    if (line < 0 || line >= static_cast<int>(GetCount())) {
+        return;
+    }
+    KnowUpTo(line);
+#ifdef __WXGTK__
+    GtkTreePath* path = gtk_tree_path_new_from_indices(line, -1);
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(GtkGetTreeView()), path, nullptr, FALSE, 0.0F, 0.0F);
+    gtk_tree_path_free(path);
+#else
+    EnsureVisible(Model->GetItem(static_cast<unsigned>(line)));
+#endif
+}
+
 int SiteListView::GetTopLine() const
 {
     const wxDataViewItem item = GetTopItem();

@@ -111,6 +111,8 @@ public:
     void SetSelection(int line);
     // Scrolls so that line is the first one shown.
     void SetFirstItem(int line);
+    // Scrolls as little as needed to bring line into view.
+    void ScrollToLine(int line);
     // The first line shown, or wxNOT_FOUND when the list is empty.
     int GetTopLine() const;
 
