@@ -47,12 +47,12 @@ void PasswordCheckUp::CreateControls()
     // Nothing leaves the machine unless one of these is pressed, each time.
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     top->Add(row, 0, wxEXPAND | wxALL, 10);
-    row->Add(new wxButton(this, ID_CHECK_UP_ONLINE, _("Look up breaches online")), 0,
+    row->Add(new wxButton(this, ID_CHECK_UP_ONLINE, _("Look up breaches &online")), 0,
              wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    row->Add(new wxButton(this, ID_CHECK_UP_FILE, _("Look up breaches in a file...")), 0,
+    row->Add(new wxButton(this, ID_CHECK_UP_FILE, _("Look up breaches in a &file...")), 0,
              wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->AddStretchSpacer();
-    row->Add(new wxButton(this, wxID_CANCEL, _("Close")), 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(new wxButton(this, wxID_CANCEL, _("&Close")), 0, wxALIGN_CENTER_VERTICAL);
     Bind(wxEVT_BUTTON, &PasswordCheckUp::OnOnlineClick, this, ID_CHECK_UP_ONLINE);
     Bind(wxEVT_BUTTON, &PasswordCheckUp::OnFileClick, this, ID_CHECK_UP_FILE);
     FindingList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &PasswordCheckUp::OnRowActivated, this);

@@ -75,9 +75,9 @@ void LoginIds::CreateControls()
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     top->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    AddButton = new wxButton(this, ID_LOGINIDS_ADD, _("Add"));
-    ModifyButton = new wxButton(this, ID_LOGINIDS_MODIFY, _("Modify"));
-    DeleteButton = new wxButton(this, ID_LOGINIDS_DELETE, _("Delete"));
+    AddButton = new wxButton(this, ID_LOGINIDS_ADD, _("&Add"));
+    ModifyButton = new wxButton(this, ID_LOGINIDS_MODIFY, _("&Modify"));
+    DeleteButton = new wxButton(this, ID_LOGINIDS_DELETE, _("&Delete"));
     for (wxButton* button : {AddButton, ModifyButton, DeleteButton}) {
         button->Disable();
         row->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

@@ -133,7 +133,7 @@ void WebSite::CreateControls()
     const int field = wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL;
     const auto cell = [](int row, int column) { return wxGBPosition(row, column); };
 
-    auto* nameLabel = new wxStaticText(this, wxID_STATIC, _("Website name (ie: Le Monde)"));
+    auto* nameLabel = new wxStaticText(this, wxID_STATIC, _("&Website name (e.g. Le Monde)"));
     grid->Add(nameLabel, cell(0, 0), wxDefaultSpan, label, 5);
     NameField =
         new wxTextCtrl(this, ID_WEBSITE_NAME, wxString(), wxDefaultPosition, wxSize(200, -1));
@@ -142,7 +142,7 @@ void WebSite::CreateControls()
     grid->Add(NameField, cell(0, 1), wxDefaultSpan, field, 5);
 
     auto* urlLabel = new wxStaticText(
-        this, wxID_STATIC, _("Website Internet address (URL)\n(Copy from browser and paste)"));
+        this, wxID_STATIC, _("Website Internet address (&URL)\n(Copy from browser and paste)"));
     grid->Add(urlLabel, cell(1, 0), wxDefaultSpan, label, 5);
     UrlField = new wxTextCtrl(this, ID_WEBSITE_URL, wxString(), wxDefaultPosition, wxSize(400, -1));
     NameAfterLabel(UrlField, urlLabel);
@@ -152,7 +152,7 @@ void WebSite::CreateControls()
     TestUrlLink->Hide();
 
     auto* loginIdLabel =
-        new wxStaticText(this, wxID_STATIC, _("Login Id (ie: ") + "jane.doe@example.com" + ")");
+        new wxStaticText(this, wxID_STATIC, _("&Login Id (e.g. ") + "jane.doe@example.com" + ")");
     grid->Add(loginIdLabel, cell(2, 0), wxDefaultSpan, label, 5);
     LoginIdField =
         new wxTextCtrl(this, ID_WEBSITE_LOGIN_ID, wxString(), wxDefaultPosition, wxSize(400, -1));
@@ -174,7 +174,7 @@ void WebSite::CreateControls()
     labelPanel->SetBackgroundColour(PasswordColour);
     auto* labelSizer = new wxBoxSizer(wxVERTICAL);
     labelPanel->SetSizer(labelSizer);
-    auto* passwordLabel = new wxStaticText(labelPanel, wxID_STATIC, _("Password"));
+    auto* passwordLabel = new wxStaticText(labelPanel, wxID_STATIC, _("&Password"));
     labelSizer->Add(passwordLabel, 0, wxALIGN_CENTER, 0);
     // Only colour behind a label: the keyboard has nothing to do there.
     KeepOutOfFocus(labelPanel);
@@ -205,19 +205,19 @@ void WebSite::CreateControls()
     auto* generated = new wxStaticBoxSizer(wxHORIZONTAL, passwordPanel, _("Computer-generated"));
     groups->Add(generated, 0, wxEXPAND | wxALL, 5);
     Length20Radio =
-        new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_20, _("20 characters"),
+        new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_20, _("&20 characters"),
                           wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     Length20Radio->SetValue(true);
     generated->Add(Length20Radio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     Length36Radio =
-        new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_36, _("36 characters"));
+        new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_36, _("&36 characters"));
     Length36Radio->SetValue(false);
     generated->Add(Length36Radio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    generated->Add(new wxButton(generated->GetStaticBox(), ID_WEBSITE_GENERATE, _("Generate")), 0,
+    generated->Add(new wxButton(generated->GetStaticBox(), ID_WEBSITE_GENERATE, _("&Generate")), 0,
                    wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(passwordPanel, cell(3, 1), wxDefaultSpan, field, 5);
 
-    auto* additionalLabel = new wxStaticText(this, wxID_STATIC, _("Additional data (optional)"));
+    auto* additionalLabel = new wxStaticText(this, wxID_STATIC, _("A&dditional data (optional)"));
     grid->Add(additionalLabel, cell(4, 0), wxDefaultSpan, label, 5);
     AdditionalDataField = new wxTextCtrl(this, ID_WEBSITE_ADDITIONAL_DATA, wxString(),
                                          wxDefaultPosition, wxSize(218, 80), wxTE_MULTILINE);
@@ -225,7 +225,7 @@ void WebSite::CreateControls()
     grid->Add(AdditionalDataField, cell(4, 1), wxDefaultSpan, field, 5);
 
     // The key is kept as the "TOTP:" line of the additional data, as imports write it.
-    auto* codeKeyLabel = new wxStaticText(this, wxID_STATIC, _("One-time code key"));
+    auto* codeKeyLabel = new wxStaticText(this, wxID_STATIC, _("One-time code &key"));
     grid->Add(codeKeyLabel, cell(5, 0), wxDefaultSpan, label, 5);
     auto* codeRow = new wxBoxSizer(wxHORIZONTAL);
     CodeKeyField =
@@ -241,7 +241,7 @@ void WebSite::CreateControls()
     codeRow->Add(CurrentCodeField, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     grid->Add(codeRow, cell(5, 1), wxDefaultSpan, field, 5);
 
-    auto* timeStampLabel = new wxStaticText(this, wxID_STATIC, _("Last modification date"));
+    auto* timeStampLabel = new wxStaticText(this, wxID_STATIC, _("Last &modification date"));
     grid->Add(timeStampLabel, cell(6, 0), wxDefaultSpan, label, 5);
     TimeStampField = new wxTextCtrl(this, ID_WEBSITE_TIME_STAMP, wxString(), wxDefaultPosition,
                                     wxSize(200, -1), wxTE_READONLY);
@@ -249,9 +249,9 @@ void WebSite::CreateControls()
     grid->Add(TimeStampField, cell(6, 1), wxDefaultSpan, field, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
-    OkButton = new wxButton(this, wxID_OK, _("OK"));
+    OkButton = new wxButton(this, wxID_OK, _("&OK"));
     buttons->AddButton(OkButton);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
     buttons->Realize();
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     // Return in a single-line field accepts, once OK is enabled.

@@ -54,10 +54,11 @@ void ClipboardErased::CreateControls()
         wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     top->Add(text, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     top->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    DoNotShowBox = new wxCheckBox(this, ID_DO_NOT_SHOW, _("Do not display anymore (see Settings)"));
+    DoNotShowBox =
+        new wxCheckBox(this, ID_DO_NOT_SHOW, _("&Do not display anymore (see Settings)"));
     DoNotShowBox->SetValue(false);
     top->Add(DoNotShowBox, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* ok = new wxButton(this, ID_OK_BUTTON, _("Ok"));
+    auto* ok = new wxButton(this, ID_OK_BUTTON, _("&OK"));
     top->Add(ok, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     // Return closes the notice; it must not tick the box instead.
     ok->SetDefault();

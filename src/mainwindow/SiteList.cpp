@@ -280,7 +280,7 @@ void Clavorium::ApplyAutoConnectLabels()
         ConnectLink->Show();
         PasteLoginIdLabel->SetLabel(PasteLabelText);
         CopyPasswordButton->SetLabel(CopyButtonText);
-        CopyCodeButton->SetLabel(_("4. Copy one-time code"));
+        CopyCodeButton->SetLabel(_("4. Copy one-&time code"));
     } else {
         ConnectLink->Hide();
         wxString paste = PasteLabelText;
@@ -289,7 +289,7 @@ void Clavorium::ApplyAutoConnectLabels()
         copy.Replace("3.", "2.");
         PasteLoginIdLabel->SetLabel(paste);
         CopyPasswordButton->SetLabel(copy);
-        wxString code = _("4. Copy one-time code");
+        wxString code = _("4. Copy one-&time code");
         code.Replace("4.", "3.");
         CopyCodeButton->SetLabel(code);
     }

@@ -130,31 +130,31 @@ void Settings::CreateControls()
         return field;
     };
 
-    ShutdownField = addField(ID_SETTINGS_SHUTDOWN, _("Application shuts down"));
+    ShutdownField = addField(ID_SETTINGS_SHUTDOWN, _("Application &shuts down"));
     ShutdownField->SetBackgroundColour(wxColour(255, 0, 0));
 
-    EraseField = addField(ID_SETTINGS_ERASE, _("Password becomes unavailable for pasting"));
+    EraseField = addField(ID_SETTINGS_ERASE, _("Password becomes &unavailable for pasting"));
     EraseField->SetBackgroundColour(wxColour(202, 255, 149));
 
-    LagField = addField(ID_SETTINGS_LAG, _("Application remains active after password is erased"));
+    LagField = addField(ID_SETTINGS_LAG, _("Application remains &active after password is erased"));
 
     ProblemText = new wxStaticText(this, ID_SETTINGS_PROBLEM, wxString());
     ProblemText->SetForegroundColour(wxColour(176, 0, 0));
     top->Add(ProblemText, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT, 10);
 
     HideMessageCheck = new wxCheckBox(this, ID_SETTINGS_HIDE_MESSAGE,
-                                      _("Do not display 'Password not available'"));
+                                      _("Do not &display 'Password not available'"));
     top->Add(HideMessageCheck, 0, wxALIGN_RIGHT | wxALL, 10);
 
     ProtectCheck = new wxCheckBox(this, ID_SETTINGS_PROTECT,
-                                  _("Protect the data file with the application password"));
+                                  _("&Protect the data file with the application password"));
     SetAccessibleName(ProtectCheck, ProtectCheck->GetLabel());
     top->Add(ProtectCheck, 0, wxALIGN_LEFT | wxALL, 10);
 
     auto* buttons = new wxStdDialogButtonSizer;
-    OkButton = new wxButton(this, wxID_OK, _("OK"));
+    OkButton = new wxButton(this, wxID_OK, _("&OK"));
     buttons->AddButton(OkButton);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
     buttons->Realize();
     // Return in a field accepts, unless a field's problem disabled OK.
     OkButton->SetDefault();

@@ -60,10 +60,10 @@ void GuestFile::CreateControls()
     top->Add(FolderPicker, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
-    OkButton = new wxButton(this, wxID_OK, _("OK"));
+    OkButton = new wxButton(this, wxID_OK, _("&OK"));
     OkButton->Disable();
     buttons->AddButton(OkButton);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
     buttons->Realize();
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
@@ -75,7 +75,7 @@ void GuestFile::CreateControls()
 bool GuestFile::TransferDataToWindow()
 {
     SetTitle(_("Select the reference ClavoriumData folder"));
-    FolderPicker->GetPickerCtrl()->SetLabel(_("Browse"));
+    FolderPicker->GetPickerCtrl()->SetLabel(_("&Browse"));
     const bool done = wxDialog::TransferDataToWindow();
     GetSizer()->SetSizeHints(this);
     CentreOnParentInWorkArea(this);

@@ -94,9 +94,9 @@ void SyncReport::CreateControls()
     localOnly->Add(LocalOnlyList, 1, wxEXPAND | wxALL, 5);
     auto* actions = new wxBoxSizer(wxHORIZONTAL);
     localOnly->Add(actions, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    actions->Add(new wxButton(this, ID_SYNCREPORT_SELECT_ALL, _("Select all")), 0,
+    actions->Add(new wxButton(this, ID_SYNCREPORT_SELECT_ALL, _("Select &all")), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    actions->Add(new wxButton(this, ID_SYNCREPORT_DELETE, _("Delete")), 0,
+    actions->Add(new wxButton(this, ID_SYNCREPORT_DELETE, _("&Delete")), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;

@@ -262,6 +262,13 @@ void NameAfterLabel(wxWindow* control, const wxWindow* label)
     wxString name = wxControl::RemoveMnemonics(label->GetLabel());
     name.Replace("\n", " ");
     SetAccessibleName(control, name.Strip(wxString::both));
+#ifdef __WXGTK__
+    // The label's mnemonic (Alt and its underlined letter) moves to the control.
+    GtkWidget* text = label->GetHandle();
+    if (text != nullptr && GTK_IS_LABEL(text)) {
+        gtk_label_set_mnemonic_widget(GTK_LABEL(text), FocusPart(control));
+    }
+#endif
 }
 
 wxString AccessibleName(wxWindow* window)

@@ -110,10 +110,10 @@ TEST_F(ClipboardErasedNotice, SitsLeftOfTheMainWindowWithItsTexts)
         EXPECT_EQ(d->GetClientSize(), d->GetSizer()->GetMinSize());
         const wxRect frame = d->GetRect();
         EXPECT_EQ(frame.GetRight() + 1, Owner->GetPosition().x);
-        EXPECT_EQ(DoNotShow(d)->GetLabel(), "Do not display anymore (see Settings)");
+        EXPECT_EQ(DoNotShow(d)->GetLabel(), "&Do not display anymore (see Settings)");
         EXPECT_EQ(DoNotShow(d)->GetFont().GetPointSize(), 12);
         auto* ok = gui::Find<wxButton>(d, ClipboardErased::ID_OK_BUTTON);
-        EXPECT_EQ(ok->GetLabel(), "Ok");
+        EXPECT_EQ(ok->GetLabel(), "&OK");
         auto* text = gui::Find<wxStaticText>(d, wxID_STATIC);
         EXPECT_EQ(text->GetLabel(),
                   "Password copy no longer available for pasting.\n\nReclick button 'Click here "
