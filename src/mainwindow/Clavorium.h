@@ -176,6 +176,11 @@ private:
     void SetUpLocale();
     void SetUpHelp();
     void CloseHelp();
+    // Whether the help viewer is on screen: the red box waits meanwhile.
+    bool HelpShown() const;
+    // Keeps the viewer above this stay-on-top window; Escape closes it and
+    // its close gives the red box its full time again.
+    void KeepHelpInFront();
     void CreateControls();
     void ComputeVisibleLines();
     bool CheckSingleInstance();
@@ -355,6 +360,7 @@ private:
     wxString LanguageFolder;
     wxString HelpBookPath;
     std::unique_ptr<wxHtmlHelpController> HelpController;
+    wxWindow* WatchedHelpFrame = nullptr;  // the viewer KeepHelpInFront has set up
 
     // Program identity
     const wxString ProductName = "Clavorium";

@@ -158,6 +158,10 @@ void Clavorium::OnKeepOpenClick(wxCommandEvent&)
 
 void Clavorium::OnShutdownTimer(wxTimerEvent&)
 {
+    // Reading the help is using the program: the red box waits.
+    if (HelpShown()) {
+        return;
+    }
     if (ShutdownCountdown > 0) {
         --ShutdownCountdown;
         ShowShutdownCountdown();

@@ -37,6 +37,7 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_BUTTON(ID_SETTINGS, Clavorium::OnSettings)
     EVT_BUTTON(ID_SYNC, Clavorium::OnSync)
     EVT_BUTTON(ID_HELP, Clavorium::OnHelp)
+    EVT_MENU(ID_HELP, Clavorium::OnHelp)  // F1
     EVT_CHECKBOX(ID_AUTO_CONNECT, Clavorium::OnAutoConnectClick)
     EVT_HYPERLINK(ID_CONNECT_LINK, Clavorium::OnConnectLinkClick)
     EVT_BUTTON(ID_COPY_PASSWORD, Clavorium::OnCopyPasswordClick)
@@ -138,8 +139,9 @@ void Clavorium::CreateControls()
     FindField->Bind(wxEVT_LEFT_DOWN, &Clavorium::OnFindClick, this);
     findRow->Add(FindField, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
     findRow->Add(LettersButton, 0, wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 0);
-    wxAcceleratorEntry findKey(wxACCEL_CTRL, 'F', ID_FIND_FIELD);
-    SetAcceleratorTable(wxAcceleratorTable(1, &findKey));
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'F', ID_FIND_FIELD},
+                                 {wxACCEL_NORMAL, WXK_F1, ID_HELP}};
+    SetAcceleratorTable(wxAcceleratorTable(2, keys));
 
     ReferenceList = new wxListBox(this, ID_REFERENCE_LIST, wxDefaultPosition, wxSize(-1, 350), 0,
                                   nullptr, wxLB_SINGLE);
