@@ -288,6 +288,8 @@ private:
     void HideCode();
     void ShowCodeSeconds();
     void OnShowPasswordRightClick(wxMouseEvent& event);
+    // The context menu key (or Shift+F10) on the button does what a right click does.
+    void OnShowPasswordKey(wxKeyEvent& event);
     void OnKeepOpenClick(wxCommandEvent& event);
     void OnQuitClick(wxCommandEvent& event);
     void OnEraseTimer(wxTimerEvent& event);

@@ -314,6 +314,7 @@ void Clavorium::CreateControls()
     }
 
     CopyPasswordButton->Bind(wxEVT_RIGHT_UP, &Clavorium::OnShowPasswordRightClick, this);
+    CopyPasswordButton->Bind(wxEVT_KEY_DOWN, &Clavorium::OnShowPasswordKey, this);
 
     TopSizer->Fit(this);
     Layout();

@@ -157,6 +157,17 @@ void Clavorium::OnShowPasswordRightClick(wxMouseEvent&)
     // Not skipped: the click stays away from the button.
 }
 
+void Clavorium::OnShowPasswordKey(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key != WXK_MENU && !(key == WXK_F10 && event.ShiftDown())) {
+        event.Skip();
+        return;
+    }
+    wxMouseEvent click(wxEVT_RIGHT_UP);
+    OnShowPasswordRightClick(click);
+}
+
 void Clavorium::OnLoginIdsClick(wxCommandEvent&)
 {
     LoginIdsDTX dtx;

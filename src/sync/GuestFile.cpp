@@ -70,6 +70,20 @@ void GuestFile::CreateControls()
     if (wxTextCtrl* field = FolderPicker->GetTextCtrl()) {
         SetAccessibleName(field, _("Reference folder"));
     }
+    OkButton->SetDefault();
+    // The picker's field keeps Return to itself: accept a typed folder here.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        const wxWindow* field = FolderPicker->GetTextCtrl();
+        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && field != nullptr &&
+            FindFocus() == field && OkButton->IsEnabled()) {
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(OkButton);
+            OkButton->GetEventHandler()->ProcessEvent(ok);
+            return;
+        }
+        event.Skip();
+    });
 }
 
 bool GuestFile::TransferDataToWindow()
