@@ -308,6 +308,37 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, "", ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+struct UriCase {
+    const char* Name;
+    const char* Stored;
+    const char* ReadBack;
+};
+
+class BitwardenAddresses : public ::testing::TestWithParam<UriCase> {};
+
+// Found by fuzzing: an address that holds "," before another "scheme://" is
+// one address, and comes back as one, with no "URL:" line.
+TEST_P(BitwardenAddresses, ComeBackAsOneAddress)
+{
+    const UriCase& c = GetParam();
+    const CsvFormat& format = BitwardenFormat();
+    const SiteRecord site{"Shop", c.Stored, "me", "pw", "2026-01-01T10:00:00", "EmptyData", 0};
+    const FormatRow row =
+        ReadFormatRow(MapColumns(format, Split(HeaderText(format))), format.Write(site));
+    EXPECT_EQ(row.Url, c.ReadBack);
+    EXPECT_TRUE(row.Extras.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uris, BitwardenAddresses,
+    ::testing::Values(UriCase{"Plain", "https://shop.example/", "https://shop.example/"},
+                      UriCase{"CommaAlone", "https://shop.example/a,b", "https://shop.example/a,b"},
+                      UriCase{"CommaBeforeAScheme", "https://shop.example/x,y://z",
+                              "https://shop.example/x%2Cy://z"},
+                      UriCase{"TwoWholeAddresses", "https://a.example,https://b.example",
+                              "https://a.example%2Chttps://b.example"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(CsvFormats, SecondsAndMillisecondsGiveTheSameStamp)
 {
     EXPECT_EQ(FormatText::StampFromSeconds("1772355600"),
