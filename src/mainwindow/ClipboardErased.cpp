@@ -49,8 +49,8 @@ void ClipboardErased::CreateControls()
 
     auto* text = new wxStaticText(
         this, wxID_STATIC,
-        _("Password copy no longer available for pasting.\n\nReclick button 'Click here then "
-          "Paste password'\nfor a new copy"),
+        _("Password copy no longer available for pasting.\n\nFor a new copy, click 'Click here "
+          "then Paste password'\nagain"),
         wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     top->Add(text, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     top->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);

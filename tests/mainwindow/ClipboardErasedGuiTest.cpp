@@ -116,8 +116,8 @@ TEST_F(ClipboardErasedNotice, SitsLeftOfTheMainWindowWithItsTexts)
         EXPECT_EQ(ok->GetLabel(), "&OK");
         auto* text = gui::Find<wxStaticText>(d, wxID_STATIC);
         EXPECT_EQ(text->GetLabel(),
-                  "Password copy no longer available for pasting.\n\nReclick button 'Click here "
-                  "then Paste password'\nfor a new copy");
+                  "Password copy no longer available for pasting.\n\nFor a new copy, click 'Click "
+                  "here then Paste password'\nagain");
         gui::Screenshot("clipboard-erased");
         gui::Click(ok);
     });
