@@ -1,5 +1,6 @@
 #include "PasswordCheckUp.h"
 
+#include "DialogPlacement.h"
 #include "UiHelpers.h"
 #include "WipeString.h"
 #include "WorkingDatabase.h"
@@ -61,7 +62,7 @@ void PasswordCheckUp::CreateControls()
 bool PasswordCheckUp::TransferDataToWindow()
 {
     if (Data.Font.IsOk()) {
-        ApplyFontRecursively(this, Data.Font);
+        ApplyFontWithinScreen(this, Data.Font);
     }
     RunCheckUp();
     return wxDialog::TransferDataToWindow();

@@ -1,5 +1,6 @@
 #include "LoginIds.h"
 
+#include "DialogPlacement.h"
 #include "DataFile.h"
 #include "UiHelpers.h"
 
@@ -97,7 +98,7 @@ void LoginIds::CreateControls()
 bool LoginIds::TransferDataToWindow()
 {
     if (Data.Font.IsOk()) {
-        ApplyFontRecursively(this, Data.Font);
+        ApplyFontWithinScreen(this, Data.Font);
     }
     RefillList();
     FitToFont();

@@ -1,6 +1,7 @@
 #include "WebSite.h"
 
 #include "DataFile.h"
+#include "DialogPlacement.h"
 #include "NameFolding.h"
 #include "OneTimeCode.h"
 #include "PasswordGenerator.h"
@@ -313,9 +314,18 @@ bool WebSite::TransferDataToWindow()
     }
 
     SetTitle(Data.Title);
+    if (Data.Font.IsOk()) {
+        ApplyFontWithinScreen(this, Data.Font);
+    }
+    // The box is as wide as its list: without an id yet its caption would be cut.
+    const wxWindow* idsBox = AvailableIdsList->GetParent();
+    const int captionWidth = idsBox->GetTextExtent(idsBox->GetLabel()).x + 24;
+    AvailableIdsList->SetMinSize(
+        wxSize(std::max(AvailableIdsList->GetBestSize().x, captionWidth), -1));
     Layout();
     Fit();
     Move(std::max(0, Data.OwnerX - GetSize().GetWidth() - 25), GetPosition().y);
+    KeepOnScreen(this);
 
     ShownTexts = EditableTexts();
     ShowCurrentCode();

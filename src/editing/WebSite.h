@@ -4,6 +4,7 @@
 #include "SiteNameSet.h"
 
 #include <wx/dialog.h>
+#include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/timer.h>
 
@@ -85,6 +86,8 @@ public:
     SiteNameSet* TakenNames = nullptr;
     int OwnerX = 0;
     int OwnerY = 0;
+    // The main window's font; none keeps the form's own.
+    wxFont Font;
     wxString Mode = WebSiteNewMode;
     wxString Title;
     // In: the site to modify or copy. Out: the name it was saved under.

@@ -1,5 +1,6 @@
 #include "ClipboardErased.h"
 
+#include "DialogPlacement.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
 
@@ -68,7 +69,7 @@ void ClipboardErased::CreateControls()
 bool ClipboardErased::TransferDataToWindow()
 {
     if (Dtx.Font.IsOk()) {
-        ApplyFontRecursively(this, Dtx.Font);
+        ApplyFontWithinScreen(this, Dtx.Font);
     }
     FitBesideOwner();
     OkButton->SetFocus();
@@ -86,6 +87,7 @@ void ClipboardErased::PlaceBesideOwner()
 {
     // Beside the main window, so the notice does not cover the site list.
     Move(Dtx.OwnerLeft - GetSize().GetWidth(), GetPosition().y);
+    KeepOnScreen(this);
     PlacedSize = GetSize();
 }
 

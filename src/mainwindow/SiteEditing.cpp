@@ -30,13 +30,22 @@ WebSiteDTX SiteDialogData(WorkingDatabase& db, std::vector<wxString>& knownLogin
     return dtx;
 }
 
+WebSiteDTX SiteDialogData(WorkingDatabase& db, std::vector<wxString>& knownLoginIds,
+                          SiteNameSet* takenNames, const wxPoint& owner, const wxFont& font)
+{
+    WebSiteDTX dtx = SiteDialogData(db, knownLoginIds, takenNames, owner);
+    dtx.Font = font;
+    return dtx;
+}
+
 }  // namespace
 
 void Clavorium::OnAddSiteClick(wxCommandEvent&)
 {
     PauseShutdownCountdown();
 
-    WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition());
+    WebSiteDTX dtx =
+        SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition(), GetFont());
     dtx.Title = ProductName + _(" - Add a new site");
     dtx.Mode = WebSiteNewMode;
     dtx.IsCopy = false;
@@ -66,7 +75,8 @@ void Clavorium::ModifySelectedSite(bool copy)
     PauseShutdownCountdown();
     CancelPendingCopy();
 
-    WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition());
+    WebSiteDTX dtx =
+        SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition(), GetFont());
     dtx.Title = ProductName + _(" - Modify site");
     dtx.Mode = WebSiteModifyMode;
     dtx.IsCopy = copy;

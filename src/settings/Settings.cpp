@@ -1,11 +1,13 @@
 #include "Settings.h"
 
 #include "DataSession.h"
+#include "DialogPlacement.h"
 #include "Records.h"
 #include "UiHelpers.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -164,7 +166,7 @@ void Settings::CreateControls()
 bool Settings::TransferDataToWindow()
 {
     if (Data.DisplayFont.IsOk()) {
-        ApplyFontRecursively(this, Data.DisplayFont);
+        ApplyFontWithinScreen(this, Data.DisplayFont);
     }
     ShutdownField->ChangeValue(Data.ShutdownSecondsText);
     EraseField->ChangeValue(Data.EraseSecondsText);
@@ -191,8 +193,19 @@ void Settings::FitToFont()
     }
     Layout();
     Fit();
-    // Right edge against the main window's left edge.
+    // Right edge against the main window's left edge, never off the screen.
     SetPosition(wxPoint(Data.OwnerX - GetSize().x, GetPosition().y));
+    KeepOnScreen(this);
+    // The fields measured again can make it wider than the screen: a point smaller then.
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    if ((GetSize().x > area.width || GetSize().y > area.height) && GetFont().GetPointSize() > 6) {
+        wxFont smaller = GetFont();
+        smaller.SetPointSize(smaller.GetPointSize() - 1);
+        ApplyFontRecursively(this, smaller);
+        FitToFont();
+    }
 }
 
 void Settings::ShowProblem(const wxString& problem)
@@ -204,6 +217,7 @@ void Settings::ShowProblem(const wxString& problem)
         Layout();
         Fit();
         SetPosition(wxPoint(Data.OwnerX - GetSize().x, GetPosition().y));
+        KeepOnScreen(this);
     }
 }
 

@@ -109,7 +109,7 @@ void SyncReport::CreateControls()
 bool SyncReport::TransferDataToWindow()
 {
     if (Dtx.DisplayFont.IsOk()) {
-        ApplyFontRecursively(this, Dtx.DisplayFont);
+        ApplyFontWithinScreen(this, Dtx.DisplayFont);
     }
     if (Dtx.AddedSites != nullptr && !Dtx.AddedSites->empty()) {
         AddedList->Set(Lines(*Dtx.AddedSites));

@@ -121,4 +121,17 @@ TEST_F(WebSiteKeys, EscapeClosesAFormLeftAsItOpened)
     EXPECT_TRUE(Script.Messages().empty());
 }
 
+// On the first site no login id is known yet: the list's caption is whole all the same.
+TEST_F(WebSiteKeys, AvailableIdsIsWholeWithNoIdYet)
+{
+    Known.clear();
+    Run(Dtx(WebSiteNewMode), [](wxDialog* d) {
+        gui::Pump(200);
+        wxWindow* box = gui::Find<wxListBox>(d, ID_WEBSITE_AVAILABLE_IDS)->GetParent();
+        box->InvalidateBestSize();
+        EXPECT_GE(box->GetSize().x, box->GetTextExtent(box->GetLabel()).x + 16);
+        gui::Screenshot("website-no-ids");
+    });
+}
+
 }  // namespace
