@@ -98,8 +98,10 @@ public:
 // written, wxID_CANCEL otherwise.
 class WebSite : public wxDialog {
 public:
-    static constexpr long DefaultStyle = wxCAPTION | wxRESIZE_BORDER | wxMINIMIZE_BOX |
-                                         wxCLOSE_BOX | wxTAB_TRAVERSAL | wxBORDER_NONE;
+    // With a title bar: without a border GTK gives the window no title, no
+    // close box and no way to move it.
+    static constexpr long DefaultStyle =
+        wxCAPTION | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxCLOSE_BOX | wxTAB_TRAVERSAL;
 
     WebSite();
     explicit WebSite(wxWindow* parent, wxWindowID id = ID_WEBSITE,

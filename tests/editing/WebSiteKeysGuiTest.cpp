@@ -134,4 +134,14 @@ TEST_F(WebSiteKeys, AvailableIdsIsWholeWithNoIdYet)
     });
 }
 
+// A title, a close box, and a frame to move it by.
+TEST_F(WebSiteKeys, HasATitleBar)
+{
+    Run(Dtx(WebSiteNewMode), [](wxDialog* d) {
+        EXPECT_TRUE(gtk_window_get_decorated(GTK_WINDOW(d->GetHandle())));
+        EXPECT_TRUE(gtk_window_get_deletable(GTK_WINDOW(d->GetHandle())));
+        EXPECT_EQ(d->GetTitle(), "Clavorium - test");
+    });
+}
+
 }  // namespace
