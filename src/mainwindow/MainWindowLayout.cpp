@@ -127,6 +127,19 @@ void Clavorium::CreateControls()
     SiteList = new SiteListView(this, ID_SITE_LIST, wxSize(-1, 350));
     SiteList->SetFont(Tahoma(10));
     SetAccessibleName(SiteList, _("Sites"));
+    // The window fits itself to a selected site's steps a moment later: the
+    // selected line must stay in view.
+    SiteList->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        const int line = SiteList->GetSelection();
+        if (line != wxNOT_FOUND) {
+            CallAfter([this, line] {
+                if (SiteList->GetSelection() == line) {
+                    SiteList->ScrollToLine(line);
+                }
+            });
+        }
+    });
     mainGrid->Add(SiteList, wxGBPosition(2, 0), wxGBSpan(4, 1), wxEXPAND | wxALL, 5);
 
     // Made after the list: the list keeps the focus the window gives first.
