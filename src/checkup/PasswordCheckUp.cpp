@@ -114,7 +114,21 @@ void PasswordCheckUp::ShowFindings()
                           : wxString::Format(_("Findings: %zu. The most serious come first; "
                                                "open a row to change its site."),
                                              Findings.size()));
+    FitColumns();
     Layout();
+}
+
+void PasswordCheckUp::FitColumns()
+{
+    // As wide as the widest of the heading and the texts, in the font shown.
+    for (int column = 0; column < FindingList->GetColumnCount(); ++column) {
+        FindingList->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        const int heading = FindingList->GetColumnWidth(column);
+        if (FindingList->GetItemCount() > 0) {
+            FindingList->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        }
+        FindingList->SetColumnWidth(column, std::max(heading, FindingList->GetColumnWidth(column)));
+    }
 }
 
 void PasswordCheckUp::OpenRow(long row)
