@@ -318,6 +318,9 @@ private:
     void OnCreateMobileVersion(wxCommandEvent& event);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);
+    // Fields and buttons made to a width in pixels grow with the font, so
+    // that "120" or "Settings" is never cut.
+    void WidenForFont();
     // The text of the selected line; empty when nothing is selected.
     wxString SelectedLine() const;
     void FillSiteList(std::vector<wxString> lines);

@@ -360,6 +360,7 @@ void Clavorium::TakeHeaderSettings(const DataFileHeader& header)
     if (header.FontSize) {
         WindowFont.SetPointSize(FontSize);
         ApplyFontRecursively(this, WindowFont);
+        WidenForFont();
     }
 }
 

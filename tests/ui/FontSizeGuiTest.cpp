@@ -3,6 +3,7 @@
 #include "ClipboardErased.h"
 #include "Clavorium.h"
 #include "GuiHarness.h"
+#include "MainWindowFixture.h"
 #include "LoginIds.h"
 #include "PasswordCheckUp.h"
 #include "SampleSettings.h"
@@ -11,10 +12,12 @@
 #include "WorkingDatabase.h"
 
 #include <wx/display.h>
+#include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -182,5 +185,40 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogFontSize, ::testing::ValuesIn(Cases()),
                              return std::string(info.param.Dialog.Name) +
                                     std::to_string(info.param.Points);
                          });
+
+}  // namespace
+
+namespace {
+
+class MainWindowFontSize : public MainWindowTest, public ::testing::WithParamInterface<long> {};
+
+TEST_P(MainWindowFontSize, StaysWholeOnTheScreen)
+{
+    DataFileSnapshot s = Snapshot("pw", 40);
+    s.Parameters.FontSize = wxString::Format("%ld", GetParam());
+    s.Sites[0].AdditionalData = "TOTP: GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+    Clavorium* frame = StartUnlocked(s);
+    ASSERT_TRUE(frame->StartupFinished());
+    gui::Select(gui::Find<wxWindow>(frame, ID_SITE_LIST), 0);
+    gui::Pump(300);
+    gui::Screenshot("font-MainWindow-" + std::to_string(GetParam()));
+    // Nothing of the counts or the command buttons is cut.
+    for (const auto& [id, widest] : {std::pair<int, const char*>{ID_SHUTDOWN_COUNT, "120"},
+                                     std::pair<int, const char*>{ID_CODE_SECONDS, "30"}}) {
+        auto* field = gui::Find<wxTextCtrl>(frame, id);
+        EXPECT_GE(field->GetSize().x, field->GetTextExtent(widest).x + 12) << id;
+    }
+    for (const int id : {ID_HELP, ID_SETTINGS, ID_PRINT, ID_SYNC}) {
+        wxWindow* button = gui::Find<wxWindow>(frame, id);
+        button->InvalidateBestSize();
+        EXPECT_GE(button->GetSize().x, button->GetBestSize().x) << id;
+    }
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(area.Contains(frame->GetRect()))
+        << frame->GetRect().width << "x" << frame->GetRect().height;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowFontSize, ::testing::Values(MinFontSize, MaxFontSize),
+                         [](const auto& info) { return "Points" + std::to_string(info.param); });
 
 }  // namespace
