@@ -129,9 +129,9 @@ void AppPassword::CreateControls()
 
     auto* options = new wxBoxSizer(wxHORIZONTAL);
     top->Add(options, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    ChangePasswordButton = new wxButton(this, ID_CHANGE_PASSWORD, _("Change password"));
+    ChangePasswordButton = new wxButton(this, ID_CHANGE_PASSWORD, _("C&hange password"));
     options->Add(ChangePasswordButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    ShowCharactersBox = new wxCheckBox(this, ID_SHOW_CHARACTERS, _("Show characters"));
+    ShowCharactersBox = new wxCheckBox(this, ID_SHOW_CHARACTERS, _("&Show characters"));
     ShowCharactersBox->SetValue(false);
     options->Add(ShowCharactersBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
@@ -149,7 +149,7 @@ void AppPassword::CreateControls()
     OkButton = new wxButton(this, wxID_OK, _("&OK"));
     OkButton->SetDefault();
     buttons->AddButton(OkButton);
-    CancelButton = new wxButton(this, wxID_CANCEL, _("Cancel"));
+    CancelButton = new wxButton(this, wxID_CANCEL, _("&Cancel"));
     buttons->AddButton(CancelButton);
     buttons->Realize();
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
@@ -502,6 +502,8 @@ void AppPassword::ClearNewPasswords()
     RepeatText.clear();
     ActiveRow2->ChangeValue(wxEmptyString);
     ActiveRow3->ChangeValue(wxEmptyString);
+    // Both are typed again, the first one first.
+    ActiveRow2->SetFocus();
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(PasswordError, wxDialog);

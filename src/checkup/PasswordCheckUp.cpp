@@ -1,5 +1,6 @@
 #include "PasswordCheckUp.h"
 
+#include "DialogPlacement.h"
 #include "UiHelpers.h"
 #include "WipeString.h"
 #include "WorkingDatabase.h"
@@ -47,12 +48,12 @@ void PasswordCheckUp::CreateControls()
     // Nothing leaves the machine unless one of these is pressed, each time.
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     top->Add(row, 0, wxEXPAND | wxALL, 10);
-    row->Add(new wxButton(this, ID_CHECK_UP_ONLINE, _("Look up breaches online")), 0,
+    row->Add(new wxButton(this, ID_CHECK_UP_ONLINE, _("Look up breaches &online")), 0,
              wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    row->Add(new wxButton(this, ID_CHECK_UP_FILE, _("Look up breaches in a file...")), 0,
+    row->Add(new wxButton(this, ID_CHECK_UP_FILE, _("Look up breaches in a &file...")), 0,
              wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->AddStretchSpacer();
-    row->Add(new wxButton(this, wxID_CANCEL, _("Close")), 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(new wxButton(this, wxID_CANCEL, _("&Close")), 0, wxALIGN_CENTER_VERTICAL);
     Bind(wxEVT_BUTTON, &PasswordCheckUp::OnOnlineClick, this, ID_CHECK_UP_ONLINE);
     Bind(wxEVT_BUTTON, &PasswordCheckUp::OnFileClick, this, ID_CHECK_UP_FILE);
     FindingList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &PasswordCheckUp::OnRowActivated, this);
@@ -61,7 +62,7 @@ void PasswordCheckUp::CreateControls()
 bool PasswordCheckUp::TransferDataToWindow()
 {
     if (Data.Font.IsOk()) {
-        ApplyFontRecursively(this, Data.Font);
+        ApplyFontWithinScreen(this, Data.Font);
     }
     RunCheckUp();
     return wxDialog::TransferDataToWindow();
@@ -113,7 +114,21 @@ void PasswordCheckUp::ShowFindings()
                           : wxString::Format(_("Findings: %zu. The most serious come first; "
                                                "open a row to change its site."),
                                              Findings.size()));
+    FitColumns();
     Layout();
+}
+
+void PasswordCheckUp::FitColumns()
+{
+    // As wide as the widest of the heading and the texts, in the font shown.
+    for (int column = 0; column < FindingList->GetColumnCount(); ++column) {
+        FindingList->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        const int heading = FindingList->GetColumnWidth(column);
+        if (FindingList->GetItemCount() > 0) {
+            FindingList->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        }
+        FindingList->SetColumnWidth(column, std::max(heading, FindingList->GetColumnWidth(column)));
+    }
 }
 
 void PasswordCheckUp::OpenRow(long row)

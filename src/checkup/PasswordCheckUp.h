@@ -56,6 +56,7 @@ private:
     // Checks the working database's sites again and shows what it finds.
     void RunCheckUp();
     void ShowFindings();
+    void FitColumns();
     void OnRowActivated(wxListEvent& event);
     void OnOnlineClick(wxCommandEvent& event);
     void OnFileClick(wxCommandEvent& event);

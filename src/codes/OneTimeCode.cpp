@@ -266,11 +266,11 @@ wxString WithoutOneTimeCodeLine(const wxString& additionalData)
     }
     const wxArrayString lines = Lines(additionalData);
     wxString kept;
-    bool removed = false;
     bool first = true;
+    // Every key line goes: one left behind would win over the key written
+    // back with the notes, or come back as the key after an export.
     for (const wxString& line : lines) {
-        if (!removed && LineValue(line)) {
-            removed = true;
+        if (LineValue(line)) {
             continue;
         }
         kept += (first ? "" : "\n") + line;

@@ -53,7 +53,8 @@ std::optional<OneTimeCode> CodeAt(const OneTimeCodeKey& key, std::time_t moment)
 // a "TOTP: <value>" line, or a bare otpauth://totp/ line. Nothing when there
 // is none.
 std::optional<wxString> OneTimeCodeValue(const wxString& additionalData);
-// The additional data without the line OneTimeCodeValue reads.
+// The additional data without any key line: the one OneTimeCodeValue reads
+// and every other, so that notes and a key written back give that key.
 wxString WithoutOneTimeCodeLine(const wxString& additionalData);
 // notes with a "TOTP: value" line at the end; notes alone for an empty value.
 wxString WithOneTimeCodeLine(const wxString& notes, const wxString& value);

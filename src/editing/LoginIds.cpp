@@ -1,5 +1,6 @@
 #include "LoginIds.h"
 
+#include "DialogPlacement.h"
 #include "DataFile.h"
 #include "UiHelpers.h"
 
@@ -75,9 +76,9 @@ void LoginIds::CreateControls()
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     top->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    AddButton = new wxButton(this, ID_LOGINIDS_ADD, _("Add"));
-    ModifyButton = new wxButton(this, ID_LOGINIDS_MODIFY, _("Modify"));
-    DeleteButton = new wxButton(this, ID_LOGINIDS_DELETE, _("Delete"));
+    AddButton = new wxButton(this, ID_LOGINIDS_ADD, _("&Add"));
+    ModifyButton = new wxButton(this, ID_LOGINIDS_MODIFY, _("&Modify"));
+    DeleteButton = new wxButton(this, ID_LOGINIDS_DELETE, _("&Delete"));
     for (wxButton* button : {AddButton, ModifyButton, DeleteButton}) {
         button->Disable();
         row->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -97,7 +98,7 @@ void LoginIds::CreateControls()
 bool LoginIds::TransferDataToWindow()
 {
     if (Data.Font.IsOk()) {
-        ApplyFontRecursively(this, Data.Font);
+        ApplyFontWithinScreen(this, Data.Font);
     }
     RefillList();
     FitToFont();

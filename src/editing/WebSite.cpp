@@ -1,6 +1,7 @@
 #include "WebSite.h"
 
 #include "DataFile.h"
+#include "DialogPlacement.h"
 #include "NameFolding.h"
 #include "OneTimeCode.h"
 #include "PasswordGenerator.h"
@@ -11,6 +12,7 @@
 #include <wx/gbsizer.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -92,6 +94,7 @@ wxBEGIN_EVENT_TABLE(WebSite, wxDialog)
     EVT_BUTTON(ID_WEBSITE_GENERATE, WebSite::OnGenerateClick)
     EVT_TEXT(ID_WEBSITE_ADDITIONAL_DATA, WebSite::OnLoginIdText)
     EVT_BUTTON(wxID_OK, WebSite::OnOkClick)
+    EVT_BUTTON(wxID_CANCEL, WebSite::OnCancelClick)
     EVT_TIMER(ID_WEBSITE_TIMER, WebSite::OnCopyNoticeTimer)
     EVT_TEXT(ID_WEBSITE_CODE_KEY, WebSite::OnCodeKeyText)
     EVT_TIMER(ID_WEBSITE_CODE_TIMER, WebSite::OnCodeTimer)
@@ -131,7 +134,7 @@ void WebSite::CreateControls()
     const int field = wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL;
     const auto cell = [](int row, int column) { return wxGBPosition(row, column); };
 
-    auto* nameLabel = new wxStaticText(this, wxID_STATIC, _("Website name (ie: Le Monde)"));
+    auto* nameLabel = new wxStaticText(this, wxID_STATIC, _("&Website name (e.g. Le Monde)"));
     grid->Add(nameLabel, cell(0, 0), wxDefaultSpan, label, 5);
     NameField =
         new wxTextCtrl(this, ID_WEBSITE_NAME, wxString(), wxDefaultPosition, wxSize(200, -1));
@@ -140,7 +143,7 @@ void WebSite::CreateControls()
     grid->Add(NameField, cell(0, 1), wxDefaultSpan, field, 5);
 
     auto* urlLabel = new wxStaticText(
-        this, wxID_STATIC, _("Website Internet address (URL)\n(Copy from browser and paste)"));
+        this, wxID_STATIC, _("Website Internet address (&URL)\n(Copy from browser and paste)"));
     grid->Add(urlLabel, cell(1, 0), wxDefaultSpan, label, 5);
     UrlField = new wxTextCtrl(this, ID_WEBSITE_URL, wxString(), wxDefaultPosition, wxSize(400, -1));
     NameAfterLabel(UrlField, urlLabel);
@@ -150,7 +153,7 @@ void WebSite::CreateControls()
     TestUrlLink->Hide();
 
     auto* loginIdLabel =
-        new wxStaticText(this, wxID_STATIC, _("Login Id (ie: ") + "jane.doe@example.com" + ")");
+        new wxStaticText(this, wxID_STATIC, _("&Login Id (e.g. ") + "jane.doe@example.com" + ")");
     grid->Add(loginIdLabel, cell(2, 0), wxDefaultSpan, label, 5);
     LoginIdField =
         new wxTextCtrl(this, ID_WEBSITE_LOGIN_ID, wxString(), wxDefaultPosition, wxSize(400, -1));
@@ -162,6 +165,8 @@ void WebSite::CreateControls()
     AvailableIdsList = new wxListBox(idsBox->GetStaticBox(), ID_WEBSITE_AVAILABLE_IDS,
                                      wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
     NameAfterLabel(AvailableIdsList, idsBox->GetStaticBox());
+    // Tab on from the login id must not replace it with the first id.
+    KeepSelectionOnFocus(AvailableIdsList);
     idsBox->Add(AvailableIdsList, 1, wxEXPAND | wxALL, 5);
     grid->Add(idsBox, cell(2, 2), wxGBSpan(4, 1), wxALL, 5);
 
@@ -170,7 +175,7 @@ void WebSite::CreateControls()
     labelPanel->SetBackgroundColour(PasswordColour);
     auto* labelSizer = new wxBoxSizer(wxVERTICAL);
     labelPanel->SetSizer(labelSizer);
-    auto* passwordLabel = new wxStaticText(labelPanel, wxID_STATIC, _("Password"));
+    auto* passwordLabel = new wxStaticText(labelPanel, wxID_STATIC, _("&Password"));
     labelSizer->Add(passwordLabel, 0, wxALIGN_CENTER, 0);
     // Only colour behind a label: the keyboard has nothing to do there.
     KeepOutOfFocus(labelPanel);
@@ -201,19 +206,19 @@ void WebSite::CreateControls()
     auto* generated = new wxStaticBoxSizer(wxHORIZONTAL, passwordPanel, _("Computer-generated"));
     groups->Add(generated, 0, wxEXPAND | wxALL, 5);
     Length20Radio =
-        new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_20, _("20 characters"),
+        new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_20, _("&20 characters"),
                           wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     Length20Radio->SetValue(true);
     generated->Add(Length20Radio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     Length36Radio =
-        new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_36, _("36 characters"));
+        new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_36, _("&36 characters"));
     Length36Radio->SetValue(false);
     generated->Add(Length36Radio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    generated->Add(new wxButton(generated->GetStaticBox(), ID_WEBSITE_GENERATE, _("Generate")), 0,
+    generated->Add(new wxButton(generated->GetStaticBox(), ID_WEBSITE_GENERATE, _("&Generate")), 0,
                    wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(passwordPanel, cell(3, 1), wxDefaultSpan, field, 5);
 
-    auto* additionalLabel = new wxStaticText(this, wxID_STATIC, _("Additional data (optional)"));
+    auto* additionalLabel = new wxStaticText(this, wxID_STATIC, _("A&dditional data (optional)"));
     grid->Add(additionalLabel, cell(4, 0), wxDefaultSpan, label, 5);
     AdditionalDataField = new wxTextCtrl(this, ID_WEBSITE_ADDITIONAL_DATA, wxString(),
                                          wxDefaultPosition, wxSize(218, 80), wxTE_MULTILINE);
@@ -221,7 +226,7 @@ void WebSite::CreateControls()
     grid->Add(AdditionalDataField, cell(4, 1), wxDefaultSpan, field, 5);
 
     // The key is kept as the "TOTP:" line of the additional data, as imports write it.
-    auto* codeKeyLabel = new wxStaticText(this, wxID_STATIC, _("One-time code key"));
+    auto* codeKeyLabel = new wxStaticText(this, wxID_STATIC, _("One-time code &key"));
     grid->Add(codeKeyLabel, cell(5, 0), wxDefaultSpan, label, 5);
     auto* codeRow = new wxBoxSizer(wxHORIZONTAL);
     CodeKeyField =
@@ -237,7 +242,7 @@ void WebSite::CreateControls()
     codeRow->Add(CurrentCodeField, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     grid->Add(codeRow, cell(5, 1), wxDefaultSpan, field, 5);
 
-    auto* timeStampLabel = new wxStaticText(this, wxID_STATIC, _("Last modification date"));
+    auto* timeStampLabel = new wxStaticText(this, wxID_STATIC, _("Last &modification date"));
     grid->Add(timeStampLabel, cell(6, 0), wxDefaultSpan, label, 5);
     TimeStampField = new wxTextCtrl(this, ID_WEBSITE_TIME_STAMP, wxString(), wxDefaultPosition,
                                     wxSize(200, -1), wxTE_READONLY);
@@ -245,9 +250,9 @@ void WebSite::CreateControls()
     grid->Add(TimeStampField, cell(6, 1), wxDefaultSpan, field, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
-    OkButton = new wxButton(this, wxID_OK, _("OK"));
+    OkButton = new wxButton(this, wxID_OK, _("&OK"));
     buttons->AddButton(OkButton);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
     buttons->Realize();
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     // Return in a single-line field accepts, once OK is enabled.
@@ -309,10 +314,20 @@ bool WebSite::TransferDataToWindow()
     }
 
     SetTitle(Data.Title);
+    if (Data.Font.IsOk()) {
+        ApplyFontWithinScreen(this, Data.Font);
+    }
+    // The box is as wide as its list: without an id yet its caption would be cut.
+    const wxWindow* idsBox = AvailableIdsList->GetParent();
+    const int captionWidth = idsBox->GetTextExtent(idsBox->GetLabel()).x + 24;
+    AvailableIdsList->SetMinSize(
+        wxSize(std::max(AvailableIdsList->GetBestSize().x, captionWidth), -1));
     Layout();
     Fit();
     Move(std::max(0, Data.OwnerX - GetSize().GetWidth() - 25), GetPosition().y);
+    KeepOnScreen(this);
 
+    ShownTexts = EditableTexts();
     ShowCurrentCode();
     CodeTimer.Start(1000);
     CopyNoticeTimer.StartOnce(100);
@@ -550,6 +565,26 @@ void WebSite::OnOkClick(wxCommandEvent& WXUNUSED(event))
         Data.KnownLoginIds->push_back(loginId);
     }
     EndModal(wxID_OK);
+}
+
+std::vector<wxString> WebSite::EditableTexts() const
+{
+    return {NameField->GetValue(),           UrlField->GetValue(),
+            LoginIdField->GetValue(),        PasswordField->GetValue(),
+            AdditionalDataField->GetValue(), CodeKeyField->GetValue()};
+}
+
+void WebSite::OnCancelClick(wxCommandEvent& WXUNUSED(event))
+{
+    if (EditableTexts() != ShownTexts) {
+        wxMessageDialog question(this, _("Discard the changes made to this site?"), "Message",
+                                 wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE);
+        question.SetYesNoLabels(_("&Discard"), _("&Keep editing"));
+        if (question.ShowModal() != wxID_YES) {
+            return;
+        }
+    }
+    EndModal(wxID_CANCEL);
 }
 
 bool WebSite::SaveSite(const wxString& loginId, bool newLoginId)

@@ -4,6 +4,7 @@
 #include "SiteNameSet.h"
 
 #include <wx/dialog.h>
+#include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/timer.h>
 
@@ -85,6 +86,8 @@ public:
     SiteNameSet* TakenNames = nullptr;
     int OwnerX = 0;
     int OwnerY = 0;
+    // The main window's font; none keeps the form's own.
+    wxFont Font;
     wxString Mode = WebSiteNewMode;
     wxString Title;
     // In: the site to modify or copy. Out: the name it was saved under.
@@ -95,8 +98,10 @@ public:
 // written, wxID_CANCEL otherwise.
 class WebSite : public wxDialog {
 public:
-    static constexpr long DefaultStyle = wxCAPTION | wxRESIZE_BORDER | wxMINIMIZE_BOX |
-                                         wxCLOSE_BOX | wxTAB_TRAVERSAL | wxBORDER_NONE;
+    // With a title bar: without a border GTK gives the window no title, no
+    // close box and no way to move it.
+    static constexpr long DefaultStyle =
+        wxCAPTION | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxCLOSE_BOX | wxTAB_TRAVERSAL;
 
     WebSite();
     explicit WebSite(wxWindow* parent, wxWindowID id = ID_WEBSITE,
@@ -144,6 +149,10 @@ private:
     // The additional data as stored: the notes and the one-time code key's line.
     wxString StoredAdditionalData() const;
     void OnOkClick(wxCommandEvent& event);
+    // Escape, the close box and Cancel: asks before what was typed is thrown away.
+    void OnCancelClick(wxCommandEvent& event);
+    // What the user may have changed, field by field.
+    std::vector<wxString> EditableTexts() const;
 
     WebSiteDTX Data;
     WorkingDatabase* Database = nullptr;
@@ -155,6 +164,7 @@ private:
     wxTimer CopyNoticeTimer{this, ID_WEBSITE_TIMER};
     wxTimer CodeTimer{this, ID_WEBSITE_CODE_TIMER};
     wxString UrlCharacters;
+    std::vector<wxString> ShownTexts;  // EditableTexts() as the dialog opened
 
     wxTextCtrl* NameField = nullptr;
     wxTextCtrl* UrlField = nullptr;

@@ -300,6 +300,7 @@ bool Clavorium::RunFirstStart()
     WindowFont = GetFont();
     WindowFont.SetPointSize(static_cast<int>(FontSize));
     ApplyFontRecursively(this, WindowFont);
+    WidenForFont();
     ShowMessage(this, QuickStartText);
     if (!DefinePassword(GetFont())) {
         Close(true);

@@ -207,6 +207,11 @@ private:
     void SetUpLocale();
     void SetUpHelp();
     void CloseHelp();
+    // Whether the help viewer is on screen: the red box waits meanwhile.
+    bool HelpShown() const;
+    // Keeps the viewer above this stay-on-top window; Escape closes it and
+    // its close gives the red box its full time again.
+    void KeepHelpInFront();
     void CreateControls();
     void ComputeVisibleLines();
     bool CheckSingleInstance();
@@ -358,6 +363,8 @@ private:
     void HideCode();
     void ShowCodeSeconds();
     void OnShowPasswordRightClick(wxMouseEvent& event);
+    // The context menu key (or Shift+F10) on the button does what a right click does.
+    void OnShowPasswordKey(wxKeyEvent& event);
     void OnKeepOpenClick(wxCommandEvent& event);
     void OnQuitClick(wxCommandEvent& event);
     void OnEraseTimer(wxTimerEvent& event);
@@ -376,7 +383,9 @@ private:
     void OnSync(wxCommandEvent& event);
     bool ChooseReferenceFile();
     ApplyOutcome CompareAndApply();
-    void RunSyncReport();
+    // True when the user keeps what the run did (OK), false for Cancel.
+    bool RunSyncReport();
+    bool IdenticalSets() const;
     void EndSync(bool save);
     void OnUpdateTimer(wxTimerEvent& event);
     void OnPrint(wxCommandEvent& event);
@@ -394,6 +403,9 @@ private:
     ImportEnd ApplyImportPlan(const ImportPlan& plan);
     void ModifySelectedSite(bool copy);
     void ChangeFontSize(long change);
+    // Fields and buttons made to a width in pixels grow with the font, so
+    // that "120" or "Settings" is never cut.
+    void WidenForFont();
     // The text of the selected line; empty when nothing is selected.
     wxString SelectedLine() const;
     void FillSiteList(std::vector<wxString> lines);
@@ -439,6 +451,7 @@ private:
     wxString LanguageFolder;
     wxString HelpBookPath;
     std::unique_ptr<wxHtmlHelpController> HelpController;
+    wxWindow* WatchedHelpFrame = nullptr;  // the viewer KeepHelpInFront has set up
 
     // Program identity
     const wxString ProductName = "Clavorium";

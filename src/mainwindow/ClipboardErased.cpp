@@ -1,5 +1,6 @@
 #include "ClipboardErased.h"
 
+#include "DialogPlacement.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
 
@@ -12,6 +13,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ClipboardErased, wxDialog);
 
 wxBEGIN_EVENT_TABLE(ClipboardErased, wxDialog)
     EVT_BUTTON(ClipboardErased::ID_OK_BUTTON, ClipboardErased::OnClipboardErasedOk)
+    EVT_CHAR_HOOK(ClipboardErased::OnKey)
 wxEND_EVENT_TABLE();
 
 ClipboardErased::ClipboardErased(wxWindow* parent, wxWindowID id, const wxString& caption,
@@ -48,24 +50,29 @@ void ClipboardErased::CreateControls()
 
     auto* text = new wxStaticText(
         this, wxID_STATIC,
-        _("Password copy no longer available for pasting.\n\nReclick button 'Click here then "
-          "Paste password'\nfor a new copy"),
+        _("Password copy no longer available for pasting.\n\nFor a new copy, click 'Click here "
+          "then Paste password'\nagain"),
         wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     top->Add(text, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     top->Add(5, 5, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    DoNotShowBox = new wxCheckBox(this, ID_DO_NOT_SHOW, _("Do not display anymore (see Settings)"));
+    DoNotShowBox =
+        new wxCheckBox(this, ID_DO_NOT_SHOW, _("&Do not display anymore (see Settings)"));
     DoNotShowBox->SetValue(false);
     top->Add(DoNotShowBox, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* ok = new wxButton(this, ID_OK_BUTTON, _("Ok"));
+    auto* ok = new wxButton(this, ID_OK_BUTTON, _("&OK"));
     top->Add(ok, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    // Return closes the notice; it must not tick the box instead.
+    ok->SetDefault();
+    OkButton = ok;
 }
 
 bool ClipboardErased::TransferDataToWindow()
 {
     if (Dtx.Font.IsOk()) {
-        ApplyFontRecursively(this, Dtx.Font);
+        ApplyFontWithinScreen(this, Dtx.Font);
     }
     FitBesideOwner();
+    OkButton->SetFocus();
     return true;
 }
 
@@ -80,7 +87,18 @@ void ClipboardErased::PlaceBesideOwner()
 {
     // Beside the main window, so the notice does not cover the site list.
     Move(Dtx.OwnerLeft - GetSize().GetWidth(), GetPosition().y);
+    KeepOnScreen(this);
     PlacedSize = GetSize();
+}
+
+void ClipboardErased::OnKey(wxKeyEvent& event)
+{
+    // As the close box: the notice goes, the box is not taken.
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        EndModal(wxID_CANCEL);
+        return;
+    }
+    event.Skip();
 }
 
 void ClipboardErased::OnClipboardErasedOk(wxCommandEvent&)

@@ -32,12 +32,12 @@ public:
 
     ClipboardErased() = default;
     explicit ClipboardErased(wxWindow* parent, wxWindowID id = ID,
-                             const wxString& caption = _("ClipboardErased"),
+                             const wxString& caption = _("Password not available"),
                              const wxPoint& pos = wxDefaultPosition,
                              const wxSize& size = wxSize(400, 300), long style = Style);
 
     bool Create(wxWindow* parent, wxWindowID id = ID,
-                const wxString& caption = _("ClipboardErased"),
+                const wxString& caption = _("Password not available"),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                 long style = Style);
 
@@ -50,6 +50,7 @@ private:
     void CreateControls();
 
     void OnClipboardErasedOk(wxCommandEvent& event);
+    void OnKey(wxKeyEvent& event);
 
     void FitBesideOwner();
     void PlaceBesideOwner();
@@ -57,6 +58,7 @@ private:
     ClipboardErasedDTX Dtx;
     wxSize PlacedSize;
     wxCheckBox* DoNotShowBox = nullptr;
+    wxWindow* OkButton = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(ClipboardErased);
     wxDECLARE_EVENT_TABLE();

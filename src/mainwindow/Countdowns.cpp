@@ -132,6 +132,7 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
     EraseCountField->Clear();
     SiteList->SetSelection(wxNOT_FOUND);
     ModifyButton->Disable();
+    ModifyCopyButton->Disable();
     RemoveButton->Disable();
     ConnectLink->Disable();
     SettingsButton->Enable();
@@ -157,6 +158,11 @@ void Clavorium::OnKeepOpenClick(wxCommandEvent&)
 
 void Clavorium::OnShutdownTimer(wxTimerEvent&)
 {
+    // Reading the help is using the program: the red box waits. The desktop's
+    // lock or sleep does not.
+    if (HelpShown() && !ClosingFor) {
+        return;
+    }
     // Closing with the desktop waits only for a modal window to end.
     if (ShutdownCountdown > 0 && !ClosingFor) {
         --ShutdownCountdown;

@@ -7,11 +7,14 @@
 #include "SiteListView.h"
 #include "UiHelpers.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 void Clavorium::ChangeFontSize(long change)
 {
@@ -23,6 +26,7 @@ void Clavorium::ChangeFontSize(long change)
     WindowFont = GetFont();
     WindowFont.SetPointSize(static_cast<int>(FontSize));
     ApplyFontRecursively(this, WindowFont);
+    WidenForFont();
     SizeSiteListTo(WidestLine(SiteList->Lines()));  // in the new font
     SiteList->Fit();
     Fit();
@@ -33,6 +37,23 @@ void Clavorium::ChangeFontSize(long change)
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }
+}
+
+void Clavorium::WidenForFont()
+{
+    const std::pair<wxTextCtrl*, const char*> fields[] = {
+        {EraseCountField, "0000"}, {ShutdownCountField, "0000"}, {CodeSecondsField, "000"}};
+    for (const auto& [field, widest] : fields) {
+        const int width = field->GetSizeFromTextSize(field->GetTextExtent(widest).x).x;
+        field->SetMinSize(wxSize(std::max(width, 40), -1));
+    }
+    for (wxButton* button : {HelpButton, SettingsButton, PrintButton, SyncButton}) {
+        button->SetMinSize(wxDefaultSize);
+        button->InvalidateBestSize();
+        button->SetMinSize(wxSize(std::max(150, button->GetBestSize().x), -1));
+    }
+    Layout();
+    Fit();
 }
 
 void Clavorium::OnFontSmallerClick(wxCommandEvent&)

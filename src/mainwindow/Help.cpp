@@ -8,6 +8,10 @@
 #include <wx/html/helpctrl.h>
 #include <wx/textctrl.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 void Clavorium::SetUpHelp()
 {
     LanguageFolder = LanguageFolderFor(ResourceFolder, LocaleName);
@@ -26,8 +30,9 @@ void Clavorium::OnHelp(wxCommandEvent&)
         SetUpHelp();  // a close that was called off has dropped it
     }
     if (wxFileExists(HelpBookPath)) {
-        // The viewer is its own window; it does not hold the count-down.
+        // The viewer is its own window; the red box waits while it is shown.
         HelpController->DisplayContents();
+        KeepHelpInFront();
     } else {
         wxString message = _("The help book * was not found.");
         message.Replace("*", HelpBookPath, false);
@@ -38,5 +43,45 @@ void Clavorium::OnHelp(wxCommandEvent&)
 
 void Clavorium::CloseHelp()
 {
+    WatchedHelpFrame = nullptr;
     HelpController.reset();
+}
+
+bool Clavorium::HelpShown() const
+{
+    const wxWindow* viewer = HelpController ? HelpController->GetFrame() : nullptr;
+    return viewer != nullptr && viewer->IsShown();
+}
+
+void Clavorium::KeepHelpInFront()
+{
+    wxWindow* viewer = HelpController ? HelpController->GetFrame() : nullptr;
+    if (viewer == nullptr) {
+        return;
+    }
+#ifdef __WXGTK__
+    // Else the main window, kept above all, hides part of it.
+    GtkWindow* window = GTK_WINDOW(viewer->GetHandle());
+    gtk_window_set_transient_for(window, GTK_WINDOW(GetHandle()));
+    gtk_window_set_keep_above(window, TRUE);
+#endif
+    viewer->Raise();
+    if (viewer == WatchedHelpFrame) {
+        return;
+    }
+    WatchedHelpFrame = viewer;
+    viewer->Bind(wxEVT_CHAR_HOOK, [viewer](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE) {
+            viewer->Close();
+            return;
+        }
+        event.Skip();
+    });
+    viewer->Bind(wxEVT_CLOSE_WINDOW, [this, viewer](wxCloseEvent& event) {
+        event.Skip();
+        if (WatchedHelpFrame == viewer) {
+            WatchedHelpFrame = nullptr;
+        }
+        RestartShutdownCountdown();
+    });
 }

@@ -460,9 +460,13 @@ void Clavorium::TakeHeaderSettings(const DataFileHeader& header, Refont refont)
         WindowFont.SetPointSize(FontSize);
         if (refont == Refont::Now) {
             ApplyFontRecursively(this, WindowFont);
+            WidenForFont();
         } else {
             // Queued ahead of anything that measures the window's text.
-            CallAfter([this] { ApplyFontRecursively(this, WindowFont); });
+            CallAfter([this] {
+                ApplyFontRecursively(this, WindowFont);
+                WidenForFont();
+            });
         }
     }
 }

@@ -37,6 +37,7 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_BUTTON(ID_SETTINGS, Clavorium::OnSettings)
     EVT_BUTTON(ID_SYNC, Clavorium::OnSync)
     EVT_BUTTON(ID_HELP, Clavorium::OnHelp)
+    EVT_MENU(ID_HELP, Clavorium::OnHelp)  // F1
     EVT_CHECKBOX(ID_AUTO_CONNECT, Clavorium::OnAutoConnectClick)
     EVT_HYPERLINK(ID_CONNECT_LINK, Clavorium::OnConnectLinkClick)
     EVT_BUTTON(ID_COPY_PASSWORD, Clavorium::OnCopyPasswordClick)
@@ -114,7 +115,7 @@ void Clavorium::CreateControls()
     auto* findRow = new wxBoxSizer(wxHORIZONTAL);
     mainGrid->Add(findRow, wxGBPosition(0, 0), wxDefaultSpan, wxEXPAND | wxTOP | wxLEFT | wxRIGHT,
                   2);
-    LettersButton = new wxButton(this, ID_LETTERS, _("ABC"));
+    LettersButton = new wxButton(this, ID_LETTERS, _("A&BC"));
     LettersButton->SetToolTip(_("Go to the sites starting with a letter"));
     LettersButton->Hide();
 
@@ -131,6 +132,19 @@ void Clavorium::CreateControls()
     SiteList = new SiteListView(this, ID_SITE_LIST, wxSize(-1, 350));
     SiteList->SetFont(Tahoma(10));
     SetAccessibleName(SiteList, _("Sites"));
+    // The window fits itself to a selected site's steps a moment later: the
+    // selected line must stay in view.
+    SiteList->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        const int line = SiteList->GetSelection();
+        if (line != wxNOT_FOUND) {
+            CallAfter([this, line] {
+                if (SiteList->GetSelection() == line) {
+                    SiteList->ScrollToLine(line);
+                }
+            });
+        }
+    });
     mainGrid->Add(SiteList, wxGBPosition(2, 0), wxGBSpan(4, 1), wxEXPAND | wxALL, 5);
 
     // Made after the list: the list keeps the focus the window gives first.
@@ -143,7 +157,9 @@ void Clavorium::CreateControls()
     FindField->Bind(wxEVT_LEFT_DOWN, &Clavorium::OnFindClick, this);
     findRow->Add(FindField, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
     findRow->Add(LettersButton, 0, wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 0);
-    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'F', ID_FIND_FIELD}, {wxACCEL_CTRL, 'T', ID_TYPE}};
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'F', ID_FIND_FIELD},
+                                 {wxACCEL_CTRL, 'T', ID_TYPE},
+                                 {wxACCEL_NORMAL, WXK_F1, ID_HELP}};
     SetAcceleratorTable(wxAcceleratorTable(2, keys));
 
     ReferenceList = new wxListBox(this, ID_REFERENCE_LIST, wxDefaultPosition, wxSize(-1, 350), 0,
@@ -171,21 +187,21 @@ void Clavorium::CreateControls()
     CommandGrid = commandGrid;
     mainGrid->Add(commandGrid, wxGBPosition(0, 2), wxGBSpan(3, 1),
                   wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    HelpButton = new wxButton(this, ID_HELP, _("Help"), wxDefaultPosition, wxSize(150, -1));
+    HelpButton = new wxButton(this, ID_HELP, _("&Help"), wxDefaultPosition, wxSize(150, -1));
     HelpButton->SetFont(Tahoma(10));
     commandGrid->Add(HelpButton, wxGBPosition(0, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
     SettingsButton =
-        new wxButton(this, ID_SETTINGS, _("Settings"), wxDefaultPosition, wxSize(150, -1));
+        new wxButton(this, ID_SETTINGS, _("&Settings"), wxDefaultPosition, wxSize(150, -1));
     SettingsButton->SetFont(Tahoma(10));
     commandGrid->Add(SettingsButton, wxGBPosition(0, 1), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    PrintButton = new wxButton(this, ID_PRINT, _("Print"), wxDefaultPosition, wxSize(150, -1));
+    PrintButton = new wxButton(this, ID_PRINT, _("&Print"), wxDefaultPosition, wxSize(150, -1));
     commandGrid->Add(PrintButton, wxGBPosition(1, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    SyncButton = new wxButton(this, ID_SYNC, _("Sync"), wxDefaultPosition, wxSize(150, -1));
+    SyncButton = new wxButton(this, ID_SYNC, _("S&ync"), wxDefaultPosition, wxSize(150, -1));
     commandGrid->Add(SyncButton, wxGBPosition(1, 1), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    MobileButton = new wxButton(this, ID_MOBILE, _("Create a mobile version"));
+    MobileButton = new wxButton(this, ID_MOBILE, _("Create a &mobile version"));
     commandGrid->Add(MobileButton, wxGBPosition(2, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
     // Beside an occasional command, so the window grows by no row.
-    CheckPasswordsButton = new wxButton(this, ID_CHECK_PASSWORDS, _("Check passwords"));
+    CheckPasswordsButton = new wxButton(this, ID_CHECK_PASSWORDS, _("Check pass&words"));
     commandGrid->Add(CheckPasswordsButton, wxGBPosition(2, 1), wxDefaultSpan,
                      wxALIGN_CENTER | wxALL, 5);
     ImportButton =
@@ -197,7 +213,7 @@ void Clavorium::CreateControls()
     mainGrid->Add(LoginIdGroup, wxGBPosition(3, 2), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
     auto* loginIdRow = new wxBoxSizer(wxHORIZONTAL);
     LoginIdGroup->Add(loginIdRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    LoginIdLabel = new wxStaticText(this, wxID_STATIC, _("Login Id"), wxDefaultPosition,
+    LoginIdLabel = new wxStaticText(this, wxID_STATIC, _("Login &Id"), wxDefaultPosition,
                                     wxDefaultSize, wxALIGN_CENTRE);
     loginIdRow->Add(LoginIdLabel, 0, wxALL, 5);
     LoginIdField = ReadOnlyField(this, ID_LOGIN_ID_FIELD, 250);
@@ -206,7 +222,7 @@ void Clavorium::CreateControls()
     LoginIdField->SetBackgroundColour(wxColour(192, 192, 255));
     NameAfterLabel(LoginIdField, LoginIdLabel);
     loginIdRow->Add(LoginIdField, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    AutoConnectCheck = new wxCheckBox(this, ID_AUTO_CONNECT, _("Connect upon selection of site"));
+    AutoConnectCheck = new wxCheckBox(this, ID_AUTO_CONNECT, _("Co&nnect upon selection of site"));
     GrowWithItsLabel(AutoConnectCheck);
     LoginIdGroup->Add(AutoConnectCheck, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
@@ -230,7 +246,7 @@ void Clavorium::CreateControls()
         new wxStaticText(ActionsPanel, wxID_STATIC, _("2. Paste Login Id in website form"));
     steps->Add(PasteLoginIdLabel, 0, wxLEFT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
     CopyPasswordButton =
-        new wxButton(ActionsPanel, ID_COPY_PASSWORD, _("3. Click here then Paste password"),
+        new wxButton(ActionsPanel, ID_COPY_PASSWORD, _("3. &Click here then Paste password"),
                      wxDefaultPosition, wxDefaultSize, wxBU_LEFT);
     CopyPasswordButton->SetFont(Tahoma(10));
     CopyPasswordButton->SetForegroundColour(*wxBLACK);
@@ -249,7 +265,7 @@ void Clavorium::CreateControls()
     // Only for a site with a one-time code: without one the window stays as it was.
     CodeRow = new wxBoxSizer(wxHORIZONTAL);
     steps->Add(CodeRow, 0, wxBOTTOM, 5);
-    CopyCodeButton = new wxButton(ActionsPanel, ID_COPY_CODE, _("4. Copy one-time code"),
+    CopyCodeButton = new wxButton(ActionsPanel, ID_COPY_CODE, _("4. Copy one-&time code"),
                                   wxDefaultPosition, wxDefaultSize, wxBU_LEFT);
     CopyCodeButton->SetFont(Tahoma(10));
     CopyCodeButton->SetForegroundColour(*wxBLACK);
@@ -272,7 +288,7 @@ void Clavorium::CreateControls()
     EraseCountField->SetBackgroundColour(wxColour(202, 255, 149));
     SetAccessibleName(EraseCountField, _("Seconds before the password is erased"));
     countRow->Add(EraseCountField, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT | wxRIGHT, 5);
-    KeepOpenCheck = new wxCheckBox(ActionsBox, ID_KEEP_OPEN, _("Keep open"));
+    KeepOpenCheck = new wxCheckBox(ActionsBox, ID_KEEP_OPEN, _("&Keep open"));
     KeepOpenCheck->SetFont(Tahoma(8, wxFONTWEIGHT_BOLD));
     GrowWithItsLabel(KeepOpenCheck);
     countRow->Add(KeepOpenCheck, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT, 2);
@@ -285,11 +301,11 @@ void Clavorium::CreateControls()
 
     auto* closeRow = new wxBoxSizer(wxHORIZONTAL);
     actions->Add(closeRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    FullDisplayButton = new wxButton(ActionsBox, ID_FULL_DISPLAY, _("Full display"));
+    FullDisplayButton = new wxButton(ActionsBox, ID_FULL_DISPLAY, _("&Full display"));
     FullDisplayButton->SetFont(Tahoma(10));
     FullDisplayButton->Hide();
     closeRow->Add(FullDisplayButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    QuitButton = new wxButton(ActionsBox, ID_QUIT, _("Quit"));
+    QuitButton = new wxButton(ActionsBox, ID_QUIT, _("&Quit"));
     QuitButton->SetFont(Tahoma(10));
     closeRow->Add(QuitButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
@@ -312,17 +328,17 @@ void Clavorium::CreateControls()
 
     SiteButtonRow = new wxBoxSizer(wxHORIZONTAL);
     TopSizer->Add(SiteButtonRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    AddButton = new wxButton(this, ID_ADD, _("Add"));
+    AddButton = new wxButton(this, ID_ADD, _("&Add"));
     AddButton->SetFont(Tahoma(10));
-    ModifyButton = new wxButton(this, ID_MODIFY, _("Modify"));
+    ModifyButton = new wxButton(this, ID_MODIFY, _("M&odify"));
     ModifyButton->SetFont(Tahoma(10));
     ModifyButton->Disable();
-    ModifyCopyButton = new wxButton(this, ID_MODIFY_COPY, _("Modify a copy"));
+    ModifyCopyButton = new wxButton(this, ID_MODIFY_COPY, _("Mo&dify a copy"));
     ModifyCopyButton->Disable();
-    RemoveButton = new wxButton(this, ID_REMOVE, _("Remove"));
+    RemoveButton = new wxButton(this, ID_REMOVE, _("&Remove"));
     RemoveButton->SetFont(Tahoma(10));
     RemoveButton->Disable();
-    LoginIdsButton = new wxButton(this, ID_LOGIN_IDS, _("Login ids"));
+    LoginIdsButton = new wxButton(this, ID_LOGIN_IDS, _("&Login ids"));
     for (wxWindow* button :
          {static_cast<wxWindow*>(AddButton), static_cast<wxWindow*>(ModifyButton),
           static_cast<wxWindow*>(ModifyCopyButton), static_cast<wxWindow*>(RemoveButton),
@@ -331,6 +347,7 @@ void Clavorium::CreateControls()
     }
 
     CopyPasswordButton->Bind(wxEVT_RIGHT_UP, &Clavorium::OnShowPasswordRightClick, this);
+    CopyPasswordButton->Bind(wxEVT_KEY_DOWN, &Clavorium::OnShowPasswordKey, this);
 
     TopSizer->Fit(this);
     Layout();

@@ -31,6 +31,7 @@ bool Clavorium::ModifySiteFromCheckUp(const wxString& site)
     dtx.OwnerY = GetPosition().y;
     dtx.EmptyDataMarker = Markers::EmptyData;
     dtx.KnownLoginIds = &KnownLoginIds;
+    dtx.Font = GetFont();
     dtx.Title = ProductName + _(" - Modify site");
     dtx.Mode = WebSiteModifyMode;
     dtx.SiteName = site;

@@ -30,13 +30,22 @@ WebSiteDTX SiteDialogData(WorkingDatabase& db, std::vector<wxString>& knownLogin
     return dtx;
 }
 
+WebSiteDTX SiteDialogData(WorkingDatabase& db, std::vector<wxString>& knownLoginIds,
+                          SiteNameSet* takenNames, const wxPoint& owner, const wxFont& font)
+{
+    WebSiteDTX dtx = SiteDialogData(db, knownLoginIds, takenNames, owner);
+    dtx.Font = font;
+    return dtx;
+}
+
 }  // namespace
 
 void Clavorium::OnAddSiteClick(wxCommandEvent&)
 {
     PauseShutdownCountdown();
 
-    WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition());
+    WebSiteDTX dtx =
+        SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition(), GetFont());
     dtx.Title = ProductName + _(" - Add a new site");
     dtx.Mode = WebSiteNewMode;
     dtx.IsCopy = false;
@@ -59,10 +68,15 @@ void Clavorium::OnAddSiteClick(wxCommandEvent&)
 
 void Clavorium::ModifySelectedSite(bool copy)
 {
+    // An empty form of no site could not be saved.
+    if (SelectedLine().empty()) {
+        return;
+    }
     PauseShutdownCountdown();
     CancelPendingCopy();
 
-    WebSiteDTX dtx = SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition());
+    WebSiteDTX dtx =
+        SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition(), GetFont());
     dtx.Title = ProductName + _(" - Modify site");
     dtx.Mode = WebSiteModifyMode;
     dtx.IsCopy = copy;
@@ -109,8 +123,10 @@ void Clavorium::OnRemoveSiteClick(wxCommandEvent&)
     if (line != wxNOT_FOUND) {
         const wxString name = SiteList->GetString(line);
         const wxString text = FillPlaceholders(_("Confirm removal of site '*'"), name);
+        // Two answers, and Return keeps the site.
         wxMessageDialog question(nullptr, text + _("?"), _("Remove site"),
-                                 wxYES_NO | wxCANCEL | wxICON_QUESTION);
+                                 wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        question.SetYesNoLabels(_("&Remove"), _("&Cancel"));
         if (question.ShowModal() == wxID_YES) {
             try {
                 WorkingDb.RemoveSite(name);
@@ -149,6 +165,17 @@ void Clavorium::OnShowPasswordRightClick(wxMouseEvent&)
     wxMessageDialogEx box(CurrentPassword, _("Password"), wxOK | wxICON_INFORMATION);
     box.ShowModal();
     // Not skipped: the click stays away from the button.
+}
+
+void Clavorium::OnShowPasswordKey(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key != WXK_MENU && !(key == WXK_F10 && event.ShiftDown())) {
+        event.Skip();
+        return;
+    }
+    wxMouseEvent click(wxEVT_RIGHT_UP);
+    OnShowPasswordRightClick(click);
 }
 
 void Clavorium::OnLoginIdsClick(wxCommandEvent&)

@@ -282,7 +282,7 @@ void Clavorium::ApplyAutoConnectLabels()
         ConnectLink->Show();
         PasteLoginIdLabel->SetLabel(PasteLabelText);
         CopyPasswordButton->SetLabel(CopyButtonText);
-        CopyCodeButton->SetLabel(_("4. Copy one-time code"));
+        CopyCodeButton->SetLabel(_("4. Copy one-&time code"));
     } else {
         ConnectLink->Hide();
         wxString paste = PasteLabelText;
@@ -291,7 +291,7 @@ void Clavorium::ApplyAutoConnectLabels()
         copy.Replace("3.", "2.");
         PasteLoginIdLabel->SetLabel(paste);
         CopyPasswordButton->SetLabel(copy);
-        wxString code = _("4. Copy one-time code");
+        wxString code = _("4. Copy one-&time code");
         code.Replace("4.", "3.");
         CopyCodeButton->SetLabel(code);
     }
@@ -346,6 +346,14 @@ void Clavorium::SelectSite()
     ShowCodeOf(read ? name : wxString());
     Fit();
     Layout();
+    // The new layout can leave the row the keys chose (Home, End) out of
+    // view: the site on the clipboard is the one the user sees.
+    const int line = SiteList->GetSelection();
+    CallAfter([this, line] {
+        if (SiteList->GetSelection() == line) {
+            SiteList->ScrollToLine(line);
+        }
+    });
     PauseShutdownCountdown();
     RestartShutdownCountdown();
 }

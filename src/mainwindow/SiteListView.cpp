@@ -317,6 +317,44 @@ void SiteListView::SetFirstItem(int line)
 #endif
 }
 
+#ifdef __WXGTK__
+namespace {
+
+// The view's rows change height or number after a scroll was asked for (a
+// new font, rows told later): scroll to the line asked for again.
+void OnRowsMeasured(GtkAdjustment*, gpointer data)
+{
+    auto* view = static_cast<SiteListView*>(data);
+    view->ScrollToLine(view->LineKeptInView());
+}
+
+}  // namespace
+#endif
+
+void SiteListView::ScrollToLine(int line)
+{
+    if (line < 0 || line >= static_cast<int>(GetCount()) || line != GetSelection()) {
+        KeptLine = wxNOT_FOUND;
+        return;
+    }
+    KnowUpTo(line);
+#ifdef __WXGTK__
+    if (KeptLine == wxNOT_FOUND && !WatchingRows) {
+        WatchingRows = true;
+        GtkAdjustment* rows = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(GtkGetTreeView()));
+        g_signal_connect(rows, "changed", G_CALLBACK(OnRowsMeasured), this);
+    }
+#endif
+    KeptLine = line;
+#ifdef __WXGTK__
+    GtkTreePath* path = gtk_tree_path_new_from_indices(line, -1);
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(GtkGetTreeView()), path, nullptr, FALSE, 0.0F, 0.0F);
+    gtk_tree_path_free(path);
+#else
+    EnsureVisible(Model->GetItem(static_cast<unsigned>(line)));
+#endif
+}
+
 int SiteListView::GetTopLine() const
 {
     const wxDataViewItem item = GetTopItem();

@@ -117,6 +117,10 @@ public:
     void SetSelection(int line);
     // Scrolls so that line is the first one shown.
     void SetFirstItem(int line);
+    // Scrolls as little as needed to bring the selected line into view, and
+    // again while the view measures its rows, as long as it stays selected.
+    void ScrollToLine(int line);
+    int LineKeptInView() const { return KeptLine; }
     // The first line shown, or wxNOT_FOUND when the list is empty.
     int GetTopLine() const;
 
@@ -137,4 +141,6 @@ private:
     wxObjectDataPtr<SiteLinesModel> Model;
     wxDataViewColumn* TextColumn = nullptr;
     bool Quiet = false;
+    int KeptLine = wxNOT_FOUND;
+    bool WatchingRows = false;
 };

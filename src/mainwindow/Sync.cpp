@@ -157,6 +157,7 @@ void Clavorium::OnSync(wxCommandEvent&)
 
     const std::vector<wxString> loginIdsBefore = KnownLoginIds;
     bool loaded = false;
+    bool kept = true;
     ApplyOutcome applied;
     try {
         // One run changes the working database as a whole or not at all.
@@ -166,11 +167,21 @@ void Clavorium::OnSync(wxCommandEvent&)
         if (loaded) {
             applied = CompareAndApply();
         }
-        if (applied.Applied) {
+        // The report comes before the commit, so that its Cancel keeps nothing.
+        if (applied.Applied && !IdenticalSets()) {
+            kept = RunSyncReport();
+        }
+        if (applied.Applied && kept) {
             run.Commit();
         }
     } catch (const wxSQLite3Exception&) {
         applied.Applied = false;
+    }
+    if (applied.Applied && !kept) {
+        KnownLoginIds = loginIdsBefore;
+        DeletedSites.clear();
+        EndSync(false);
+        return;
     }
     if (!applied.Applied) {
         KnownLoginIds = loginIdsBefore;
@@ -183,12 +194,8 @@ void Clavorium::OnSync(wxCommandEvent&)
         return;
     }
 
-    if (loaded) {
-        if (AddedSites.empty() && ModifiedSites.empty() && LocalOnlySites.empty()) {
-            ShowMessage(this, "The two sets are identical");
-        } else {
-            RunSyncReport();
-        }
+    if (loaded && IdenticalSets()) {
+        ShowMessage(this, "The two sets are identical");
     }
     EndSync(true);
 }
@@ -243,7 +250,12 @@ ApplyOutcome Clavorium::CompareAndApply()
     return outcome;
 }
 
-void Clavorium::RunSyncReport()
+bool Clavorium::IdenticalSets() const
+{
+    return AddedSites.empty() && ModifiedSites.empty() && LocalOnlySites.empty();
+}
+
+bool Clavorium::RunSyncReport()
 {
     SyncReportDTX dtx;
     dtx.AddedSites = &AddedSites;
@@ -254,7 +266,7 @@ void Clavorium::RunSyncReport()
     dtx.ModifiedSites = &ModifiedSites;
     SyncReport report(this);
     report.SetDTX(dtx);
-    report.ShowModal();
+    return report.ShowModal() == wxID_OK;
 }
 
 // Every way out of a synchronisation: the data file written when asked (and

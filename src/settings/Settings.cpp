@@ -1,11 +1,13 @@
 #include "Settings.h"
 
 #include "DataSession.h"
+#include "DialogPlacement.h"
 #include "Records.h"
 #include "UiHelpers.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -130,20 +132,24 @@ void Settings::CreateControls()
         return field;
     };
 
-    ShutdownField = addField(ID_SETTINGS_SHUTDOWN, _("Application shuts down"));
+    ShutdownField = addField(ID_SETTINGS_SHUTDOWN, _("Application &shuts down"));
     ShutdownField->SetBackgroundColour(wxColour(255, 0, 0));
 
-    EraseField = addField(ID_SETTINGS_ERASE, _("Password becomes unavailable for pasting"));
+    EraseField = addField(ID_SETTINGS_ERASE, _("Password becomes &unavailable for pasting"));
     EraseField->SetBackgroundColour(wxColour(202, 255, 149));
 
-    LagField = addField(ID_SETTINGS_LAG, _("Application remains active after password is erased"));
+    LagField = addField(ID_SETTINGS_LAG, _("Application remains &active after password is erased"));
+
+    ProblemText = new wxStaticText(this, ID_SETTINGS_PROBLEM, wxString());
+    ProblemText->SetForegroundColour(wxColour(176, 0, 0));
+    top->Add(ProblemText, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT, 10);
 
     HideMessageCheck = new wxCheckBox(this, ID_SETTINGS_HIDE_MESSAGE,
-                                      _("Do not display 'Password not available'"));
+                                      _("Do not &display 'Password not available'"));
     top->Add(HideMessageCheck, 0, wxALIGN_RIGHT | wxALL, 10);
 
     ProtectCheck = new wxCheckBox(this, ID_SETTINGS_PROTECT,
-                                  _("Protect the data file with the application password"));
+                                  _("&Protect the data file with the application password"));
     SetAccessibleName(ProtectCheck, ProtectCheck->GetLabel());
     top->Add(ProtectCheck, 0, wxALIGN_LEFT | wxALL, 10);
 
@@ -157,9 +163,9 @@ void Settings::CreateControls()
     top->Add(TypeReturnCheck, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
 
     auto* buttons = new wxStdDialogButtonSizer;
-    OkButton = new wxButton(this, wxID_OK, _("OK"));
+    OkButton = new wxButton(this, wxID_OK, _("&OK"));
     buttons->AddButton(OkButton);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
     buttons->Realize();
     // Return in a field accepts, unless a field's problem disabled OK.
     OkButton->SetDefault();
@@ -169,7 +175,7 @@ void Settings::CreateControls()
 bool Settings::TransferDataToWindow()
 {
     if (Data.DisplayFont.IsOk()) {
-        ApplyFontRecursively(this, Data.DisplayFont);
+        ApplyFontWithinScreen(this, Data.DisplayFont);
     }
     ShutdownField->ChangeValue(Data.ShutdownSecondsText);
     EraseField->ChangeValue(Data.EraseSecondsText);
@@ -198,32 +204,55 @@ void Settings::FitToFont()
     }
     Layout();
     Fit();
-    // Right edge against the main window's left edge.
+    // Right edge against the main window's left edge, never off the screen.
     SetPosition(wxPoint(Data.OwnerX - GetSize().x, GetPosition().y));
+    KeepOnScreen(this);
+    // The fields measured again can make it wider than the screen: a point smaller then.
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    if ((GetSize().x > area.width || GetSize().y > area.height) && GetFont().GetPointSize() > 6) {
+        wxFont smaller = GetFont();
+        smaller.SetPointSize(smaller.GetPointSize() - 1);
+        ApplyFontRecursively(this, smaller);
+        FitToFont();
+    }
 }
 
 void Settings::ShowProblem(const wxString& problem)
 {
-    if (problem.empty()) {
-        OkButton->Enable();
-    } else {
-        ShowMessage(this, problem);
-        OkButton->Disable();
+    OkButton->Enable(problem.empty());
+    if (ProblemText->GetLabel() != problem) {
+        ProblemText->SetLabel(problem);
+        SetAccessibleName(ProblemText, problem);
+        Layout();
+        Fit();
+        SetPosition(wxPoint(Data.OwnerX - GetSize().x, GetPosition().y));
+        KeepOnScreen(this);
     }
+}
+
+void Settings::CheckDelays(bool shutdownChanged)
+{
+    const ParsedSeconds shutdown = ParseSeconds(ShutdownField->GetValue());
+    const ParsedSeconds erase = ParseSeconds(EraseField->GetValue());
+    ShutdownSeconds = shutdown.Value;
+    EraseSeconds = erase.Value;
+    // Judged again together: fixing one field may mend the other's problem.
+    const wxString shutdownProblem = ShutdownFieldProblem(shutdown, EraseSeconds);
+    const wxString eraseProblem = EraseFieldProblem(ShutdownSeconds, erase);
+    const wxString& first = shutdownChanged ? shutdownProblem : eraseProblem;
+    ShowProblem(!first.empty() ? first : (shutdownChanged ? eraseProblem : shutdownProblem));
 }
 
 void Settings::OnShutdownSecondsText(wxCommandEvent& WXUNUSED(event))
 {
-    const ParsedSeconds shutdown = ParseSeconds(ShutdownField->GetValue());
-    ShutdownSeconds = shutdown.Value;
-    ShowProblem(ShutdownFieldProblem(shutdown, EraseSeconds));
+    CheckDelays(true);
 }
 
 void Settings::OnEraseSecondsText(wxCommandEvent& WXUNUSED(event))
 {
-    const ParsedSeconds erase = ParseSeconds(EraseField->GetValue());
-    EraseSeconds = erase.Value;
-    ShowProblem(EraseFieldProblem(ShutdownSeconds, erase));
+    CheckDelays(false);
 }
 
 void Settings::OnSettingsOk(wxCommandEvent& WXUNUSED(event))

@@ -15,6 +15,7 @@
 class wxButton;
 class wxCheckBox;
 class wxCommandEvent;
+class wxStaticText;
 class wxTextCtrl;
 
 enum SettingsWindowId {
@@ -26,6 +27,7 @@ enum SettingsWindowId {
     ID_SETTINGS_PROTECT = 10066,
     ID_SETTINGS_CLOSE_WITH_DESKTOP = 10067,
     ID_SETTINGS_TYPE_RETURN = 10068,
+    ID_SETTINGS_PROBLEM = 10069,
 };
 
 // The accepted range of every delay, in seconds: the same limits bound what a
@@ -97,7 +99,11 @@ public:
 private:
     void CreateControls();
     void FitToFont();
+    // Shown beside the fields, never in a box: a box would take the keys
+    // meant for the field.
     void ShowProblem(const wxString& problem);
+    // The problem of the field just changed, else of the other one.
+    void CheckDelays(bool shutdownChanged);
 
     void OnShutdownSecondsText(wxCommandEvent& event);
     void OnEraseSecondsText(wxCommandEvent& event);
@@ -113,6 +119,7 @@ private:
     wxTextCtrl* ShutdownField = nullptr;
     wxTextCtrl* EraseField = nullptr;
     wxTextCtrl* LagField = nullptr;
+    wxStaticText* ProblemText = nullptr;
     wxCheckBox* HideMessageCheck = nullptr;
     wxCheckBox* ProtectCheck = nullptr;
     wxCheckBox* CloseWithDesktopCheck = nullptr;

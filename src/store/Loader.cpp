@@ -23,6 +23,17 @@ LoadCheck CheckLoad(const ParsedDataFile& file)
         check.Refusal = LoadRefusal::Damaged;
         return check;
     }
+    // SQLite reads a bound text up to its first NUL: two keys that differ
+    // only after one would meet as one. No file of ours holds one there.
+    const auto holdsNul = [](const wxString& text) {
+        return text.find(wxUniChar(0)) != wxString::npos;
+    };
+    if (std::any_of(file.Header.LoginIds.begin(), file.Header.LoginIds.end(), holdsNul) ||
+        std::any_of(file.Sites.begin(), file.Sites.end(),
+                    [&](const SiteRecord& site) { return holdsNul(site.WebSite); })) {
+        check.Refusal = LoadRefusal::Damaged;
+        return check;
+    }
     if (file.Header.HasLoginIds) {
         check.LoginIds =
             std::unordered_set<wxString>(file.Header.LoginIds.begin(), file.Header.LoginIds.end())

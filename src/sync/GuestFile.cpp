@@ -60,22 +60,36 @@ void GuestFile::CreateControls()
     top->Add(FolderPicker, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
-    OkButton = new wxButton(this, wxID_OK, _("OK"));
+    OkButton = new wxButton(this, wxID_OK, _("&OK"));
     OkButton->Disable();
     buttons->AddButton(OkButton);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
     buttons->Realize();
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     if (wxTextCtrl* field = FolderPicker->GetTextCtrl()) {
         SetAccessibleName(field, _("Reference folder"));
     }
+    OkButton->SetDefault();
+    // The picker's field keeps Return to itself: accept a typed folder here.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        const wxWindow* field = FolderPicker->GetTextCtrl();
+        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && field != nullptr &&
+            FindFocus() == field && OkButton->IsEnabled()) {
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(OkButton);
+            OkButton->GetEventHandler()->ProcessEvent(ok);
+            return;
+        }
+        event.Skip();
+    });
 }
 
 bool GuestFile::TransferDataToWindow()
 {
     SetTitle(_("Select the reference ClavoriumData folder"));
-    FolderPicker->GetPickerCtrl()->SetLabel(_("Browse"));
+    FolderPicker->GetPickerCtrl()->SetLabel(_("&Browse"));
     const bool done = wxDialog::TransferDataToWindow();
     GetSizer()->SetSizeHints(this);
     CentreOnParentInWorkArea(this);

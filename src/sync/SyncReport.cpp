@@ -2,6 +2,7 @@
 
 #include "UiHelpers.h"
 #include "DialogPlacement.h"
+#include "Savepoint.h"
 #include "WorkingDatabase.h"
 
 #include <wx/button.h>
@@ -62,8 +63,10 @@ void SyncReport::CreateControls()
                    "Noto Sans Cond"));
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
-    top->Add(new wxStaticText(this, wxID_STATIC, wxEmptyString), 0,
-             wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    top->Add(
+        new wxStaticText(this, wxID_STATIC,
+                         _("OK keeps these changes; Cancel undoes the whole synchronisation.")),
+        0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     top->Add(row, 1, wxEXPAND | wxALL, 5);
@@ -91,9 +94,9 @@ void SyncReport::CreateControls()
     localOnly->Add(LocalOnlyList, 1, wxEXPAND | wxALL, 5);
     auto* actions = new wxBoxSizer(wxHORIZONTAL);
     localOnly->Add(actions, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    actions->Add(new wxButton(this, ID_SYNCREPORT_SELECT_ALL, _("Select all")), 0,
+    actions->Add(new wxButton(this, ID_SYNCREPORT_SELECT_ALL, _("Select &all")), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    actions->Add(new wxButton(this, ID_SYNCREPORT_DELETE, _("Delete")), 0,
+    actions->Add(new wxButton(this, ID_SYNCREPORT_DELETE, _("&Delete")), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
@@ -106,7 +109,7 @@ void SyncReport::CreateControls()
 bool SyncReport::TransferDataToWindow()
 {
     if (Dtx.DisplayFont.IsOk()) {
-        ApplyFontRecursively(this, Dtx.DisplayFont);
+        ApplyFontWithinScreen(this, Dtx.DisplayFont);
     }
     if (Dtx.AddedSites != nullptr && !Dtx.AddedSites->empty()) {
         AddedList->Set(Lines(*Dtx.AddedSites));
@@ -141,9 +144,10 @@ void SyncReport::OnDeleteClick(wxCommandEvent&)
     for (; removed < checked.size(); ++removed) {
         const wxString name = LocalOnlyList->GetString(checked[removed]);
         try {
-            Transaction transaction(*Dtx.Database);
+            // Inside the run's transaction, which Cancel rolls back.
+            Savepoint deletion(*Dtx.Database, "report_deletion");
             Dtx.Database->RemoveSite(name);
-            transaction.Commit();
+            deletion.Release();
         } catch (const wxSQLite3Exception&) {
             failed = true;
             break;

@@ -3,8 +3,10 @@
 #include "UiHelpers.h"
 
 #include <wx/display.h>
+#include <wx/font.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +14,11 @@
 void CentreOnParentInWorkArea(wxTopLevelWindow* window)
 {
     window->CentreOnParent();
+    KeepOnScreen(window);
+}
+
+void KeepOnScreen(wxTopLevelWindow* window)
+{
     const int display = wxDisplay::GetFromWindow(window);
     const wxRect area =
         wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
@@ -21,6 +28,67 @@ void CentreOnParentInWorkArea(wxTopLevelWindow* window)
     if (x != rect.x || y != rect.y) {
         window->Move(x, y);
     }
+}
+
+namespace {
+
+wxSize WorkAreaSize(wxTopLevelWindow* window)
+{
+    const int display = wxDisplay::GetFromWindow(window);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))
+        .GetClientArea()
+        .GetSize();
+}
+
+// The font a point smaller, or about as much smaller as the window is too large.
+bool ShrinkToFit(wxTopLevelWindow* dialog, wxFont& font, const wxSize& outer)
+{
+    const wxSize area = WorkAreaSize(dialog);
+    if ((outer.x <= area.x && outer.y <= area.y) || font.GetPointSize() <= 6) {
+        return false;
+    }
+    // Text grows about in step with the font: one guess, then a point at a time.
+    const double scale =
+        std::min(static_cast<double>(area.x) / outer.x, static_cast<double>(area.y) / outer.y);
+    const int points =
+        std::min(font.GetPointSize() - 1, static_cast<int>(font.GetPointSize() * scale));
+    font.SetPointSize(std::max(6, points));
+    ApplyFontRecursively(dialog, font);
+    return true;
+}
+
+// Once GTK has drawn the new font, and the dialog has fitted itself to it.
+void ShrinkAfterDraws(wxWeakRef<wxTopLevelWindow> dialog, wxFont font, int triesLeft)
+{
+    if (!dialog || triesLeft == 0) {
+        return;
+    }
+    dialog->CallAfter([dialog, font, triesLeft]() mutable {
+        if (!dialog) {
+            return;
+        }
+        if (ShrinkToFit(dialog.get(), font, dialog->GetSize())) {
+            ShrinkAfterDraws(dialog, font, triesLeft - 1);
+        } else {
+            KeepOnScreen(dialog.get());
+        }
+    });
+}
+
+}  // namespace
+
+void ApplyFontWithinScreen(wxTopLevelWindow* dialog, const wxFont& font)
+{
+    wxFont fitting = font;
+    ApplyFontRecursively(dialog, fitting);
+    for (int tries = 0; tries < 40; ++tries) {
+        const wxSize need =
+            dialog->GetSizer() ? dialog->GetSizer()->GetMinSize() : dialog->GetSize();
+        if (!ShrinkToFit(dialog, fitting, dialog->GetSize() - dialog->GetClientSize() + need)) {
+            break;
+        }
+    }
+    ShrinkAfterDraws(dialog, fitting, 20);
 }
 
 void FitAndCentreInWorkArea(wxTopLevelWindow* dialog)

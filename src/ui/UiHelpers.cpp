@@ -242,6 +242,47 @@ void FocusWithoutSelecting(wxWindow* list)
     list->SetFocus();
 }
 
+#ifdef __WXGTK__
+namespace {
+
+// GTK's own grab-focus handler runs between these two.
+void BeforeListFocus(GtkWidget* view, gpointer)
+{
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+    if (gtk_tree_selection_get_mode(selection) != GTK_SELECTION_NONE &&
+        gtk_tree_selection_count_selected_rows(selection) == 0) {
+        g_object_set_data(G_OBJECT(view), "clavorium-mode",
+                          GINT_TO_POINTER(gtk_tree_selection_get_mode(selection) + 1));
+        gtk_tree_selection_set_mode(selection, GTK_SELECTION_NONE);
+    }
+}
+
+void AfterListFocus(GtkWidget* view, gpointer)
+{
+    const int mode = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), "clavorium-mode"));
+    if (mode != 0) {
+        g_object_set_data(G_OBJECT(view), "clavorium-mode", nullptr);
+        gtk_tree_selection_set_mode(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)),
+                                    static_cast<GtkSelectionMode>(mode - 1));
+    }
+}
+
+}  // namespace
+#endif
+
+void KeepSelectionOnFocus(wxWindow* list)
+{
+#ifdef __WXGTK__
+    GtkWidget* view = FocusPart(list);
+    if (view != nullptr && GTK_IS_TREE_VIEW(view)) {
+        g_signal_connect(view, "grab-focus", G_CALLBACK(BeforeListFocus), nullptr);
+        g_signal_connect_after(view, "grab-focus", G_CALLBACK(AfterListFocus), nullptr);
+    }
+#else
+    (void)list;
+#endif
+}
+
 void KeepOutOfFocus(wxWindow* window)
 {
     window->DisableFocusFromKeyboard();
@@ -257,6 +298,13 @@ void NameAfterLabel(wxWindow* control, const wxWindow* label)
     wxString name = wxControl::RemoveMnemonics(label->GetLabel());
     name.Replace("\n", " ");
     SetAccessibleName(control, name.Strip(wxString::both));
+#ifdef __WXGTK__
+    // The label's mnemonic (Alt and its underlined letter) moves to the control.
+    GtkWidget* text = label->GetHandle();
+    if (text != nullptr && GTK_IS_LABEL(text)) {
+        gtk_label_set_mnemonic_widget(GTK_LABEL(text), FocusPart(control));
+    }
+#endif
 }
 
 wxString AccessibleName(wxWindow* window)

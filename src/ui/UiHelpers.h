@@ -33,6 +33,11 @@ void SetAccessibleName(wxWindow* control, const wxString& name);
 // selecting a row.
 void FocusWithoutSelecting(wxWindow* list);
 
+// Keeps list from selecting its first row whenever it gets the focus (by Tab
+// or a click) with no row selected: GTK does, and the selection would count
+// as the user's choice.
+void KeepSelectionOnFocus(wxWindow* list);
+
 // Takes a window that only decorates, such as a coloured panel behind a
 // label, out of the keyboard's and the screen reader's way.
 void KeepOutOfFocus(wxWindow* window);

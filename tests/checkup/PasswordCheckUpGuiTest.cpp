@@ -114,6 +114,23 @@ TEST_F(CheckUpWindow, ListsTheFindingsMostSeriousFirstWithoutAPassword)
     });
 }
 
+// Every column is as wide as its widest text: nothing is cut to "...".
+TEST_F(CheckUpWindow, ColumnsFitTheirContents)
+{
+    PasswordCheckUpDTX dtx = Dtx();
+    dtx.Font = wxFont(wxFontInfo(16).Family(wxFONTFAMILY_SWISS));
+    Run(dtx, [](PasswordCheckUp* d) {
+        wxListCtrl* list = d->List();
+        ASSERT_GT(list->GetItemCount(), 0);
+        for (int column = 0; column < list->GetColumnCount(); ++column) {
+            for (long row = 0; row < list->GetItemCount(); ++row) {
+                const wxString text = list->GetItemText(row, column);
+                EXPECT_GE(list->GetColumnWidth(column), list->GetTextExtent(text).x) << text;
+            }
+        }
+    });
+}
+
 TEST_F(CheckUpWindow, ARowOpensItsSiteAndTheCheckRunsAgainAfterASave)
 {
     PasswordCheckUpDTX dtx = Dtx();

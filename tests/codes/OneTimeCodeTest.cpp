@@ -173,7 +173,46 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"BareUriLine", "a\r\n otpauth://totp/a?secret=JBSWY3DPEHPK3PXP\r\nb",
                                "otpauth://totp/a?secret=JBSWY3DPEHPK3PXP", "a\nb"},
                       LineCase{"WordInsideALine", "my totp app is on the phone", nullptr,
-                               "my totp app is on the phone"}),
+                               "my totp app is on the phone"},
+                      // Found by fuzzing: the first key is the site's, and no other stays behind.
+                      LineCase{"TwoKeyLines",
+                               "TOTP: JBSWY3DPEHPK3PXP\nnote\nTOTP: GEZDGNBVGY3TQOJQ",
+                               "JBSWY3DPEHPK3PXP", "note"},
+                      LineCase{"KeyLineAndBareUri",
+                               "otpauth://totp/a?secret=GEZDGNBVGY3TQOJQ\nTOTP: JBSWY3DPEHPK3PXP",
+                               "otpauth://totp/a?secret=GEZDGNBVGY3TQOJQ", ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct RewriteCase {
+    const char* Name;
+    const char* Stored;  // the additional data as stored
+    const char* Typed;   // the key field as the user leaves it
+};
+
+class CodeLineRewrites : public ::testing::TestWithParam<RewriteCase> {};
+
+// As the website window stores notes and key, and as an export and import
+// carry them: the key the site ends with is the one the field showed or was given.
+TEST_P(CodeLineRewrites, KeepTheKeyOfTheField)
+{
+    const RewriteCase& c = GetParam();
+    const wxString notes = WithoutOneTimeCodeLine(c.Stored);
+    const wxString shown = OneTimeCodeValue(c.Stored).value_or("");
+    const wxString key = c.Typed == nullptr ? shown : wxString(c.Typed);
+    const wxString written = WithOneTimeCodeLine(notes, key);
+    EXPECT_EQ(OneTimeCodeValue(written).value_or(""), key);
+    // Stored again unchanged, it stays as it is.
+    EXPECT_EQ(WithOneTimeCodeLine(WithoutOneTimeCodeLine(written), key), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoKeys, CodeLineRewrites,
+    ::testing::Values(
+        RewriteCase{"OpenedAndStored", "TOTP: JBSWY3DPEHPK3PXP\nTOTP: GEZDGNBVGY3TQOJQ", nullptr},
+        RewriteCase{"TypedKey", "n\nTOTP: JBSWY3DPEHPK3PXP\nTOTP: GEZDGNBVGY3TQOJQ",
+                    "MFRGGZDFMZTWQ2LK"},
+        RewriteCase{"SecondIsAUri",
+                    "TOTP: JBSWY3DPEHPK3PXP\notpauth://totp/x?secret=GEZDGNBVGY3TQOJQ", nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CodeLines, WrittenLineReadsBack)

@@ -188,6 +188,8 @@ TEST_F(Screenshots, EveryWindow)
     gui::Select(list,
                 static_cast<int>(std::find(lines.begin(), lines.end(), "Mail") - lines.begin()));
     Capture(frame, "main-one-time-code");
+    gui::Type(Find<wxTextCtrl>(frame, ID_FIND_FIELD), "ba");
+    Capture(frame, "main-find");
 }
 
 // Dialogs under a live main window stay unmapped on a display without a

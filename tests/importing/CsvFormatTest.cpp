@@ -86,6 +86,53 @@ TEST_F(InParis, TimesBecomeLocalStampsAndBack)
     EXPECT_FALSE(IsSiteStamp("2026-07-01T10:00:00Z"));
 }
 
+struct IsoStampCase {
+    const char* Name;
+    const char* Utc;    // as a KeePassXC export writes it
+    const char* Local;  // the stamp kept
+};
+
+class StampsInParis : public InParis, public ::testing::WithParamInterface<IsoStampCase> {};
+
+// Found by fuzzing: a stamp compares as text, so it keeps four digits of year,
+// and one never comes back from an export and import later than it went.
+TEST_P(StampsInParis, KeepTheirOrderAsText)
+{
+    using namespace FormatText;
+    const IsoStampCase& c = GetParam();
+    const auto stamp = StampFromUtcIso(c.Utc);
+    ASSERT_TRUE(stamp) << c.Utc;
+    EXPECT_EQ(*stamp, c.Local);
+    EXPECT_TRUE(IsSiteStamp(*stamp)) << *stamp;
+    const wxString back = UtcIsoFromStamp(*stamp);
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(StampFromUtcIso(back).value_or(""), *stamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Years, StampsInParis,
+    ::testing::Values(
+        IsoStampCase{"BeforeTheYear1000", "0999-06-01T00:00:00Z", "1000-01-01T00:00:00"},
+        IsoStampCase{"YearZero", "0000-01-01T00:00:00Z", "1000-01-01T00:00:00"},
+        IsoStampCase{"PastTheYear9999", "9999-12-31T23:30:00Z", "9999-12-31T23:59:59"},
+        IsoStampCase{"Ordinary", "2026-07-01T08:00:00Z", "2026-07-01T10:00:00"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(InParis, AStampTheClocksSkippedNeverComesBackLater)
+{
+    using namespace FormatText;
+    // 29 March 2026: from 02:00 the clocks show 03:00.
+    for (const char* skipped :
+         {"2026-03-29T02:00:00", "2026-03-29T02:30:00", "2026-03-29T02:59:59"}) {
+        const wxString back = StampFromUtcIso(UtcIsoFromStamp(skipped)).value_or("");
+        EXPECT_EQ(back, "2026-03-29T01:59:59") << skipped;
+    }
+    // Either side of the gap, and the hour told twice in October, come back as they were.
+    for (const char* kept : {"2026-03-29T01:59:59", "2026-03-29T03:00:00", "2026-10-25T02:30:00"}) {
+        EXPECT_EQ(StampFromUtcIso(UtcIsoFromStamp(kept)).value_or(""), kept);
+    }
+}
+
 std::vector<wxString> Header(std::initializer_list<const char*> cells)
 {
     std::vector<wxString> header;
@@ -259,6 +306,37 @@ INSTANTIATE_TEST_SUITE_P(
                   "the time stamp is after 9999; 9999-12-31 was used", ""},
         StampCase{"NoStampNoWarning", &FirefoxFormat(), kFirefox, Firefox(""), std::nullopt,
                   std::nullopt, "", ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct UriCase {
+    const char* Name;
+    const char* Stored;
+    const char* ReadBack;
+};
+
+class BitwardenAddresses : public ::testing::TestWithParam<UriCase> {};
+
+// Found by fuzzing: an address that holds "," before another "scheme://" is
+// one address, and comes back as one, with no "URL:" line.
+TEST_P(BitwardenAddresses, ComeBackAsOneAddress)
+{
+    const UriCase& c = GetParam();
+    const CsvFormat& format = BitwardenFormat();
+    const SiteRecord site{"Shop", c.Stored, "me", "pw", "2026-01-01T10:00:00", "EmptyData", 0};
+    const FormatRow row =
+        ReadFormatRow(MapColumns(format, Split(HeaderText(format))), format.Write(site));
+    EXPECT_EQ(row.Url, c.ReadBack);
+    EXPECT_TRUE(row.Extras.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uris, BitwardenAddresses,
+    ::testing::Values(UriCase{"Plain", "https://shop.example/", "https://shop.example/"},
+                      UriCase{"CommaAlone", "https://shop.example/a,b", "https://shop.example/a,b"},
+                      UriCase{"CommaBeforeAScheme", "https://shop.example/x,y://z",
+                              "https://shop.example/x%2Cy://z"},
+                      UriCase{"TwoWholeAddresses", "https://a.example,https://b.example",
+                              "https://a.example%2Chttps://b.example"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CsvFormats, SecondsAndMillisecondsGiveTheSameStamp)

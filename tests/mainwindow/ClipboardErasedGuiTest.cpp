@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,7 +101,7 @@ TEST_F(ClipboardErasedNotice, SitsLeftOfTheMainWindowWithItsTexts)
 {
     Show([this](wxDialog* d) {
         EXPECT_EQ(d->GetId(), ClipboardErased::ID);
-        EXPECT_EQ(d->GetTitle(), "ClipboardErased");
+        EXPECT_EQ(d->GetTitle(), "Password not available");  // as Settings names it
         // Whole at the sizes the font really has once drawn, not clipped.
         gui::Pump(200);
         for (wxWindow* child : d->GetChildren()) {
@@ -109,17 +110,49 @@ TEST_F(ClipboardErasedNotice, SitsLeftOfTheMainWindowWithItsTexts)
         EXPECT_EQ(d->GetClientSize(), d->GetSizer()->GetMinSize());
         const wxRect frame = d->GetRect();
         EXPECT_EQ(frame.GetRight() + 1, Owner->GetPosition().x);
-        EXPECT_EQ(DoNotShow(d)->GetLabel(), "Do not display anymore (see Settings)");
+        EXPECT_EQ(DoNotShow(d)->GetLabel(), "&Do not display anymore (see Settings)");
         EXPECT_EQ(DoNotShow(d)->GetFont().GetPointSize(), 12);
         auto* ok = gui::Find<wxButton>(d, ClipboardErased::ID_OK_BUTTON);
-        EXPECT_EQ(ok->GetLabel(), "Ok");
+        EXPECT_EQ(ok->GetLabel(), "&OK");
         auto* text = gui::Find<wxStaticText>(d, wxID_STATIC);
         EXPECT_EQ(text->GetLabel(),
-                  "Password copy no longer available for pasting.\n\nReclick button 'Click here "
-                  "then Paste password'\nfor a new copy");
+                  "Password copy no longer available for pasting.\n\nFor a new copy, click 'Click "
+                  "here then Paste password'\nagain");
         gui::Screenshot("clipboard-erased");
         gui::Click(ok);
     });
 }
+
+struct KeyCase {
+    const char* Name;
+    unsigned Key;
+    int Result;
+};
+
+class ClipboardErasedKeys : public ClipboardErasedNotice,
+                            public ::testing::WithParamInterface<KeyCase> {};
+
+// The focus starts on "Ok": Return closes the notice, as Escape does, and neither ticks the box.
+TEST_P(ClipboardErasedKeys, AKeyClosesTheNoticeAndLeavesItOn)
+{
+    const int result = Show([](wxDialog* d) {
+        gui::GiveKeyboard(d);
+        auto* ok = gui::Find<wxButton>(d, ClipboardErased::ID_OK_BUTTON);
+        EXPECT_TRUE(gui::FocusOn(ok));
+        gui::Press(d, GetParam().Key);
+        EXPECT_FALSE(d->IsModal());
+        if (d->IsModal()) {
+            d->EndModal(wxID_ABORT);
+        }
+    });
+    EXPECT_EQ(result, GetParam().Result);
+    EXPECT_FALSE(Out.DoNotShowAgain);
+    EXPECT_EQ(StoredFlag(), "OuiAfficher");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ClipboardErasedKeys,
+                         ::testing::Values(KeyCase{"Return", GDK_KEY_Return, wxID_OK},
+                                           KeyCase{"Escape", GDK_KEY_Escape, wxID_CANCEL}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 
+#include <gtk/gtk.h>
+
 namespace {
 
 using gui::Find;
@@ -85,6 +87,32 @@ TEST_F(HelpTest, TheMainWindowCarriesTheProgramIcon)
     Clavorium* frame = Start();
     EXPECT_TRUE(frame->GetIcon().IsOk());
     EXPECT_GE(frame->GetIcons().GetIconCount(), 3u);
+}
+
+// F1 opens the help above the main window; the red box waits while it is
+// read, and Escape closes it and gives the red box its full time again.
+TEST_F(HelpTest, TheHelpStaysInFrontHoldsTheRedBoxAndClosesOnEscape)
+{
+    Clavorium* frame = StartFrom(CLAVORIUM_PROGRAM);
+    ASSERT_TRUE(frame->StartupFinished());
+    gui::ModalScript script;  // no message box expected
+    gui::GiveKeyboard(frame);
+    gui::Press(frame, GDK_KEY_F1);
+    wxHtmlHelpFrame* viewer = Viewer(frame);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(gui::WaitUntil([&] { return viewer->IsShownOnScreen(); }));
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(viewer->GetHandle())),
+              GTK_WINDOW(frame->GetHandle()));
+    gui::Pump(2500);
+    EXPECT_EQ(frame->GetShutdownCountdown(), 120);
+
+    gui::GiveKeyboard(viewer);
+    gui::Press(viewer, GDK_KEY_Escape);
+    EXPECT_TRUE(
+        gui::WaitUntil([&] { return Viewer(frame) == nullptr || !Viewer(frame)->IsShown(); }));
+    EXPECT_EQ(Find<wxTextCtrl>(frame, ID_SHUTDOWN_COUNT)->GetValue(), "120");
+    EXPECT_TRUE(gui::WaitUntil([&] { return frame->GetShutdownCountdown() < 120; }, 2500));
+    EXPECT_TRUE(script.Messages().empty());
 }
 
 }  // namespace

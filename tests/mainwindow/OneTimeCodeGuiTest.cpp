@@ -45,7 +45,7 @@ TEST_F(OneTimeCodeRow, ShowsOnlyForASiteWithAReadableCode)
     gui::Pump(100);
     EXPECT_TRUE(code->IsShown());
     EXPECT_TRUE(seconds->IsShown());
-    EXPECT_EQ(code->GetLabel(), "4. Copy one-time code");
+    EXPECT_EQ(code->GetLabel(), "4. Copy one-&time code");
     EXPECT_EQ(AccessibleName(seconds), "Seconds the one-time code has left");
     long left = 0;
     ASSERT_TRUE(seconds->GetValue().ToLong(&left)) << seconds->GetValue();

@@ -276,7 +276,7 @@ TEST_F(SiteListTest, ConnectUponSelectionRenumbersTheStepsAndOpensNoLink)
 
     gui::Click(Find<wxCheckBox>(frame, ID_AUTO_CONNECT));
     EXPECT_EQ(pasteText(), "1. Paste Login Id in website form");
-    EXPECT_EQ(copy->GetLabel(), "2. Click here then Paste password");
+    EXPECT_EQ(copy->GetLabel(), "2. &Click here then Paste password");
     EXPECT_FALSE(copy->IsShown());
     EXPECT_EQ(frame->Database().ReadParameters()->AutoConnect, "OUI");
 
@@ -287,7 +287,7 @@ TEST_F(SiteListTest, ConnectUponSelectionRenumbersTheStepsAndOpensNoLink)
 
     gui::Click(Find<wxCheckBox>(frame, ID_AUTO_CONNECT));
     EXPECT_EQ(pasteText(), pasteLabel);
-    EXPECT_EQ(copy->GetLabel(), "3. Click here then Paste password");
+    EXPECT_EQ(copy->GetLabel(), "3. &Click here then Paste password");
     gui::Select(List(frame), 0);
     EXPECT_TRUE(link->IsShown());
     EXPECT_EQ(frame->Database().ReadParameters()->AutoConnect, "NON");

@@ -155,9 +155,9 @@ TEST_F(FrenchWindows, EveryWindowIsTranslatedAndNoLabelIsCutShort)
     EXPECT_EQ(promptTitle, "Clavorium - Mot de passe");
     EXPECT_EQ(promptCut, "") << "password prompt:\n" << promptCut;
 
-    EXPECT_EQ(Find<wxButton>(frame, ID_HELP)->GetLabel(), "Aide");
+    EXPECT_EQ(Find<wxButton>(frame, ID_HELP)->GetLabel(), "&Aide");
     EXPECT_EQ(Find<wxButton>(frame, ID_COPY_PASSWORD)->GetLabel(),
-              "3. Cliquer ici puis coller le mot de passe");
+              "3. Cliquer ici puis co&ller le mot de passe");
     gui::Select(Find<wxWindow>(frame, ID_SITE_LIST), 5);  // shows the numbered steps
     const std::string mainCut = CutLabels(frame);
     EXPECT_EQ(mainCut, "") << "main window:\n" << mainCut;
@@ -203,7 +203,7 @@ TEST_F(FrenchWindows, EveryWindowIsTranslatedAndNoLabelIsCutShort)
         ClipboardErased notice(frame);
         notice.SetDTX(dtx);
         notice.ShowModal();
-        EXPECT_EQ(title, "Presse-papiers vidé");
+        EXPECT_EQ(title, "Mot de passe indisponible");
         EXPECT_EQ(cut, "") << "clipboard erased notice:\n" << cut;
     }
     {
@@ -230,7 +230,7 @@ TEST_F(FrenchWindows, EveryWindowIsTranslatedAndNoLabelIsCutShort)
         ExpectShownDialogFits(report, "sync report");
         EXPECT_EQ(report.GetTitle(), "Rapport de synchronisation");
         EXPECT_EQ(Find<wxButton>(&report, ID_SYNCREPORT_SELECT_ALL)->GetLabel(),
-                  "Tout sélectionner");
+                  "&Tout sélectionner");
     }
     {
         ImportPlan plan;

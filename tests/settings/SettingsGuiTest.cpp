@@ -5,7 +5,10 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
 
@@ -91,7 +94,7 @@ TEST_F(SettingsDialog, ShowsTheDelaysPaddedAndSitsLeftOfTheMainWindow)
     EXPECT_EQ(Db.ReadParameters()->SecondsToShutApplication, "120");
 }
 
-TEST_F(SettingsDialog, ChecksEachChangeOfShutdownAndEraseTimes)
+TEST_F(SettingsDialog, ChecksEachChangeOfShutdownAndEraseTimesBesideTheFields)
 {
     struct Step {
         int FieldId;
@@ -113,27 +116,46 @@ TEST_F(SettingsDialog, ChecksEachChangeOfShutdownAndEraseTimes)
         // The shutdown field still counts as 12.
         {ID_SETTINGS_ERASE, "13",
          "Password erase time cannot be longer than Application shutoff time", false},
-        {ID_SETTINGS_LAG, "zz", "", false},
+        // Mending the other field mends both.
+        {ID_SETTINGS_SHUTDOWN, "300", "", true},
+        {ID_SETTINGS_ERASE, "400",
+         "Password erase time cannot be longer than Application shutoff time", false},
+        {ID_SETTINGS_SHUTDOWN, "500", "", true},
     };
-    std::vector<wxString> expected;
-    for (const auto& step : steps) {
-        if (!step.Message.empty()) {
-            expected.push_back(step.Message);
-        }
-    }
 
-    Run(
-        [&steps, this](wxDialog* dialog) {
-            for (const auto& step : steps) {
-                const std::size_t before = Script.Messages().size();
-                gui::Type(Field(dialog, step.FieldId), step.Text);
-                EXPECT_EQ(Script.Messages().size(), before + (step.Message.empty() ? 0 : 1))
-                    << step.Text;
-                EXPECT_EQ(OkButton(dialog)->IsEnabled(), step.OkEnabled) << step.Text;
-            }
-        },
-        static_cast<int>(expected.size()));
-    EXPECT_EQ(MessageTexts(), expected);
+    Run([&steps](wxDialog* dialog) {
+        auto* problem = gui::Find<wxStaticText>(dialog, ID_SETTINGS_PROBLEM);
+        ASSERT_NE(problem, nullptr);
+        for (const auto& step : steps) {
+            gui::Type(Field(dialog, step.FieldId), step.Text);
+            EXPECT_EQ(problem->GetLabel(), step.Message) << step.Text;
+            EXPECT_EQ(OkButton(dialog)->IsEnabled(), step.OkEnabled) << step.Text;
+        }
+    });
+    EXPECT_TRUE(MessageTexts().empty());
+}
+
+// Select 120, type 300: every key reaches the field.
+TEST_F(SettingsDialog, ADelayCanBeRetypedKeyByKey)
+{
+    Run([](wxDialog* dialog) {
+        gui::GiveKeyboard(dialog);
+        wxTextCtrl* shutdown = Field(dialog, ID_SETTINGS_SHUTDOWN);
+        shutdown->SetFocus();
+        ASSERT_TRUE(gui::FocusOn(shutdown));
+        shutdown->SelectAll();
+        gui::Press(shutdown, GDK_KEY_BackSpace);
+        EXPECT_EQ(shutdown->GetValue(), "");
+        EXPECT_FALSE(OkButton(dialog)->IsEnabled());
+        for (const guint key : {GDK_KEY_3, GDK_KEY_0, GDK_KEY_0}) {
+            gui::Press(shutdown, key);
+        }
+        EXPECT_EQ(shutdown->GetValue(), "300");
+        EXPECT_TRUE(gui::FocusOn(shutdown));
+        EXPECT_TRUE(OkButton(dialog)->IsEnabled());
+        EXPECT_EQ(gui::Find<wxStaticText>(dialog, ID_SETTINGS_PROBLEM)->GetLabel(), "");
+    });
+    EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(SettingsDialog, OkRefusesTextsThatAreNotDelays)

@@ -62,7 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"Empty", File({}, {}, DataFileVerdict::Empty), LoadRefusal::LengthError, 0, 0},
         LoadCase{"Damaged", File({Site("A")}, {}, DataFileVerdict::Damaged), LoadRefusal::Damaged,
                  0, 0},
-        LoadCase{"Newer", File({Site("A")}, {}, DataFileVerdict::Newer), LoadRefusal::Newer, 0, 0}),
+        LoadCase{"Newer", File({Site("A")}, {}, DataFileVerdict::Newer), LoadRefusal::Newer, 0, 0},
+        // Found by fuzzing: they would reach the database as one and the same id.
+        LoadCase{"LoginIdsDifferingAfterANul",
+                 File({Site("A")}, {wxString("a\0x", 3), wxString("a\0y", 3)}),
+                 LoadRefusal::Damaged, 0, 0},
+        LoadCase{"NamesDifferingAfterANul",
+                 File({{wxString("A\0x", 3), "", "me", "pw", "", "EmptyData", 0},
+                       {wxString("A\0y", 3), "", "me", "pw", "", "EmptyData", 0}}),
+                 LoadRefusal::Damaged, 0, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(LoadRefusalMessages, AreTheLoadersOwnTexts)

@@ -42,6 +42,15 @@ void Click(wxWindow* button);                        // button, check box (toggl
 void Type(wxTextCtrl* field, const wxString& text);  // replaces the text, sends wxEVT_TEXT
 void Select(wxWindow* list, int line);  // list box or site list: selects, sends the event
 
+// Gives the keyboard to window's top-level window, as X does to the window in front.
+void GiveKeyboard(wxWindow* window);
+// A key pressed and released as GTK gets it from the keyboard, in the window
+// of control, to whatever has the focus there. key is a GDK key value
+// (GDK_KEY_Tab); modifiers a GdkModifierType (GDK_SHIFT_MASK).
+void Press(wxWindow* control, unsigned key, unsigned modifiers = 0);
+// Whether the keyboard focus is on control or inside it, within timeoutMs.
+bool FocusOn(wxWindow* control, int timeoutMs = 1000);
+
 struct SeenMessage {
     wxString Caption;
     wxString Text;

@@ -7,6 +7,8 @@
 #include <wx/filepicker.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 #include <vector>
 
 namespace {
@@ -123,6 +125,28 @@ TEST_F(GuestFileTest, CancelAfterAValidFolderChoosesNothing)
         dtx);
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(dtx.FolderPath, "");
+}
+
+TEST_F(GuestFileTest, ReturnInTheFieldAcceptsATypedFolder)
+{
+    GuestFileDTX dtx;
+    const int result = Run(
+        [&](wxDialog* d) {
+            gui::GiveKeyboard(d);
+            wxTextCtrl* field = Find<wxDirPickerCtrl>(d, ID_GUESTFILE_PICKER)->GetTextCtrl();
+            field->SetFocus();
+            ASSERT_TRUE(gui::FocusOn(field));
+            gui::Type(field, Without);
+            gui::Press(field, GDK_KEY_Return);  // nothing to accept yet
+            EXPECT_TRUE(d->IsModal());
+            gui::Type(field, WithFile);
+            gui::Press(field, GDK_KEY_Return);
+            EXPECT_FALSE(d->IsModal());
+        },
+        dtx);
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(dtx.FolderPath, WithFile);
+    EXPECT_TRUE(Script.MessageTexts().empty());
 }
 
 }  // namespace

@@ -533,4 +533,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {"The reference folder is this program's own data folder."}}),
     [](const ::testing::TestParamInfo<EarlyEnd>& info) { return info.param.Name; });
 
+// Cancel in the report undoes the whole run: nothing added, changed or deleted, nothing saved.
+TEST_F(SyncTest, CancelInTheReportKeepsNothingOfTheRun)
+{
+    Clavorium* frame = StartUnlocked(Local());
+    WriteReference(Reference());
+    const auto sitesBefore = Describe(frame->Database().SitesForSaving());
+    const std::string fileBefore = ReadBytes(DataFile);
+    gui::ModalScript script;
+    script.Then(PickFolder(ReferenceFolder)).Then(Enter("ref-pw")).Then([](wxDialog* d) {
+        auto* check = Find<wxCheckListBox>(d, ID_SYNCREPORT_LOCAL_ONLY);
+        check->Check(0);
+        gui::Click(Find<wxWindow>(d, ID_SYNCREPORT_DELETE));
+        Cancel(d);
+    });
+    RunSync(frame, script);
+
+    EXPECT_EQ(Describe(frame->Database().SitesForSaving()), sitesBefore);
+    EXPECT_EQ(frame->Database().LoginIds(), Names{"ann"});
+    EXPECT_EQ(frame->GetKnownLoginIds(), Names{"ann"});
+    EXPECT_EQ(ReadBytes(DataFile), fileBefore);
+    EXPECT_EQ(Find<SiteListView>(frame, ID_SITE_LIST)->Lines(),
+              (Names{"Gone1", "Gone2", "Keep", "MyBank", "Newer", "Same"}));
+    ExpectNormalLayout(frame);
+}
+
 }  // namespace

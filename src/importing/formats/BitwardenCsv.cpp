@@ -10,16 +10,32 @@
 
 namespace {
 
+// Several addresses are joined by commas; each holds "://".
+bool SeveralUris(const wxArrayString& uris)
+{
+    return uris.size() > 1 && std::all_of(uris.begin(), uris.end(), [](const wxString& uri) {
+               return uri.Find("://") != wxNOT_FOUND;
+           });
+}
+
+// One address that would read back as several is written with its commas
+// escaped, as a browser reads them.
+wxString WrittenUri(const wxString& url)
+{
+    if (!SeveralUris(wxSplit(url, ',', '\0'))) {
+        return url;
+    }
+    wxString written = url;
+    written.Replace(",", "%2C");
+    return written;
+}
+
 void Finish(FormatRow& row)
 {
     row.NotALogin = row.Kind && row.Kind->Lower() != "login";
-    // Several addresses are joined by commas; the first is the site's.
+    // The first of several addresses is the site's.
     wxArrayString uris = wxSplit(row.Url, ',', '\0');
-    const bool several =
-        uris.size() > 1 && std::all_of(uris.begin(), uris.end(), [](const wxString& uri) {
-            return uri.Find("://") != wxNOT_FOUND;
-        });
-    if (several) {
+    if (SeveralUris(uris)) {
         row.Url = uris[0];
         for (std::size_t i = 1; i < uris.size(); ++i) {
             row.Extras.emplace_back("URL", uris[i]);
@@ -37,7 +53,7 @@ std::vector<wxString> Write(const SiteRecord& s)
             WithoutOneTimeCodeLine(notes),
             wxString(),
             "0",
-            s.SiteUrl,
+            WrittenUri(s.SiteUrl),
             s.UserId,
             s.UserPassword,
             OneTimeCodeValue(notes).value_or(wxString())};

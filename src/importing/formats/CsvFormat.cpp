@@ -3,11 +3,13 @@
 #include "NameFolding.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
 // The last second a stamp can name.
 const char* const kLastStamp = "9999-12-31T23:59:59";
+const char* const kFirstStamp = "1000-01-01T00:00:00";
 constexpr long long kLastSecond = 253402214399;  // 9999-12-30T23:59:59Z: in every zone still 9999
 
 }  // namespace
@@ -278,6 +280,13 @@ wxString LocalStamp(std::time_t when)
 {
     std::tm local{};
     localtime_r(&when, &local);
+    // Stamps compare as text: only four-digit years keep time order.
+    if (local.tm_year + 1900 > 9999) {
+        return kLastStamp;
+    }
+    if (local.tm_year + 1900 < 1000) {
+        return kFirstStamp;
+    }
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return text;
@@ -337,6 +346,17 @@ std::optional<std::time_t> StampTime(const wxString& stamp)
     if (when == static_cast<std::time_t>(-1)) {
         return std::nullopt;
     }
+    // A time the clocks skipped (summer time) would come back later than it
+    // was, and pass for a later change: take the last second before the gap.
+    if (LocalStamp(when) > stamp) {
+        std::time_t before = when - 3 * 3600;  // no zone skips more
+        std::time_t after = when;
+        while (after - before > 1) {
+            const std::time_t middle = before + (after - before) / 2;
+            (LocalStamp(middle) > stamp ? after : before) = middle;
+        }
+        return before;
+    }
     return when;
 }
 
@@ -368,8 +388,10 @@ wxString UtcIsoFromStamp(const wxString& stamp)
     }
     std::tm utc{};
     gmtime_r(&*when, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    // Four digits of year, also for the first days of the year 1000 east of Greenwich.
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     return text;
 }
 

@@ -1,0 +1,187 @@
+// Every window driven by the keyboard alone: Tab reaches each control, and
+// each button and labelled field has a mnemonic of its own.
+#include "ClipboardErased.h"
+#include "GuestFile.h"
+#include "GuiHarness.h"
+#include "KeyboardWalk.h"
+#include "LoginIds.h"
+#include "MainWindowFixture.h"
+#include "PasswordCheckUp.h"
+#include "SampleSettings.h"
+#include "SyncReport.h"
+#include "WebSite.h"
+#include "WorkingDatabase.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using keys::MnemonicProblems;
+using keys::UnreachedByTab;
+
+// Opens one window and runs inspect on it once it is on screen.
+using Opener = std::function<void(const std::function<void(wxWindow*)>& inspect)>;
+
+struct WindowCase {
+    const char* Name;
+    Opener Open;
+};
+
+void Modal(wxDialog& dialog, const std::function<void(wxWindow*)>& inspect)
+{
+    gui::ModalScript script;
+    script.Then([&](wxDialog* shown) {
+        inspect(shown);
+        shown->EndModal(wxID_CANCEL);
+    });
+    dialog.ShowModal();
+    EXPECT_TRUE(script.Done());
+}
+
+WorkingDatabase& Database()
+{
+    static WorkingDatabase db;
+    if (!db.IsOpen()) {
+        db.Open();
+        db.InsertParameters(
+            {"", "1.634", "pw", "120", "15", "3", "OuiAfficher", "11", "NON", "10", ""});
+        db.AddLoginId("ann");
+        db.InsertNewSite({"Shop", "http://shop.example.com", "ann", "123456", "2020-01-01T10:00:00",
+                          "EmptyData"});
+    }
+    return db;
+}
+
+std::vector<wxString> KnownIds{"ann"};
+std::vector<wxString> Sites{"Bank", "Shop"};
+
+const WindowCase kWindows[] = {
+    {"Website",
+     [](const auto& inspect) {
+         WebSiteDTX dtx;
+         dtx.Database = &Database();
+         dtx.KnownLoginIds = &KnownIds;
+         dtx.OwnerX = 1200;
+         WebSite dialog(nullptr);
+         dialog.SetData(dtx);
+         Modal(dialog, inspect);
+     }},
+    {"Settings",
+     [](const auto& inspect) {
+         Settings dialog(nullptr);
+         dialog.SetDTX(SampleSettings(Database()));
+         Modal(dialog, inspect);
+     }},
+    {"LoginIds",
+     [](const auto& inspect) {
+         LoginIdsDTX dtx;
+         dtx.Database = &Database();
+         dtx.KnownLoginIds = &KnownIds;
+         LoginIds dialog(nullptr);
+         dialog.SetDTX(dtx);
+         Modal(dialog, inspect);
+     }},
+    {"SyncFolder",
+     [](const auto& inspect) {
+         GuestFile dialog(nullptr);
+         Modal(dialog, inspect);
+     }},
+    {"SyncReport",
+     [](const auto& inspect) {
+         SyncReportDTX dtx;
+         dtx.Database = &Database();
+         dtx.AddedSites = &Sites;
+         dtx.ModifiedSites = &Sites;
+         dtx.LocalOnlySites = &Sites;
+         std::vector<wxString> deleted;
+         dtx.DeletedSites = &deleted;
+         SyncReport dialog(nullptr);
+         dialog.SetDTX(dtx);
+         Modal(dialog, inspect);
+     }},
+    {"ErasedNotice",
+     [](const auto& inspect) {
+         ClipboardErasedDTX dtx;
+         dtx.Database = &Database();
+         dtx.OwnerLeft = 900;
+         ClipboardErased dialog(nullptr);
+         dialog.SetDTX(dtx);
+         Modal(dialog, inspect);
+     }},
+    {"CheckUp",
+     [](const auto& inspect) {
+         PasswordCheckUpDTX dtx;
+         dtx.Database = &Database();
+         PasswordCheckUp dialog(nullptr);
+         dialog.SetData(dtx);
+         Modal(dialog, inspect);
+     }},
+    {"PasswordPrompt",
+     [](const auto& inspect) {
+         AppPasswordDTX dtx;
+         dtx.Database = &Database();
+         dtx.Mode = AppPasswordDTX::StartupMode;
+         dtx.StoredPassword = "pw";
+         AppPassword dialog(nullptr);
+         dialog.SetDTX(dtx);
+         Modal(dialog, inspect);
+     }},
+};
+
+class EveryWindowByKeyboard : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(EveryWindowByKeyboard, TabReachesEveryControl)
+{
+    bool inspected = false;
+    GetParam().Open([&](wxWindow* window) {
+        inspected = true;
+        const auto unreached = UnreachedByTab(window);
+        EXPECT_TRUE(unreached.empty()) << ::testing::PrintToString(unreached);
+    });
+    EXPECT_TRUE(inspected);
+}
+
+TEST_P(EveryWindowByKeyboard, EachButtonAndLabelHasAMnemonicOfItsOwn)
+{
+    bool inspected = false;
+    GetParam().Open([&](wxWindow* window) {
+        inspected = true;
+        const auto problems = MnemonicProblems(window);
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    });
+    EXPECT_TRUE(inspected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EveryWindowByKeyboard, ::testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+class MainWindowByKeyboard : public MainWindowTest {};
+
+TEST_F(MainWindowByKeyboard, TabReachesEveryControlAndEachButtonHasAMnemonic)
+{
+    DataFileSnapshot s = Snapshot("pw", 40);  // enough for "ABC"
+    s.Sites[0].AdditionalData = "TOTP: GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+    Clavorium* frame = StartUnlocked(s);
+    ASSERT_TRUE(frame->StartupFinished());
+    gui::Select(gui::Find<wxWindow>(frame, ID_SITE_LIST), 0);  // the numbered steps show
+    gui::Pump(100);
+    const auto unreached = UnreachedByTab(frame);
+    EXPECT_TRUE(unreached.empty()) << ::testing::PrintToString(unreached);
+    const auto problems = MnemonicProblems(frame);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+}  // namespace
