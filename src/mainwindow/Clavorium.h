@@ -406,6 +406,7 @@ private:
     // Fields and buttons made to a width in pixels grow with the font, so
     // that "120" or "Settings" is never cut.
     void WidenForFont();
+    void FitFontToScreen();
     // The text of the selected line; empty when nothing is selected.
     wxString SelectedLine() const;
     void FillSiteList(std::vector<wxString> lines);
@@ -590,6 +591,7 @@ private:
     wxButton* MobileButton = nullptr;
     wxButton* CheckPasswordsButton = nullptr;
     wxButton* ImportButton = nullptr;
+    bool FontFitQueued = false;
     wxStaticText* LoginIdLabel = nullptr;
     wxTextCtrl* LoginIdField = nullptr;
     wxCheckBox* AutoConnectCheck = nullptr;

@@ -10,6 +10,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
+#include <wx/display.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -47,13 +48,27 @@ void Clavorium::WidenForFont()
         const int width = field->GetSizeFromTextSize(field->GetTextExtent(widest).x).x;
         field->SetMinSize(wxSize(std::max(width, 40), -1));
     }
-    for (wxButton* button : {HelpButton, SettingsButton, PrintButton, SyncButton}) {
+    for (wxButton* button : {HelpButton, SettingsButton, PrintButton, SyncButton, ImportButton}) {
         button->SetMinSize(wxDefaultSize);
         button->InvalidateBestSize();
         button->SetMinSize(wxSize(std::max(150, button->GetBestSize().x), -1));
     }
     Layout();
     Fit();
+    FitFontToScreen();
+}
+
+// On a small screen the largest sizes would make the window taller than it:
+// the font stops at the size that fits.
+void Clavorium::FitFontToScreen()
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    if (FontSize > MinFontSize && (GetSize().y > area.height || GetSize().x > area.width)) {
+        --FontSize;
+        WindowFont.SetPointSize(static_cast<int>(FontSize));
+        ApplyFontRecursively(this, WindowFont);
+        WidenForFont();
+    }
 }
 
 void Clavorium::OnFontSmallerClick(wxCommandEvent&)

@@ -23,6 +23,7 @@
 #include "plus.xpm"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
@@ -160,7 +161,7 @@ void Clavorium::CreateControls()
     wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'F', ID_FIND_FIELD},
                                  {wxACCEL_CTRL, 'T', ID_TYPE},
                                  {wxACCEL_NORMAL, WXK_F1, ID_HELP}};
-    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 
     ReferenceList = new wxListBox(this, ID_REFERENCE_LIST, wxDefaultPosition, wxSize(-1, 350), 0,
                                   nullptr, wxLB_SINGLE);
@@ -213,7 +214,7 @@ void Clavorium::CreateControls()
     mainGrid->Add(LoginIdGroup, wxGBPosition(3, 2), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
     auto* loginIdRow = new wxBoxSizer(wxHORIZONTAL);
     LoginIdGroup->Add(loginIdRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    LoginIdLabel = new wxStaticText(this, wxID_STATIC, _("Login &Id"), wxDefaultPosition,
+    LoginIdLabel = new wxStaticText(this, wxID_STATIC, _("Lo&gin Id"), wxDefaultPosition,
                                     wxDefaultSize, wxALIGN_CENTRE);
     loginIdRow->Add(LoginIdLabel, 0, wxALL, 5);
     LoginIdField = ReadOnlyField(this, ID_LOGIN_ID_FIELD, 250);
@@ -256,7 +257,7 @@ void Clavorium::CreateControls()
     steps->Add(passwordRow, 0, wxBOTTOM | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
     passwordRow->Add(CopyPasswordButton, 0,
                      wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
-    TypeButton = new wxButton(ActionsPanel, ID_TYPE, _("Type"));
+    TypeButton = new wxButton(ActionsPanel, ID_TYPE, _("Typ&e"));
     TypeButton->SetFont(Tahoma(10));
     TypeButton->SetToolTip(
         _("Type the login id and the password into the window you came from (Ctrl+T)"));
@@ -388,6 +389,15 @@ void Clavorium::OnSize(wxSizeEvent& event)
 {
     if (WorkAreaWidth > 0) {
         MoveToAnchor();
+        // A row shown later, a one-time code's, can outgrow the screen too.
+        if (!FontFitQueued) {
+            FontFitQueued = true;
+            CallAfter([this] {
+                FontFitQueued = false;
+                FitFontToScreen();
+                MoveToAnchor();
+            });
+        }
     }
     event.Skip();
 }
