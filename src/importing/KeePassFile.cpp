@@ -130,29 +130,28 @@ SiteRecord StateOf(const Kdbx::Entry& entry, const PlainBytes& group)
 
 // The values each earlier state held that the next newer one replaced, at
 // that state's moment, on no known computer; within the history's bounds,
-// the newest kept.
+// the newest kept. Two states at a time, and the history bounded at each
+// step: a file's long history costs no more memory than a short one.
 std::vector<EarlierValue> EarlierOf(const Kdbx::Entry& entry)
 {
     std::vector<EarlierValue> earlier;
     if (entry.History.empty()) {
         return earlier;
     }
-    std::vector<SiteRecord> states;
-    states.reserve(entry.History.size() + 1);
-    for (const Kdbx::Entry& old : entry.History) {
-        states.push_back(StateOf(old, entry.Group));
-    }
-    states.push_back(StateOf(entry, entry.Group));
+    SiteRecord newer = StateOf(entry, entry.Group);
     std::vector<EarlierValue> replaced;
-    for (std::size_t i = 0; i + 1 < states.size(); ++i) {
-        const ChangeStamp when{MomentOf(entry.History[i].LastModified), UnknownDevice};
+    for (auto old = entry.History.rbegin(); old != entry.History.rend(); ++old) {
+        SiteRecord state = StateOf(*old, entry.Group);
+        const ChangeStamp when{MomentOf(old->LastModified), UnknownDevice};
+        replaced.clear();
         for (const SiteField f : kSiteFields) {
-            if (states[i].Field(f) != states[i + 1].Field(f)) {
-                replaced.push_back({f, states[i].Field(f), when});
+            if (state.Field(f) != newer.Field(f)) {
+                replaced.push_back({f, state.Field(f), when});
             }
         }
+        SiteFields::AddEarlier(earlier, replaced);
+        SwapSites(newer, state);
     }
-    SiteFields::AddEarlier(earlier, replaced);
     return earlier;
 }
 
