@@ -1,5 +1,7 @@
 #include "ImportCommand.h"
 
+#include "ApplyImport.h"
+
 #include "Csv.h"
 #include "ImportPlan.h"
 #include "Kdbx.h"
@@ -247,10 +249,14 @@ int ImportCommand::SavePlan(ImportPlan& plan, bool dryRun)
             db.AddLoginId(id);
         }
         db.InsertNewSites(plan.Added);
+        for (const auto& site : plan.Added) {
+            AddBroughtHistory(db, site);
+        }
         // In the database now: not held a second time while the file is written.
         std::vector<SiteRecord>().swap(plan.Added);
         for (const auto& site : plan.Updated) {
             db.OverwriteSite(site);
+            AddBroughtHistory(db, site);
         }
     });
     if (!outcome.Written()) {

@@ -28,6 +28,9 @@ inline void SwapSites(SiteRecord& a, SiteRecord& b)
         (a.*field).swap(b.*field);
     }
     std::swap(a.AccessCount, b.AccessCount);
+    a.Id.swap(b.Id);
+    std::swap(a.Stamps, b.Stamps);
+    a.Earlier.swap(b.Earlier);
 }
 
 // Without copying the site.
@@ -40,6 +43,9 @@ inline void swap(ImportRow& a, ImportRow& b)
     a.Warnings.swap(b.Warnings);
     std::swap(a.NotALogin, b.NotALogin);
 }
+
+// The notes, then a "label: value" line for each of the row's extras.
+wxString NotesWithExtras(const FormatRow& read);
 
 // Completes what a layout read: the host as the name when there is no title,
 // the fields the data file has no column for appended to the notes, "EmptyData"

@@ -689,6 +689,19 @@ PlainBytes WrapPayload(std::string_view innerHeaderAndXml, const Credentials& cr
 
 }  // namespace Format
 
+std::string StableUuid(std::string_view identity)
+{
+    // A plain hash, not a keyed one: the same site gets the same UUID from
+    // every computer and under every export password, and its identity (a
+    // computer and a moment) is no secret. The prefix keeps these hashes apart
+    // from any other use of the identity.
+    const std::string input = std::string("Clavorium KeePass entry ") + std::string(identity);
+    unsigned char digest[16];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(input.data()),
+                       input.size(), nullptr, 0);
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
 PlainBytes Write(const Database& database, const Credentials& credentials,
                  const WriteSettings& settings)
 {

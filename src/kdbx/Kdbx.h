@@ -106,6 +106,10 @@ struct WriteSettings {
 PlainBytes Write(const Database& database, const Credentials& credentials,
                  const WriteSettings& settings = WriteSettings());
 
+// The 16 bytes of an entry's UUID that stay the same for an identity: a
+// site exported twice is the same entry to a KeePass reader.
+std::string StableUuid(std::string_view identity);
+
 // A problem in words, for messages.
 const char* ProblemText(Problem problem);
 

@@ -2,6 +2,7 @@
 // (package keepassxc) and pykeepass (package python3-pykeepass).
 #include "CliRun.h"
 #include "Kdbx.h"
+#include "SiteFields.h"
 #include "formats/CsvFormat.h"
 
 #include <sys/stat.h>
@@ -204,6 +205,14 @@ second</Value></String><String><Key>PIN</Key><Value ProtectInMemory="True">1234<
     EXPECT_EQ(shop->TimeStamp, FormatText::StampFromUtcIso("2024-01-02T03:04:05Z").value());
     EXPECT_EQ(Find(file, "Old"), nullptr);
     EXPECT_EQ(Find(file, "Gone"), nullptr);
+    // The edit's earlier login id, at the moment of the state it left; the
+    // attachment changed none of the fields.
+    ASSERT_EQ(site->Earlier.size(), 1u);
+    EXPECT_EQ(site->Earlier[0].Field, SiteField::UserId);
+    EXPECT_EQ(site->Earlier[0].Value, "ann@example.org");
+    EXPECT_EQ(site->Earlier[0].When.Moment, "2025-03-04T05:06:07.000Z");
+    EXPECT_EQ(site->Earlier[0].When.Device, UnknownDevice);
+    EXPECT_TRUE(shop->Earlier.empty());
 }
 
 // KeePassXC shows the referenced password; so does the import.
@@ -514,3 +523,144 @@ TEST_F(KeePassCli, ATwofishFileIsRefusedByName)
 }
 
 }  // namespace
+
+// A site with a history: its earlier values, newest first, each a state of
+// the entry's history.
+std::vector<SiteRecord> SitesWithHistory()
+{
+    SiteRecord bank{
+        "Bank", "https://bank.example", "ann", "pw-3", "2026-01-01T00:00:00", "EmptyData", 3};
+    bank.Id = "c0ffee0020251201T090000000Z";
+    bank.Earlier = {{SiteField::Password, "pw-2", {"2025-12-01T09:00:00.000Z", "c0ffee00"}},
+                    {SiteField::UserId, "ann-old", {"2025-11-01T09:00:00.000Z", "c0ffee00"}},
+                    {SiteField::Password, "pw-1", {"2025-10-01T09:00:00.000Z", "c0ffee00"}}};
+    SiteRecord shop{"Shop", "", "bob", "s-pw", "2026-02-02T00:00:00", "EmptyData", 0};
+    return {bank, shop};
+}
+
+class KeePassHistoryExport : public KeePassCli {
+protected:
+    CliRun Export(const wxString& out)
+    {
+        return Invoke("export --format kdbx --output " + Quote(out) + " " + Quote(DataPath()),
+                      "top secret\nnew-pass\nnew-pass\n");
+    }
+    void SetUp() override
+    {
+        KeePassCli::SetUp();
+        WriteDataFile(Sample(SitesWithHistory()));
+        const CliRun run = Export(File("out.kdbx"));
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+    }
+    static Kdbx::Database Open(const std::string& bytes)
+    {
+        Kdbx::Credentials credentials;
+        credentials.Password = SecretBytes(std::string_view("new-pass"));
+        Kdbx::ReadResult read = Kdbx::Read(bytes, credentials);
+        EXPECT_EQ(read.Outcome, Kdbx::Problem::None) << read.Message;
+        return std::move(read.Content);
+    }
+};
+
+TEST_F(KeePassHistoryExport, GivesEachSiteTheSameUuidEveryTime)
+{
+    const CliRun again = Export(File("again.kdbx"));
+    ASSERT_EQ(again.Exit, 0) << again.Err;
+    const Kdbx::Database first = Open(ReadBytes(File("out.kdbx")));
+    const Kdbx::Database second = Open(ReadBytes(File("again.kdbx")));
+    ASSERT_EQ(first.Entries.size(), 2u);
+    ASSERT_EQ(second.Entries.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(first.Entries[i].Uuid.size(), 16u);
+        EXPECT_EQ(first.Entries[i].Uuid, second.Entries[i].Uuid);
+    }
+    EXPECT_NE(first.Entries[0].Uuid, first.Entries[1].Uuid);
+    EXPECT_EQ(first.Entries[0].Uuid, Kdbx::StableUuid("c0ffee0020251201T090000000Z"));
+    // A site without an identity yet has the one every computer derives.
+    EXPECT_EQ(first.Entries[1].Uuid, Kdbx::StableUuid(SiteFields::DerivedId("Shop").utf8_string()));
+}
+
+TEST_F(KeePassHistoryExport, WritesEachEarlierValueAsAStateOfTheHistory)
+{
+    const Kdbx::Database read = Open(ReadBytes(File("out.kdbx")));
+    const Kdbx::Entry& bank = read.Entries[0];
+    ASSERT_EQ(bank.History.size(), 3u);  // oldest first
+    const std::tuple<const char*, const char*, std::int64_t> states[] = {
+        {"ann-old", "pw-1", 1759309200},
+        {"ann-old", "pw-2", 1761987600},
+        {"ann", "pw-2", 1764579600}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& [user, password, modified] = states[i];
+        EXPECT_EQ(bank.History[i].UserName, user) << i;
+        EXPECT_EQ(bank.History[i].Password, password) << i;
+        EXPECT_EQ(bank.History[i].Title, "Bank") << i;
+        EXPECT_EQ(bank.History[i].LastModified, modified) << i;
+        EXPECT_EQ(bank.History[i].Uuid, bank.Uuid) << i;
+    }
+    EXPECT_TRUE(read.Entries[1].History.empty());
+}
+
+TEST_F(KeePassHistoryExport, HistoryOpensInKeePassXc)
+{
+    REQUIRE_KEEPASSXC();
+    const std::string kdbx = std::string(File("out.kdbx").utf8_str());
+    const PeerRun xml = Kx("export -q -f xml " + ShellQuote(kdbx), "new-pass\n");
+    ASSERT_EQ(xml.Exit, 0);
+    const std::size_t history = xml.Out.find("<History>");
+    ASSERT_NE(history, std::string::npos) << xml.Out;
+    const std::string old = xml.Out.substr(history, xml.Out.find("</History>") - history);
+    std::size_t states = 0;
+    for (std::size_t at = old.find("<Entry>"); at != std::string::npos;
+         at = old.find("<Entry>", at + 1)) {
+        ++states;
+    }
+    EXPECT_EQ(states, 3u);
+    for (const char* value : {"pw-1", "pw-2", "ann-old"}) {
+        EXPECT_NE(old.find(value), std::string::npos) << value;
+    }
+}
+
+TEST_F(KeePassHistoryExport, HistoryOpensInPykeepass)
+{
+    REQUIRE_PYKEEPASS();
+    WriteBytes(File("history.py"), R"(import sys, pykeepass
+kp = pykeepass.PyKeePass(sys.argv[1], password='new-pass')
+e = kp.find_entries(title='Bank', first=True)
+for h in e.history:
+    print(h.username, h.password, h.mtime.strftime('%Y-%m-%dT%H:%M:%SZ'))
+)");
+    const PeerRun shown =
+        Peer("/usr/bin/python3 " + Quote(File("history.py")) + " " + Quote(File("out.kdbx")));
+    EXPECT_EQ(shown.Exit, 0) << ReadBytes(Io("peer-err"));
+    EXPECT_EQ(shown.Out,
+              "ann-old pw-1 2025-10-01T09:00:00Z\n"
+              "ann-old pw-2 2025-11-01T09:00:00Z\n"
+              "ann pw-2 2025-12-01T09:00:00Z\n");
+}
+
+// Out and into an empty file: the same earlier values at the same moments,
+// and no earlier password in what the import says.
+TEST_F(KeePassHistoryExport, ComesBackWithItsHistory)
+{
+    EmptyData();
+    const CliRun run = Import(File("out.kdbx"), "new-pass");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    for (const char* secret : {"pw-1", "pw-2", "pw-3"}) {
+        EXPECT_EQ(run.Err.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(run.Out.find(secret), std::string::npos) << secret;
+    }
+    const ParsedDataFile file = ReadBack();
+    const SiteRecord* bank = Find(file, "Bank");
+    ASSERT_NE(bank, nullptr);
+    const std::vector<EarlierValue> expected = SitesWithHistory()[0].Earlier;
+    ASSERT_EQ(bank->Earlier.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(bank->Earlier[i].Field, expected[i].Field) << i;
+        EXPECT_EQ(bank->Earlier[i].Value, expected[i].Value) << i;
+        EXPECT_EQ(bank->Earlier[i].When.Moment, expected[i].When.Moment) << i;
+        EXPECT_EQ(bank->Earlier[i].When.Device, UnknownDevice) << i;
+    }
+    const SiteRecord* shop = Find(file, "Shop");
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->Earlier.empty());
+}

@@ -2,6 +2,7 @@
 // working database, previewed first, and saved with the next save.
 #include "ImportPreview.h"
 #include "Kdbx.h"
+#include "Moments.h"
 #include "SiteListFixture.h"
 
 #include <wx/button.h>
@@ -176,6 +177,10 @@ TEST_F(ImportWindow, AKeePassFileIsReadUnderItsPassword)
     bank.Password = "bank-pw";
     bank.Url = "https://bank.example";
     bank.LastModified = 1780000000;
+    Kdbx::Entry older = bank;  // its history: the password before
+    older.Password = "old-bank-pw";
+    older.LastModified = 1770000000;
+    bank.History = {older};
     database.Entries.push_back(bank);
     Kdbx::Credentials credentials;
     credentials.Password = SecretBytes(std::string_view("kp"));
@@ -207,7 +212,13 @@ TEST_F(ImportWindow, AKeePassFileIsReadUnderItsPassword)
     EXPECT_NE(seen.Counts.Find("KeePass (KDBX 4."), wxNOT_FOUND) << seen.Counts;
     EXPECT_NE(seen.Counts.Find("To be added: 1"), wxNOT_FOUND) << seen.Counts;
     EXPECT_EQ(seen.Details.Find("bank-pw"), wxNOT_FOUND);
+    EXPECT_EQ(seen.Counts.Find("bank-pw"), wxNOT_FOUND);
     EXPECT_EQ(Password(frame, "Bank"), "bank-pw");
+    const std::vector<EarlierValue> earlier = frame->Database().EarlierVersions("Bank");
+    ASSERT_EQ(earlier.size(), 1u);
+    EXPECT_EQ(earlier[0].Field, SiteField::Password);
+    EXPECT_EQ(earlier[0].Value, "old-bank-pw");
+    EXPECT_EQ(earlier[0].When.Moment, Moments::FromMilliseconds(std::int64_t{1770000000} * 1000));
     EXPECT_EQ(frame->Database().SiteCount(), 3);
     const std::vector<wxString> ids = frame->GetKnownLoginIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), "bob"), ids.end());
