@@ -204,6 +204,12 @@ ParametersText KeptParameters(const DataFileHeader& header)
 
 DataFileSnapshot SnapshotOf(const ParsedDataFile& file)
 {
+    ParsedDataFile copy = file;
+    return SnapshotOf(std::move(copy));
+}
+
+DataFileSnapshot SnapshotOf(ParsedDataFile&& file)
+{
     DataFileSnapshot s;
     s.Parameters = KeptParameters(file.Header);
     std::map<wxString, wxString> ids;
@@ -221,9 +227,9 @@ DataFileSnapshot SnapshotOf(const ParsedDataFile& file)
         s.LoginIdMoments.push_back(moment);
     }
     s.Sites.reserve(file.Sites.size());
-    for (const auto& site : file.Sites) {
+    for (auto& site : file.Sites) {
         if (!site.WebSite.empty()) {
-            s.Sites.push_back(site);
+            s.Sites.push_back(std::move(site));
         }
     }
     // A file is written in name order: sorting it again would copy every site.
@@ -233,7 +239,7 @@ DataFileSnapshot SnapshotOf(const ParsedDataFile& file)
     if (!std::is_sorted(s.Sites.begin(), s.Sites.end(), byName)) {
         std::stable_sort(s.Sites.begin(), s.Sites.end(), byName);
     }
-    s.SiteDeletions = file.SiteDeletions;
-    s.LoginIdDeletions = file.LoginIdDeletions;
+    s.SiteDeletions = std::move(file.SiteDeletions);
+    s.LoginIdDeletions = std::move(file.LoginIdDeletions);
     return s;
 }

@@ -53,8 +53,10 @@ Candidate Join(const Candidate& a, const Candidate& b)
         const bool bWins = std::tie(sa, va) < std::tie(sb, vb);
         const Candidate& winner = bWins ? b : a;
         const Candidate& loser = bWins ? a : b;
-        result.Site.Field(f) = winner.Site.Field(f);
-        result.Site.StampOf(f) = winner.Site.StampOf(f);
+        if (bWins) {  // result holds a's already
+            result.Site.Field(f) = vb;
+            result.Site.StampOf(f) = sb;
+        }
         if (va != vb && !HasSeen(winner.Version, loser.Site.StampOf(f))) {
             replaced.push_back({f, loser.Site.Field(f), loser.Site.StampOf(f), true});
         }
@@ -253,7 +255,7 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
         byName[FoldName(c.Site.WebSite)].push_back(&c);
     }
     std::set<wxString> taken;
-    std::vector<std::pair<wxString, const Candidate*>> named;
+    std::vector<std::pair<wxString, Candidate*>> named;
     named.reserve(left.size());
     for (auto& [key, group] : byName) {
         Disambiguate(group);
@@ -271,18 +273,18 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             named.emplace_back(std::move(name), group[i]);
         }
     }
-    // Sorted as pointers, then copied once: a site record is copied, not moved.
+    // Sorted as pointers, then moved once: each candidate is named once.
     std::sort(named.begin(), named.end(),
               [](const auto& x, const auto& y) { return x.first < y.first; });
     out.Sites.reserve(named.size());
-    for (const auto& [name, c] : named) {
-        SiteRecord& site = out.Sites.emplace_back(c->Site);
-        site.WebSite = name;
-        site.Version = c->Text.empty() ? c->Version.Text() : c->Text;
+    for (auto& [name, c] : named) {
+        SiteRecord& site = out.Sites.emplace_back(std::move(c->Site));
+        site.WebSite = std::move(name);
+        site.Version = c->Text.empty() ? c->Version.Text() : std::move(c->Text);
     }
     for (auto& [key, d] : deletions) {
         if (d) {
-            Deletion kept = *d;
+            Deletion kept = std::move(*d);
             kept.Name = key.first;
             kept.Id = key.second;
             out.SiteDeletions.push_back(std::move(kept));
@@ -370,11 +372,20 @@ MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& mer
 {
     MergeSummary summary;
     std::map<wxString, const SiteRecord*> byId;
-    std::map<wxString, const SiteRecord*> byName;
     for (const auto& site : ours.Sites) {
         byId.emplace(site.Id.empty() ? SiteFields::DerivedId(site.WebSite) : site.Id, &site);
-        byName.emplace(FoldName(site.WebSite), &site);
     }
+    // By name only for a site whose identity is new here: most have none.
+    std::map<wxString, const SiteRecord*> byName;
+    const auto named = [&](const wxString& name) -> const SiteRecord* {
+        if (byName.empty()) {
+            for (const auto& site : ours.Sites) {
+                byName.emplace(FoldName(site.WebSite), &site);
+            }
+        }
+        const auto found = byName.find(FoldName(name));
+        return found != byName.end() ? found->second : nullptr;
+    };
     std::set<wxString> removedHere;
     for (const auto& d : ours.SiteDeletions) {
         if (!d.Id.empty() && !d.Content.empty()) {
@@ -389,8 +400,7 @@ MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& mer
         auto found = byId.find(site.Id);
         const SiteRecord* before = found != byId.end() ? found->second : nullptr;
         if (before == nullptr) {
-            const auto named = byName.find(FoldName(site.WebSite));
-            before = named != byName.end() ? named->second : nullptr;
+            before = named(site.WebSite);
         }
         if (before == nullptr || !seen.insert(before).second) {
             ++summary.Added;
@@ -521,6 +531,9 @@ Admission ClampFutureMoments(DataFileSnapshot& theirs, std::int64_t now)
 Admission Admit(const DataFileSnapshot& ours, DataFileSnapshot& theirs, std::int64_t now)
 {
     Admission admission = ClampFutureMoments(theirs, now);
+    if (theirs.SiteDeletions.empty() && theirs.LoginIdDeletions.empty()) {
+        return admission;  // nothing to judge
+    }
     // By name, and by identity: a site renamed here is still the one removed there.
     std::set<wxString> held;
     std::set<wxString> heldIds;
