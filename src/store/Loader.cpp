@@ -226,12 +226,11 @@ DataFileSnapshot SnapshotOf(ParsedDataFile&& file)
         s.LoginIds.push_back(id);
         s.LoginIdMoments.push_back(moment);
     }
-    s.Sites.reserve(file.Sites.size());
-    for (auto& site : file.Sites) {
-        if (!site.WebSite.empty()) {
-            s.Sites.push_back(std::move(site));
-        }
-    }
+    // The vector is taken whole: a site moved alone would be copied.
+    s.Sites = std::move(file.Sites);
+    s.Sites.erase(std::remove_if(s.Sites.begin(), s.Sites.end(),
+                                 [](const SiteRecord& site) { return site.WebSite.empty(); }),
+                  s.Sites.end());
     // A file is written in name order: sorting it again would copy every site.
     const auto byName = [](const SiteRecord& a, const SiteRecord& b) {
         return a.WebSite < b.WebSite;

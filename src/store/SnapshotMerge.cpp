@@ -28,6 +28,34 @@ struct Candidate {
     wxString Text{};  // the version's text as read, while the candidate is as read
 };
 
+// wxString has no move: std::move copies every text. Swapped, none is.
+void Take(SiteRecord& to, SiteRecord& from)
+{
+    static_assert(sizeof(ChangeStamp) == 2 * sizeof(wxString));
+    static_assert(sizeof(SiteRecord) == 8 * sizeof(wxString) + sizeof(long) + sizeof(from.Stamps) +
+                                            sizeof(from.Earlier),
+                  "a field added to SiteRecord is taken here too");
+    for (wxString SiteRecord::*text :
+         {&SiteRecord::WebSite, &SiteRecord::SiteUrl, &SiteRecord::UserId,
+          &SiteRecord::UserPassword, &SiteRecord::TimeStamp, &SiteRecord::AdditionalData,
+          &SiteRecord::Version, &SiteRecord::Id}) {
+        (to.*text).swap(from.*text);
+    }
+    to.AccessCount = from.AccessCount;
+    for (std::size_t i = 0; i < to.Stamps.size(); ++i) {
+        to.Stamps[i].Moment.swap(from.Stamps[i].Moment);
+        to.Stamps[i].Device.swap(from.Stamps[i].Device);
+    }
+    to.Earlier.swap(from.Earlier);
+}
+
+void Take(Candidate& to, Candidate& from)
+{
+    Take(to.Site, from.Site);
+    std::swap(to.Version, from.Version);
+    to.Text.swap(from.Text);
+}
+
 // Whether a version has seen a change made at stamp.
 bool HasSeen(const SiteVersion& version, const ChangeStamp& stamp)
 {
@@ -125,8 +153,7 @@ Candidate CandidateOf(const SiteRecord& site)
         SiteFields::Complete(c.Site);
     }
     SiteVersion::Parse(site.Version, c.Version);
-    c.Text = site.Version;
-    c.Site.Version.clear();
+    c.Text.swap(c.Site.Version);
     return c;
 }
 
@@ -157,9 +184,10 @@ void Gather(const DataFileSnapshot& s, std::map<wxString, Candidate>& sites,
         const auto at = sites.find(c.Site.Id);
         if (at == sites.end()) {
             const wxString id = c.Site.Id;
-            sites.emplace(id, std::move(c));
+            Take(sites.emplace_hint(at, id, Candidate())->second, c);
         } else {
-            at->second = Join(at->second, c);
+            Candidate joined = Join(at->second, c);
+            Take(at->second, joined);
         }
     }
     for (const auto& d : s.SiteDeletions) {
@@ -278,9 +306,14 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
               [](const auto& x, const auto& y) { return x.first < y.first; });
     out.Sites.reserve(named.size());
     for (auto& [name, c] : named) {
-        SiteRecord& site = out.Sites.emplace_back(std::move(c->Site));
-        site.WebSite = std::move(name);
-        site.Version = c->Text.empty() ? c->Version.Text() : std::move(c->Text);
+        SiteRecord& site = out.Sites.emplace_back();
+        Take(site, c->Site);
+        site.WebSite.swap(name);
+        if (c->Text.empty()) {
+            site.Version = c->Version.Text();
+        } else {
+            site.Version.swap(c->Text);
+        }
     }
     for (auto& [key, d] : deletions) {
         if (d) {
