@@ -123,6 +123,22 @@ public:
     {
         const std::size_t start = Bytes.size();
         Bytes.append("0000");
+        // Moments, devices and counts are ASCII: those need no converted copy
+        // (a NUL goes the converter's way, as before).
+        const wxStringCharType* chars = content.wx_str();
+        const std::size_t length = content.length();
+        if (std::all_of(chars, chars + length,
+                        [](wxStringCharType c) { return c > 0 && c < 0x80; })) {
+            if (length > MaxRecordLength) {
+                throw DataFileError("a text is too long in the change section");
+            }
+            for (std::size_t i = 0; i < length; ++i) {
+                Bytes.push_back(static_cast<char>(chars[i]));
+            }
+            PutCount(start, length);
+            Settle();
+            return;
+        }
         const wxScopedCharBuffer utf8 = content.utf8_str();
         if (utf8.length() > MaxRecordLength) {
             throw DataFileError("a text is too long in the change section");
@@ -132,7 +148,15 @@ public:
         Settle();
     }
 
-    void Utf8Count(std::size_t n) { Utf8Record(wxString::Format("%zu", n)); }
+    void Utf8Count(std::size_t n)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        const auto length = static_cast<std::size_t>(end - digits);
+        Count(length);
+        Bytes.append(digits, length);
+        Settle();
+    }
 
     void EndMarker()
     {
