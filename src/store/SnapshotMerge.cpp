@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -280,7 +282,7 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             }
         }
         // Its name may be the removed copy's.
-        byName[FoldName(c.Site.WebSite)].push_back(&c);
+        byName[deleted != nullptr ? FoldName(c.Site.WebSite) : key].push_back(&c);
     }
     std::set<wxString> taken;
     std::vector<std::pair<wxString, Candidate*>> named;
@@ -404,7 +406,9 @@ DataFileSnapshot MergeSnapshots(const DataFileSnapshot& a, const DataFileSnapsho
 MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& merged)
 {
     MergeSummary summary;
-    std::map<wxString, const SiteRecord*> byId;
+    // Looked up only: no order needed.
+    std::unordered_map<wxString, const SiteRecord*> byId;
+    byId.reserve(ours.Sites.size());
     for (const auto& site : ours.Sites) {
         byId.emplace(site.Id.empty() ? SiteFields::DerivedId(site.WebSite) : site.Id, &site);
     }
@@ -419,13 +423,14 @@ MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& mer
         const auto found = byName.find(FoldName(name));
         return found != byName.end() ? found->second : nullptr;
     };
-    std::set<wxString> removedHere;
+    std::unordered_set<wxString> removedHere;
     for (const auto& d : ours.SiteDeletions) {
         if (!d.Id.empty() && !d.Content.empty()) {
             removedHere.insert(d.Id);
         }
     }
-    std::set<const SiteRecord*> seen;
+    std::unordered_set<const SiteRecord*> seen;
+    seen.reserve(ours.Sites.size());
     for (const auto& site : merged.Sites) {
         if (removedHere.count(site.Id) > 0 && byId.count(site.Id) == 0) {
             summary.KeptAfterRemoval.push_back(site.WebSite);
