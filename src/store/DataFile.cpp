@@ -69,6 +69,10 @@ namespace {
 
 class PlaintextBuilder {
 public:
+    // Measuring, each record is checked and counted, then dropped: the size of
+    // the text without holding it.
+    explicit PlaintextBuilder(bool measuring = false) : Measuring(measuring) {}
+
     // Encodes first and checks the bytes: one pass over the text instead of three.
     void Record(const wxString& content, const char* what)
     {
@@ -86,6 +90,7 @@ public:
             throw DataFileError(std::string("the reserved end marker appears in ") + what);
         }
         PutCount(start, length);
+        Settle();
     }
 
     void Number(long value)
@@ -95,12 +100,14 @@ public:
         const auto length = static_cast<std::size_t>(end - digits);
         Count(length);
         Bytes.append(digits, length);
+        Settle();
     }
 
     void Count(std::size_t n)
     {
         Bytes.append("0000");
         PutCount(Bytes.size() - 4, n);
+        Settle();
     }
 
     // Four zero-padded digits at the given place; n is at most 9999 here.
@@ -116,23 +123,75 @@ public:
     {
         const std::size_t start = Bytes.size();
         Bytes.append("0000");
+        // Moments, devices and counts are ASCII: those need no converted copy
+        // (a NUL goes the converter's way, as before).
+        const wxStringCharType* chars = content.wx_str();
+        const std::size_t length = content.length();
+        if (std::all_of(chars, chars + length,
+                        [](wxStringCharType c) { return c > 0 && c < 0x80; })) {
+            if (length > MaxRecordLength) {
+                throw DataFileError("a text is too long in the change section");
+            }
+            for (std::size_t i = 0; i < length; ++i) {
+                Bytes.push_back(static_cast<char>(chars[i]));
+            }
+            PutCount(start, length);
+            Settle();
+            return;
+        }
         const wxScopedCharBuffer utf8 = content.utf8_str();
         if (utf8.length() > MaxRecordLength) {
             throw DataFileError("a text is too long in the change section");
         }
         Bytes.append(utf8.data(), utf8.length());
         PutCount(start, utf8.length());
+        Settle();
     }
 
-    void Utf8Count(std::size_t n) { Utf8Record(wxString::Format("%zu", n)); }
+    void Utf8Count(std::size_t n)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        const auto length = static_cast<std::size_t>(end - digits);
+        Count(length);
+        Bytes.append(digits, length);
+        Settle();
+    }
 
     void EndMarker()
     {
         Count(Markers::EndMarker.length());
         Bytes += Markers::EndMarker.ToStdString().c_str();
+        Settle();
     }
 
+    // Takes what another builder holds, and frees it.
+    void Append(PlaintextBuilder& other)
+    {
+        if (Measuring) {
+            Measured += other.Size();
+        } else {
+            Bytes.append(other.Bytes);
+        }
+        PlainBytes().swap(other.Bytes);
+        other.Measured = 0;
+    }
+
+    std::size_t Size() const { return Measured + Bytes.size(); }
+
+    const bool Measuring;
     PlainBytes Bytes;
+
+private:
+    void Settle()
+    {
+        if (Measuring) {
+            Measured += Bytes.size();
+            Bytes.clear();
+        }
+    }
+
+    std::size_t Measured = 0;
 };
 
 void WriteSiteFields(PlaintextBuilder& b, const SiteRecord& site)
@@ -214,13 +273,16 @@ PlainBytes BuildRecordText(const DataFileSnapshot& s)
     return BuildRecordText(s, StreamOf(s.Sites));
 }
 
-PlainBytes BuildRecordText(const DataFileSnapshot& s, const SiteStream& sites)
+namespace {
+
+void WriteRecordText(PlaintextBuilder& b, const DataFileSnapshot& s, const SiteStream& sites)
 {
     if (s.LoginIds.size() > MaxLoginIds) {
         throw DataFileError("too many login ids to store");
     }
-    PlaintextBuilder b;
-    b.Bytes.reserve(RecordTextSizeOf(s, sites));
+    if (!b.Measuring) {
+        b.Bytes.reserve(RecordTextSizeOf(s, sites));
+    }
     const auto& p = s.Parameters;
     b.Record(Markers::CurrentFileVersion, "the parameters");
     for (const wxString* value :
@@ -235,8 +297,8 @@ PlainBytes BuildRecordText(const DataFileSnapshot& s, const SiteStream& sites)
     }
     // The versions and the fields' moments come after the end marker:
     // gathered on the way, so the sites are read once.
-    PlaintextBuilder versions;
-    PlaintextBuilder fields;
+    PlaintextBuilder versions(b.Measuring);
+    PlaintextBuilder fields(b.Measuring);
     std::size_t count = 0;
     sites.ForEach([&](const SiteRecord& site) {
         for (const wxString* value : {&site.WebSite, &site.SiteUrl, &site.UserId,
@@ -258,8 +320,7 @@ PlainBytes BuildRecordText(const DataFileSnapshot& s, const SiteStream& sites)
         b.Utf8Record(i < s.LoginIdMoments.size() ? s.LoginIdMoments[i] : wxString());
     }
     b.Utf8Count(count);
-    b.Bytes.append(versions.Bytes);
-    PlainBytes().swap(versions.Bytes);
+    b.Append(versions);
     b.Utf8Count(s.SiteDeletions.size());
     for (const auto& d : s.SiteDeletions) {
         b.Utf8Record(d.Name);
@@ -293,8 +354,7 @@ PlainBytes BuildRecordText(const DataFileSnapshot& s, const SiteStream& sites)
         b.Utf8Record(stamp == p.Stamps.end() ? wxString() : stamp->second.Device);
     }
     b.Utf8Count(count);
-    b.Bytes.append(fields.Bytes);
-    PlainBytes().swap(fields.Bytes);
+    b.Append(fields);
     b.Utf8Count(s.SiteDeletions.size());
     for (const auto& d : s.SiteDeletions) {
         b.Utf8Record(d.Id);
@@ -319,13 +379,28 @@ PlainBytes BuildRecordText(const DataFileSnapshot& s, const SiteStream& sites)
         b.Utf8Record(d.Seen);
     }
     b.Utf8Record(Markers::FieldsEnd);
+}
+
+}  // namespace
+
+PlainBytes BuildRecordText(const DataFileSnapshot& s, const SiteStream& sites)
+{
+    PlaintextBuilder b;
+    WriteRecordText(b, s, sites);
     return std::move(b.Bytes);
+}
+
+std::size_t RecordTextSize(const DataFileSnapshot& s)
+{
+    PlaintextBuilder b(true);
+    WriteRecordText(b, s, StreamOf(s.Sites));
+    return b.Size();
 }
 
 std::optional<std::string> WhyUnwritable(const DataFileSnapshot& snapshot, std::size_t size)
 {
     try {
-        if (BuildRecordText(snapshot).size() > size) {
+        if (RecordTextSize(snapshot) > size) {
             return std::string("it would be larger than a data file can be");
         }
     } catch (const DataFileError& e) {

@@ -40,6 +40,9 @@ SiteStream StreamOf(const std::vector<SiteRecord>& sites);
 PlainBytes BuildRecordText(const DataFileSnapshot& snapshot);
 // The same with the sites from a stream; those of frame are not written.
 PlainBytes BuildRecordText(const DataFileSnapshot& frame, const SiteStream& sites);
+// The size BuildRecordText would give, with its checks, without holding the
+// text. Throws DataFileError.
+std::size_t RecordTextSize(const DataFileSnapshot& snapshot);
 // Why a snapshot cannot be written as a file the reader accepts back, within
 // size bytes of record text; none when it can. A merge result is checked so
 // before it is taken in.

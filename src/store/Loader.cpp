@@ -204,6 +204,12 @@ ParametersText KeptParameters(const DataFileHeader& header)
 
 DataFileSnapshot SnapshotOf(const ParsedDataFile& file)
 {
+    ParsedDataFile copy = file;
+    return SnapshotOf(std::move(copy));
+}
+
+DataFileSnapshot SnapshotOf(ParsedDataFile&& file)
+{
     DataFileSnapshot s;
     s.Parameters = KeptParameters(file.Header);
     std::map<wxString, wxString> ids;
@@ -220,12 +226,11 @@ DataFileSnapshot SnapshotOf(const ParsedDataFile& file)
         s.LoginIds.push_back(id);
         s.LoginIdMoments.push_back(moment);
     }
-    s.Sites.reserve(file.Sites.size());
-    for (const auto& site : file.Sites) {
-        if (!site.WebSite.empty()) {
-            s.Sites.push_back(site);
-        }
-    }
+    // The vector is taken whole: a site moved alone would be copied.
+    s.Sites = std::move(file.Sites);
+    s.Sites.erase(std::remove_if(s.Sites.begin(), s.Sites.end(),
+                                 [](const SiteRecord& site) { return site.WebSite.empty(); }),
+                  s.Sites.end());
     // A file is written in name order: sorting it again would copy every site.
     const auto byName = [](const SiteRecord& a, const SiteRecord& b) {
         return a.WebSite < b.WebSite;
@@ -233,7 +238,7 @@ DataFileSnapshot SnapshotOf(const ParsedDataFile& file)
     if (!std::is_sorted(s.Sites.begin(), s.Sites.end(), byName)) {
         std::stable_sort(s.Sites.begin(), s.Sites.end(), byName);
     }
-    s.SiteDeletions = file.SiteDeletions;
-    s.LoginIdDeletions = file.LoginIdDeletions;
+    s.SiteDeletions = std::move(file.SiteDeletions);
+    s.LoginIdDeletions = std::move(file.LoginIdDeletions);
     return s;
 }

@@ -56,3 +56,5 @@ ParametersText KeptParameters(const DataFileHeader& header);
 // The records of a file as the working database would hold them: each login
 // id once, named sites in name order, the deletions.
 DataFileSnapshot SnapshotOf(const ParsedDataFile& file);
+// The same, taking the file's records rather than copying them.
+DataFileSnapshot SnapshotOf(ParsedDataFile&& file);

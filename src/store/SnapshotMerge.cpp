@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -27,6 +29,34 @@ struct Candidate {
     SiteVersion Version;
     wxString Text{};  // the version's text as read, while the candidate is as read
 };
+
+// wxString has no move: std::move copies every text. Swapped, none is.
+void Take(SiteRecord& to, SiteRecord& from)
+{
+    static_assert(sizeof(ChangeStamp) == 2 * sizeof(wxString));
+    static_assert(sizeof(SiteRecord) == 8 * sizeof(wxString) + sizeof(long) + sizeof(from.Stamps) +
+                                            sizeof(from.Earlier),
+                  "a field added to SiteRecord is taken here too");
+    for (wxString SiteRecord::*text :
+         {&SiteRecord::WebSite, &SiteRecord::SiteUrl, &SiteRecord::UserId,
+          &SiteRecord::UserPassword, &SiteRecord::TimeStamp, &SiteRecord::AdditionalData,
+          &SiteRecord::Version, &SiteRecord::Id}) {
+        (to.*text).swap(from.*text);
+    }
+    to.AccessCount = from.AccessCount;
+    for (std::size_t i = 0; i < to.Stamps.size(); ++i) {
+        to.Stamps[i].Moment.swap(from.Stamps[i].Moment);
+        to.Stamps[i].Device.swap(from.Stamps[i].Device);
+    }
+    to.Earlier.swap(from.Earlier);
+}
+
+void Take(Candidate& to, Candidate& from)
+{
+    Take(to.Site, from.Site);
+    std::swap(to.Version, from.Version);
+    to.Text.swap(from.Text);
+}
 
 // Whether a version has seen a change made at stamp.
 bool HasSeen(const SiteVersion& version, const ChangeStamp& stamp)
@@ -53,8 +83,10 @@ Candidate Join(const Candidate& a, const Candidate& b)
         const bool bWins = std::tie(sa, va) < std::tie(sb, vb);
         const Candidate& winner = bWins ? b : a;
         const Candidate& loser = bWins ? a : b;
-        result.Site.Field(f) = winner.Site.Field(f);
-        result.Site.StampOf(f) = winner.Site.StampOf(f);
+        if (bWins) {  // result holds a's already
+            result.Site.Field(f) = vb;
+            result.Site.StampOf(f) = sb;
+        }
         if (va != vb && !HasSeen(winner.Version, loser.Site.StampOf(f))) {
             replaced.push_back({f, loser.Site.Field(f), loser.Site.StampOf(f), true});
         }
@@ -123,8 +155,7 @@ Candidate CandidateOf(const SiteRecord& site)
         SiteFields::Complete(c.Site);
     }
     SiteVersion::Parse(site.Version, c.Version);
-    c.Text = site.Version;
-    c.Site.Version.clear();
+    c.Text.swap(c.Site.Version);
     return c;
 }
 
@@ -155,9 +186,10 @@ void Gather(const DataFileSnapshot& s, std::map<wxString, Candidate>& sites,
         const auto at = sites.find(c.Site.Id);
         if (at == sites.end()) {
             const wxString id = c.Site.Id;
-            sites.emplace(id, std::move(c));
+            Take(sites.emplace_hint(at, id, Candidate())->second, c);
         } else {
-            at->second = Join(at->second, c);
+            Candidate joined = Join(at->second, c);
+            Take(at->second, joined);
         }
     }
     for (const auto& d : s.SiteDeletions) {
@@ -250,10 +282,10 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             }
         }
         // Its name may be the removed copy's.
-        byName[FoldName(c.Site.WebSite)].push_back(&c);
+        byName[deleted != nullptr ? FoldName(c.Site.WebSite) : key].push_back(&c);
     }
     std::set<wxString> taken;
-    std::vector<std::pair<wxString, const Candidate*>> named;
+    std::vector<std::pair<wxString, Candidate*>> named;
     named.reserve(left.size());
     for (auto& [key, group] : byName) {
         Disambiguate(group);
@@ -271,18 +303,23 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             named.emplace_back(std::move(name), group[i]);
         }
     }
-    // Sorted as pointers, then copied once: a site record is copied, not moved.
+    // Sorted as pointers, then moved once: each candidate is named once.
     std::sort(named.begin(), named.end(),
               [](const auto& x, const auto& y) { return x.first < y.first; });
     out.Sites.reserve(named.size());
-    for (const auto& [name, c] : named) {
-        SiteRecord& site = out.Sites.emplace_back(c->Site);
-        site.WebSite = name;
-        site.Version = c->Text.empty() ? c->Version.Text() : c->Text;
+    for (auto& [name, c] : named) {
+        SiteRecord& site = out.Sites.emplace_back();
+        Take(site, c->Site);
+        site.WebSite.swap(name);
+        if (c->Text.empty()) {
+            site.Version = c->Version.Text();
+        } else {
+            site.Version.swap(c->Text);
+        }
     }
     for (auto& [key, d] : deletions) {
         if (d) {
-            Deletion kept = *d;
+            Deletion kept = std::move(*d);
             kept.Name = key.first;
             kept.Id = key.second;
             out.SiteDeletions.push_back(std::move(kept));
@@ -369,19 +406,31 @@ DataFileSnapshot MergeSnapshots(const DataFileSnapshot& a, const DataFileSnapsho
 MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& merged)
 {
     MergeSummary summary;
-    std::map<wxString, const SiteRecord*> byId;
-    std::map<wxString, const SiteRecord*> byName;
+    // Looked up only: no order needed.
+    std::unordered_map<wxString, const SiteRecord*> byId;
+    byId.reserve(ours.Sites.size());
     for (const auto& site : ours.Sites) {
         byId.emplace(site.Id.empty() ? SiteFields::DerivedId(site.WebSite) : site.Id, &site);
-        byName.emplace(FoldName(site.WebSite), &site);
     }
-    std::set<wxString> removedHere;
+    // By name only for a site whose identity is new here: most have none.
+    std::map<wxString, const SiteRecord*> byName;
+    const auto named = [&](const wxString& name) -> const SiteRecord* {
+        if (byName.empty()) {
+            for (const auto& site : ours.Sites) {
+                byName.emplace(FoldName(site.WebSite), &site);
+            }
+        }
+        const auto found = byName.find(FoldName(name));
+        return found != byName.end() ? found->second : nullptr;
+    };
+    std::unordered_set<wxString> removedHere;
     for (const auto& d : ours.SiteDeletions) {
         if (!d.Id.empty() && !d.Content.empty()) {
             removedHere.insert(d.Id);
         }
     }
-    std::set<const SiteRecord*> seen;
+    std::unordered_set<const SiteRecord*> seen;
+    seen.reserve(ours.Sites.size());
     for (const auto& site : merged.Sites) {
         if (removedHere.count(site.Id) > 0 && byId.count(site.Id) == 0) {
             summary.KeptAfterRemoval.push_back(site.WebSite);
@@ -389,8 +438,7 @@ MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& mer
         auto found = byId.find(site.Id);
         const SiteRecord* before = found != byId.end() ? found->second : nullptr;
         if (before == nullptr) {
-            const auto named = byName.find(FoldName(site.WebSite));
-            before = named != byName.end() ? named->second : nullptr;
+            before = named(site.WebSite);
         }
         if (before == nullptr || !seen.insert(before).second) {
             ++summary.Added;
@@ -521,6 +569,9 @@ Admission ClampFutureMoments(DataFileSnapshot& theirs, std::int64_t now)
 Admission Admit(const DataFileSnapshot& ours, DataFileSnapshot& theirs, std::int64_t now)
 {
     Admission admission = ClampFutureMoments(theirs, now);
+    if (theirs.SiteDeletions.empty() && theirs.LoginIdDeletions.empty()) {
+        return admission;  // nothing to judge
+    }
     // By name, and by identity: a site renamed here is still the one removed there.
     std::set<wxString> held;
     std::set<wxString> heldIds;

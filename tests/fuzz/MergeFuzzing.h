@@ -94,6 +94,22 @@ inline std::string Check(const std::string& bytes)
         Current(MergeSnapshots(a, MergeSnapshots(b, c)), false)) {
         return "not associative";
     }
+    // Its size is measured as the text would be, and refused for the same reason.
+    std::string measured;
+    std::string built;
+    try {
+        measured = std::to_string(RecordTextSize(ab));
+    } catch (const DataFileError& e) {
+        measured = e.what();
+    }
+    try {
+        built = std::to_string(BuildRecordText(ab).size());
+    } catch (const DataFileError& e) {
+        built = e.what();
+    }
+    if (measured != built) {
+        return "the merge is measured otherwise than written";
+    }
     // Written, it reads back as it was; or it is refused with a reason.
     if (WhyUnwritable(ab, 64 * 1024 * 1024)) {
         return std::string();

@@ -51,6 +51,8 @@ struct Typed {
 DataFileSnapshot ThroughAFile(const DataFileSnapshot& s)
 {
     const PlainBytes text = BuildRecordText(s);
+    // Measured without the text, as a merge result is checked, it is as long.
+    EXPECT_EQ(RecordTextSize(s), text.size());
     const ParsedDataFile parsed = ParseDataFileText({text, text.size(), std::string()});
     EXPECT_EQ(parsed.Verdict, DataFileVerdict::Ok);
     EXPECT_EQ(parsed.Fields, ChangesState::Read);
