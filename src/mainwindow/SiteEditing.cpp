@@ -81,6 +81,8 @@ void Clavorium::ModifySelectedSite(bool copy)
     dtx.Mode = WebSiteModifyMode;
     dtx.IsCopy = copy;
     dtx.SiteName = SelectedLine();
+    // An earlier password goes the way of the current one: the green box erases it.
+    dtx.CopyPassword = [this](const wxString& password) { HandOverSecret(password); };
     WebSite dialog(this);
     dialog.SetData(dtx);
     if (dialog.ShowModal() == wxID_OK) {

@@ -65,6 +65,18 @@ WorkingDatabase& Database()
     return db;
 }
 
+// The same with an earlier password of Shop, so that the website form shows it.
+WorkingDatabase& DatabaseWithHistory()
+{
+    WorkingDatabase& db = Database();
+    if (db.EarlierVersions("Shop").empty()) {
+        SiteRecord shop = db.ReadSite("Shop").value();
+        shop.UserPassword = "654321";
+        db.OverwriteSite(shop);
+    }
+    return db;
+}
+
 std::vector<wxString> KnownIds{"ann"};
 std::vector<wxString> Sites{"Bank", "Shop"};
 
@@ -75,6 +87,18 @@ const WindowCase kWindows[] = {
          dtx.Database = &Database();
          dtx.KnownLoginIds = &KnownIds;
          dtx.OwnerX = 1200;
+         WebSite dialog(nullptr);
+         dialog.SetData(dtx);
+         Modal(dialog, inspect);
+     }},
+    {"WebsiteWithHistory",
+     [](const auto& inspect) {
+         WebSiteDTX dtx;
+         dtx.Database = &DatabaseWithHistory();
+         dtx.KnownLoginIds = &KnownIds;
+         dtx.OwnerX = 1200;
+         dtx.Mode = WebSiteModifyMode;
+         dtx.SiteName = "Shop";
          WebSite dialog(nullptr);
          dialog.SetData(dtx);
          Modal(dialog, inspect);
