@@ -7,6 +7,7 @@
 #include "LoginIds.h"
 #include "MainWindowFixture.h"
 #include "PasswordCheckUp.h"
+#include "RemovedSites.h"
 #include "SampleSettings.h"
 #include "SyncReport.h"
 #include "WebSite.h"
@@ -77,6 +78,18 @@ WorkingDatabase& DatabaseWithHistory()
     return db;
 }
 
+// The same with a removed site, so that Restore can be reached.
+WorkingDatabase& DatabaseWithRemovedSite()
+{
+    WorkingDatabase& db = Database();
+    if (db.RemovedSites().empty()) {
+        db.InsertNewSite({"Gone", "http://gone.example.com", "ann", "1", "2020-01-01T10:00:00",
+                          "EmptyData"});
+        db.RemoveSite("Gone");
+    }
+    return db;
+}
+
 std::vector<wxString> KnownIds{"ann"};
 std::vector<wxString> Sites{"Bank", "Shop"};
 
@@ -101,6 +114,11 @@ const WindowCase kWindows[] = {
          dtx.SiteName = "Shop";
          WebSite dialog(nullptr);
          dialog.SetData(dtx);
+         Modal(dialog, inspect);
+     }},
+    {"RemovedSites",
+     [](const auto& inspect) {
+         RemovedSites dialog(nullptr, DatabaseWithRemovedSite());
          Modal(dialog, inspect);
      }},
     {"Settings",
