@@ -1,6 +1,7 @@
 #include "WebSite.h"
 
 #include "DataFile.h"
+#include "EarlierVersions.h"
 #include "DialogPlacement.h"
 #include "NameFolding.h"
 #include "OneTimeCode.h"
@@ -9,6 +10,7 @@
 #include "WorkingDatabase.h"
 
 #include <wx/button.h>
+#include <wx/clipbrd.h>
 #include <wx/gbsizer.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
@@ -249,6 +251,11 @@ void WebSite::CreateControls()
     NameAfterLabel(TimeStampField, timeStampLabel);
     grid->Add(TimeStampField, cell(6, 1), wxDefaultSpan, field, 5);
 
+    Earlier = new EarlierVersions(
+        this, [this](const wxString& password) { CopyEarlierPassword(password); },
+        [this](const EarlierValue& earlier) { RestoreEarlier(earlier); });
+    top->Add(Earlier, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
     auto* buttons = new wxStdDialogButtonSizer;
     OkButton = new wxButton(this, wxID_OK, _("&OK"));
     buttons->AddButton(OkButton);
@@ -307,6 +314,10 @@ bool WebSite::TransferDataToWindow()
                 CodeKeyField->ChangeValue(key.value_or(wxString()));
             }
             timeStamp = site->TimeStamp;
+            // A copy is another site: the history stays with this one.
+            if (!Data.IsCopy) {
+                Earlier->SetHistory(site->Earlier);
+            }
         }
         TimeStampField->ChangeValue(timeStamp.empty() ? CurrentTimeStamp() : timeStamp);
     } else {
@@ -508,6 +519,45 @@ void WebSite::OnGenerateClick(wxCommandEvent& WXUNUSED(event))
         return;
     }
     PasswordField->SetValue(wxString::FromAscii(password.c_str()));
+}
+
+void WebSite::RestoreEarlier(const EarlierValue& earlier)
+{
+    switch (earlier.Field) {
+        case SiteField::Name:
+            NameField->SetValue(earlier.Value);
+            break;
+        case SiteField::Url:
+            UrlField->SetValue(earlier.Value);
+            break;
+        case SiteField::UserId:
+            LoginIdField->SetValue(earlier.Value);
+            break;
+        case SiteField::Password:
+            PasswordField->SetValue(earlier.Value);
+            break;
+        case SiteField::AdditionalData: {
+            const bool empty = earlier.Value == Data.EmptyDataMarker;
+            const auto key = empty ? std::nullopt : OneTimeCodeValue(earlier.Value);
+            AdditionalDataField->SetValue(
+                empty ? wxString() : (key ? WithoutOneTimeCodeLine(earlier.Value) : earlier.Value));
+            CodeKeyField->SetValue(key.value_or(wxString()));
+            break;
+        }
+    }
+    UpdateOkButton();
+}
+
+void WebSite::CopyEarlierPassword(const wxString& password)
+{
+    if (Data.CopyPassword) {
+        Data.CopyPassword(password);
+        return;
+    }
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(password));
+        wxTheClipboard->Close();
+    }
 }
 
 void WebSite::OnCopyNoticeTimer(wxTimerEvent& WXUNUSED(event))

@@ -8,9 +8,11 @@
 #include <wx/intl.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
+class EarlierVersions;
 class WorkingDatabase;
 class wxButton;
 class wxHyperlinkCtrl;
@@ -92,6 +94,9 @@ public:
     wxString Title;
     // In: the site to modify or copy. Out: the name it was saved under.
     wxString SiteName;
+    // Puts an earlier password on the clipboard as the main window's copy
+    // does; none: a plain copy, which the main window's erase empties.
+    std::function<void(const wxString&)> CopyPassword;
 };
 
 // Creates or changes one row of Sites. Ends with wxID_OK once the row is
@@ -151,6 +156,9 @@ private:
     void OnOkClick(wxCommandEvent& event);
     // Escape, the close box and Cancel: asks before what was typed is thrown away.
     void OnCancelClick(wxCommandEvent& event);
+    // An earlier value back into its field of the form, not yet saved.
+    void RestoreEarlier(const EarlierValue& earlier);
+    void CopyEarlierPassword(const wxString& password);
     // What the user may have changed, field by field.
     std::vector<wxString> EditableTexts() const;
 
@@ -180,6 +188,7 @@ private:
     wxTextCtrl* CurrentCodeField = nullptr;
     wxTextCtrl* TimeStampField = nullptr;
     wxButton* OkButton = nullptr;
+    EarlierVersions* Earlier = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -100,6 +100,7 @@ enum MainWindowId {
     ID_TYPE_TIMER = 10097,
     ID_FOCUS_TIMER = 10098,
     ID_IMPORT = 10120,
+    ID_SHOW_REMOVED_SITES = 10121,
 };
 
 // Font sizes the buttons and a loaded file may reach.
@@ -392,6 +393,8 @@ private:
     void PrintSiteList();
     void OnCreateMobileVersion(wxCommandEvent& event);
     void OnImportClick(wxCommandEvent& event);
+    // The sites removed in the last 30 days, to restore one.
+    void OnRemovedSitesClick(wxCommandEvent& event);
     void ImportChosenFile();
     std::optional<wxString> ChooseFileToImport(const wxString& title, const wxString& wildcard);
     // The entries of a KeePass file as rows, under its password asked here;
@@ -600,6 +603,7 @@ private:
     wxHyperlinkCtrl* ConnectLink = nullptr;
     wxStaticText* PasteLoginIdLabel = nullptr;
     wxButton* CopyPasswordButton = nullptr;
+    wxButton* RemovedSitesButton = nullptr;
     wxButton* TypeButton = nullptr;
     wxButton* CopyCodeButton = nullptr;
     wxTextCtrl* CodeSecondsField = nullptr;

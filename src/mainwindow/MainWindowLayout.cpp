@@ -49,6 +49,7 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_BUTTON(ID_COPY_CODE, Clavorium::OnCopyCodeClick)
     EVT_BUTTON(ID_CHECK_PASSWORDS, Clavorium::OnCheckPasswordsClick)
     EVT_BUTTON(ID_IMPORT, Clavorium::OnImportClick)
+    EVT_BUTTON(ID_SHOW_REMOVED_SITES, Clavorium::OnRemovedSitesClick)
     EVT_TIMER(ID_CODE_TIMER, Clavorium::OnCodeTimer)
     EVT_CHECKBOX(ID_KEEP_OPEN, Clavorium::OnKeepOpenClick)
     EVT_BUTTON(ID_FULL_DISPLAY, Clavorium::OnFullDisplayClick)
@@ -209,6 +210,10 @@ void Clavorium::CreateControls()
         new wxButton(this, ID_IMPORT, _("&Import..."), wxDefaultPosition, wxSize(150, -1));
     SetAccessibleName(ImportButton, _("Import from another password manager"));
     commandGrid->Add(ImportButton, wxGBPosition(3, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
+    RemovedSitesButton = new wxButton(this, ID_SHOW_REMOVED_SITES, _("R&emoved sites..."));
+    // As wide as its column, wider when its label needs it (in French).
+    SetAccessibleName(RemovedSitesButton, _("Removed sites, to restore one"));
+    commandGrid->Add(RemovedSitesButton, wxGBPosition(3, 1), wxDefaultSpan, wxEXPAND | wxALL, 5);
 
     LoginIdGroup = new wxBoxSizer(wxVERTICAL);
     mainGrid->Add(LoginIdGroup, wxGBPosition(3, 2), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);

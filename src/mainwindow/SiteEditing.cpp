@@ -2,8 +2,10 @@
 // password shown by a right click.
 #include "Clavorium.h"
 
+#include "DialogPlacement.h"
 #include "LoginIds.h"
 #include "MessageDialogEx.h"
+#include "RemovedSites.h"
 #include "SiteListView.h"
 #include "UiHelpers.h"
 #include "WebSite.h"
@@ -81,6 +83,8 @@ void Clavorium::ModifySelectedSite(bool copy)
     dtx.Mode = WebSiteModifyMode;
     dtx.IsCopy = copy;
     dtx.SiteName = SelectedLine();
+    // An earlier password goes the way of the current one: the green box erases it.
+    dtx.CopyPassword = [this](const wxString& password) { HandOverSecret(password); };
     WebSite dialog(this);
     dialog.SetData(dtx);
     if (dialog.ShowModal() == wxID_OK) {
@@ -126,6 +130,9 @@ void Clavorium::OnRemoveSiteClick(wxCommandEvent&)
         // Two answers, and Return keeps the site.
         wxMessageDialog question(nullptr, text + _("?"), _("Remove site"),
                                  wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        question.SetExtendedMessage(
+            _("The site goes to \"Removed sites\" for 30 days; \"Removed sites...\" in the main "
+              "window brings it back."));
         question.SetYesNoLabels(_("&Remove"), _("&Cancel"));
         if (question.ShowModal() == wxID_YES) {
             try {
@@ -150,6 +157,27 @@ void Clavorium::OnRemoveSiteClick(wxCommandEvent&)
     ConnectLink->Disable();
     SiteList->SetSelection(wxNOT_FOUND);
     HideCode();
+    RestartShutdownCountdown();
+    UpdateTitle();
+}
+
+void Clavorium::OnRemovedSitesClick(wxCommandEvent&)
+{
+    PauseShutdownCountdown();
+    CancelPendingCopy();
+    RemovedSites dialog(this, WorkingDb);
+    ApplyFontWithinScreen(&dialog, GetFont());
+    dialog.ShowModal();
+    if (!dialog.Restored().empty()) {
+        for (const wxString& name : dialog.Restored()) {
+            SiteNamesTaken.Add(name);
+        }
+        FinderCurrent = false;
+        RefillSiteList();
+        LoginIdField->Clear();
+        Fit();
+        Layout();
+    }
     RestartShutdownCountdown();
     UpdateTitle();
 }

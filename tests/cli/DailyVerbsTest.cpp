@@ -809,3 +809,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// A site whose password and address were changed: the values it held before.
+class HistoryCli : public Cli {
+protected:
+    static std::vector<SiteRecord> SitesWithHistory();
+};
+
+std::vector<SiteRecord> HistoryCli::SitesWithHistory()
+{
+    std::vector<SiteRecord> sites = DefaultSites();
+    for (SiteRecord& site : sites) {
+        if (site.WebSite == "Bank") {
+            site.Earlier = {
+                {SiteField::Password, "old-bank-pw", {"2026-11-01T09:00:00.000Z", "0a1b2c3d"}},
+                {SiteField::Url, "https://old.example", {"2026-10-01T09:00:00.000Z", "0a1b2c3d"}},
+            };
+        }
+    }
+    return sites;
+}
+
+// Earlier passwords are secrets as the current one is.
+TEST_F(HistoryCli, ShowPrintsTheHistoryAndItsPasswordsOnlyWhenAsked)
+{
+    WriteDataFile(Sample(SitesWithHistory()));
+    const CliRun plain = Invoke("show " + Quote(DataPath()) + " Bank", "top secret\n");
+    ASSERT_EQ(plain.Exit, 0) << plain.Err;
+    EXPECT_NE(plain.Out.find("Earlier versions:\n"), std::string::npos) << plain.Out;
+    EXPECT_NE(plain.Out.find("0a1b2c3d URL: https://old.example\n"), std::string::npos)
+        << plain.Out;
+    EXPECT_NE(plain.Out.find("0a1b2c3d Password: (hidden)\n"), std::string::npos) << plain.Out;
+    EXPECT_EQ(plain.Out.find("old-bank-pw"), std::string::npos) << plain.Out;
+
+    const CliRun shown = Invoke("show -s " + Quote(DataPath()) + " Bank", "top secret\n");
+    ASSERT_EQ(shown.Exit, 0) << shown.Err;
+    EXPECT_NE(shown.Out.find("Password: old-bank-pw\n"), std::string::npos) << shown.Out;
+}
+
+TEST_F(HistoryCli, ExportsWriteNoEarlierPassword)
+{
+    WriteDataFile(Sample(SitesWithHistory()));
+    const CliRun run = Invoke("export " + Quote(DataPath()), "top secret\n");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_NE(run.Out.find("Bank"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("old-bank-pw"), std::string::npos) << run.Out;
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "LoginIds.h"
 #include "MainWindowFixture.h"
 #include "PasswordCheckUp.h"
+#include "RemovedSites.h"
 #include "SampleSettings.h"
 #include "SyncReport.h"
 #include "WebSite.h"
@@ -65,6 +66,30 @@ WorkingDatabase& Database()
     return db;
 }
 
+// The same with an earlier password of Shop, so that the website form shows it.
+WorkingDatabase& DatabaseWithHistory()
+{
+    WorkingDatabase& db = Database();
+    if (db.EarlierVersions("Shop").empty()) {
+        SiteRecord shop = db.ReadSite("Shop").value();
+        shop.UserPassword = "654321";
+        db.OverwriteSite(shop);
+    }
+    return db;
+}
+
+// The same with a removed site, so that Restore can be reached.
+WorkingDatabase& DatabaseWithRemovedSite()
+{
+    WorkingDatabase& db = Database();
+    if (db.RemovedSites().empty()) {
+        db.InsertNewSite({"Gone", "http://gone.example.com", "ann", "1", "2020-01-01T10:00:00",
+                          "EmptyData"});
+        db.RemoveSite("Gone");
+    }
+    return db;
+}
+
 std::vector<wxString> KnownIds{"ann"};
 std::vector<wxString> Sites{"Bank", "Shop"};
 
@@ -77,6 +102,23 @@ const WindowCase kWindows[] = {
          dtx.OwnerX = 1200;
          WebSite dialog(nullptr);
          dialog.SetData(dtx);
+         Modal(dialog, inspect);
+     }},
+    {"WebsiteWithHistory",
+     [](const auto& inspect) {
+         WebSiteDTX dtx;
+         dtx.Database = &DatabaseWithHistory();
+         dtx.KnownLoginIds = &KnownIds;
+         dtx.OwnerX = 1200;
+         dtx.Mode = WebSiteModifyMode;
+         dtx.SiteName = "Shop";
+         WebSite dialog(nullptr);
+         dialog.SetData(dtx);
+         Modal(dialog, inspect);
+     }},
+    {"RemovedSites",
+     [](const auto& inspect) {
+         RemovedSites dialog(nullptr, DatabaseWithRemovedSite());
          Modal(dialog, inspect);
      }},
     {"Settings",
