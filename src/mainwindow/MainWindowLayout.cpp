@@ -213,7 +213,7 @@ void Clavorium::CreateControls()
     mainGrid->Add(LoginIdGroup, wxGBPosition(3, 2), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
     auto* loginIdRow = new wxBoxSizer(wxHORIZONTAL);
     LoginIdGroup->Add(loginIdRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    LoginIdLabel = new wxStaticText(this, wxID_STATIC, _("Login &Id"), wxDefaultPosition,
+    LoginIdLabel = new wxStaticText(this, wxID_STATIC, _("Lo&gin Id"), wxDefaultPosition,
                                     wxDefaultSize, wxALIGN_CENTRE);
     loginIdRow->Add(LoginIdLabel, 0, wxALL, 5);
     LoginIdField = ReadOnlyField(this, ID_LOGIN_ID_FIELD, 250);
@@ -256,7 +256,7 @@ void Clavorium::CreateControls()
     steps->Add(passwordRow, 0, wxBOTTOM | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
     passwordRow->Add(CopyPasswordButton, 0,
                      wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
-    TypeButton = new wxButton(ActionsPanel, ID_TYPE, _("Type"));
+    TypeButton = new wxButton(ActionsPanel, ID_TYPE, _("Typ&e"));
     TypeButton->SetFont(Tahoma(10));
     TypeButton->SetToolTip(
         _("Type the login id and the password into the window you came from (Ctrl+T)"));

@@ -243,7 +243,7 @@ void Clavorium::EndTyping(const wxString& problem)
     WipeKeys(PendingKeys);
     Countdown.reset();
     Typing = false;
-    TypeButton->SetLabel(_("Type"));
+    TypeButton->SetLabel(_("Typ&e"));
     LastTypeProblem = problem;
     if (!problem.empty()) {
         TypeButton->SetToolTip(problem);

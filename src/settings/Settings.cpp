@@ -153,12 +153,13 @@ void Settings::CreateControls()
     SetAccessibleName(ProtectCheck, ProtectCheck->GetLabel());
     top->Add(ProtectCheck, 0, wxALIGN_LEFT | wxALL, 10);
 
-    CloseWithDesktopCheck = new wxCheckBox(this, ID_SETTINGS_CLOSE_WITH_DESKTOP,
-                                           _("Close when the screen locks or the computer sleeps"));
+    CloseWithDesktopCheck =
+        new wxCheckBox(this, ID_SETTINGS_CLOSE_WITH_DESKTOP,
+                       _("Close when the screen &locks or the computer sleeps"));
     SetAccessibleName(CloseWithDesktopCheck, CloseWithDesktopCheck->GetLabel());
     top->Add(CloseWithDesktopCheck, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     TypeReturnCheck =
-        new wxCheckBox(this, ID_SETTINGS_TYPE_RETURN, _("Press Return after typing the password"));
+        new wxCheckBox(this, ID_SETTINGS_TYPE_RETURN, _("Press &Return after typing the password"));
     SetAccessibleName(TypeReturnCheck, TypeReturnCheck->GetLabel());
     top->Add(TypeReturnCheck, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
 
