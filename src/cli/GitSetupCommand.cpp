@@ -133,7 +133,7 @@ int GitSetupCommand::Execute(const wxCmdLineParser& arguments)
             text += '\n';
         }
         text += line + "\n";
-        if (const std::string problem = WritePrivateFile(attributes, text); !problem.empty()) {
+        if (const std::string problem = WriteSharedFile(attributes, text); !problem.empty()) {
             Fail(wxString::Format("%s: %s; nothing was changed", attributes,
                                   wxString::FromUTF8(problem)));
             return Exit::FileProblem;
