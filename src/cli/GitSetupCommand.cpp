@@ -1,5 +1,6 @@
 #include "GitSetupCommand.h"
 
+#include "GitAdvice.h"
 #include "PrivateFiles.h"
 #include "RegularFile.h"
 
@@ -10,21 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-// A path as the user would type it in a shell: quoted when it has to be.
-wxString ForShell(const wxString& path)
-{
-    bool plain = !path.empty();
-    for (const wxUniChar c : path) {
-        plain = plain && (wxIsalnum(c) || wxString("/._-+~").Find(c) != wxNOT_FOUND);
-    }
-    if (plain) {
-        return path;
-    }
-    wxString quoted = path;
-    quoted.Replace("'", "'\\''");
-    return "'" + quoted + "'";
-}
 
 std::string RealPath(const std::string& path)
 {
@@ -51,31 +37,6 @@ bool RunningProgramIsOnPath(const std::string& self)
 }
 
 }  // namespace
-
-wxString GitAdvice(const GitState& state, const wxString& path)
-{
-    const wxFileName file(path);
-    const wxString name = file.GetFullName();
-    const wxString folder = file.GetPath().empty() ? wxString(".") : file.GetPath();
-    switch (state.Status) {
-        case GitState::Kind::WithoutDriver:
-            return wxString::Format(
-                "%s is kept in git, which cannot merge it by itself: run clavorium-cli git-setup "
-                "%s once in each clone.",
-                name, ForShell(path));
-        case GitState::Kind::InConflict:
-            return wxString::Format(
-                "%s is in the middle of a git merge. Run%s git checkout -m -- %s in %s, then git "
-                "add %s and finish the merge (git commit, or git rebase --continue).",
-                name,
-                state.DriverConfigured && state.AttributeSet
-                    ? wxString()
-                    : " clavorium-cli git-setup " + ForShell(path) + ", then",
-                ForShell(name), ForShell(folder), ForShell(name));
-        default:
-            return wxString();
-    }
-}
 
 const char* GitSetupCommand::Description() const
 {
@@ -133,7 +94,7 @@ int GitSetupCommand::Execute(const wxCmdLineParser& arguments)
             text += '\n';
         }
         text += line + "\n";
-        if (const std::string problem = WritePrivateFile(attributes, text); !problem.empty()) {
+        if (const std::string problem = WriteSharedFile(attributes, text); !problem.empty()) {
             Fail(wxString::Format("%s: %s; nothing was changed", attributes,
                                   wxString::FromUTF8(problem)));
             return Exit::FileProblem;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Command.h"
-#include "GitWorkTree.h"
+#include "GitAdvice.h"
 
 // Makes git merge a data file it keeps with clavorium-cli's merge driver:
 // the file's line in .gitattributes beside it, the driver in the repository's
@@ -14,7 +14,3 @@ public:
     void DescribeArguments(wxCmdLineParser& parser) const override;
     int Execute(const wxCmdLineParser& arguments) override;
 };
-
-// What to run when git keeps the data file at path without the driver, or
-// stopped on it in a merge; empty when nothing is to be done.
-wxString GitAdvice(const GitState& state, const wxString& path);

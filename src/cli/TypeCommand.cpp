@@ -1,9 +1,12 @@
 #include "TypeCommand.h"
 
+#include "PortalTyping.h"
 #include "SecretBytes.h"
 #include "Typing.h"
 #include "XTyping.h"
 
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +21,48 @@ constexpr int kLooksBeforeTyping = 15;
 constexpr int kLooksForFocus = 20;
 constexpr long kLongestWait = 60;
 
+// The terminal, read a key at a time without echo while it lives: a key
+// pressed there during the count-down stops the typing.
+class TerminalKeys {
+public:
+    TerminalKeys()
+    {
+        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Saved) == 0) {
+            termios raw = Saved;
+            raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+            raw.c_cc[VMIN] = 0;
+            raw.c_cc[VTIME] = 0;
+            Changed = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        }
+    }
+    TerminalKeys(const TerminalKeys&) = delete;
+    TerminalKeys& operator=(const TerminalKeys&) = delete;
+    ~TerminalKeys()
+    {
+        if (Changed) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &Saved);
+        }
+    }
+    // Whether a key came, waiting up to for.
+    bool Pressed(std::chrono::milliseconds wait) const
+    {
+        if (!Changed) {
+            std::this_thread::sleep_for(wait);
+            return false;
+        }
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (poll(&input, 1, static_cast<int>(wait.count())) <= 0) {
+            return false;
+        }
+        char key = 0;
+        return read(STDIN_FILENO, &key, 1) == 1;
+    }
+
+private:
+    termios Saved{};
+    bool Changed = false;
+};
+
 }  // namespace
 
 const char* TypeCommand::Description() const
@@ -27,7 +72,10 @@ const char* TypeCommand::Description() const
            "X's XTEST extension, never through the clipboard: from a terminal, into the window "
            "clicked within --wait seconds; from a keyboard shortcut, into the window that had "
            "the focus; a key pressed or a change of focus during the short count-down before "
-           "typing stops it";
+           "typing stops it. Without X (under Wayland), through the desktop portal's "
+           "RemoteDesktop, which asks once whether Clavorium may type: from a terminal, into "
+           "the window chosen within --wait seconds, a key pressed in the terminal meanwhile "
+           "stopping it; from a keyboard shortcut, into the window that has the focus";
 }
 
 const char* TypeCommand::Example() const
@@ -40,7 +88,7 @@ void TypeCommand::DescribeArguments(wxCmdLineParser& parser) const
     parser.AddSwitch("r", "return", "press Return after the password");
     parser.AddOption("", "wait",
                      "from a terminal, how many seconds to wait for a click into the window to "
-                     "type into (default 5)",
+                     "type into (default 5); without X, before typing",
                      wxCMD_LINE_VAL_NUMBER);
     parser.AddParam("DATAFILE");
     parser.AddParam("NAME");
@@ -58,8 +106,7 @@ int TypeCommand::Execute(const wxCmdLineParser& arguments)
     }
     XKeyboard keyboard;
     if (!keyboard.Available()) {
-        Fail("nothing to type on: this needs an X display (DISPLAY) with the XTEST extension");
-        return Exit::NotTyped;
+        return TypeThroughPortal(arguments, wait);
     }
     // The window the shortcut was pressed in, or the terminal: before the
     // password prompt takes the focus.
@@ -127,6 +174,66 @@ int TypeCommand::Execute(const wxCmdLineParser& arguments)
     wipe();
     if (!typed) {
         Fail("the focus moved while typing: the rest was not typed");
+        return Exit::NotTyped;
+    }
+    Note("Typed.");
+    return Exit::Success;
+}
+
+int TypeCommand::TypeThroughPortal(const wxCmdLineParser& arguments, long wait)
+{
+    PortalKeyboard portal(PortalTokenPath());
+    if (!portal.Available()) {
+        Fail(
+            "nothing to type on: this needs an X display (DISPLAY) with the XTEST extension, "
+            "or a desktop portal whose RemoteDesktop offers a keyboard (KDE's or GNOME's; "
+            "not wlroots' nor GTK's)");
+        return Exit::NotTyped;
+    }
+    if (const int refused = Unlock(); refused != Exit::Success) {
+        return refused;
+    }
+    int exitCode = Exit::Success;
+    const SiteRecord* site = SiteNamed(arguments.GetParam(1), exitCode);
+    if (site == nullptr) {
+        return exitCode;
+    }
+    SiteKeys toType =
+        KeysForSite(Utf8Secret(site->AdditionalData).View(), arguments.Found("return"),
+                    Utf8Secret(site->UserId).View(), Utf8Secret(site->UserPassword).View());
+    if (toType.Refused == SiteKeys::Problem::TypeLine) {
+        Fail(wxString::Format("%s: its \"Type:\" line cannot be read", site->WebSite));
+        return Exit::FileProblem;
+    }
+    if (toType.Refused == SiteKeys::Problem::ControlCharacter) {
+        Fail(wxString::Format("%s: the login id or the password holds a control character",
+                              site->WebSite));
+        return Exit::NotTyped;
+    }
+    std::vector<std::uint32_t>& keys = toType.Keys;
+    // The portal tells nothing of the focus: from a terminal the user has the
+    // time to go to the window, and a key still pressed here means they stayed.
+    const TerminalKeys terminal;
+    const bool fromTerminal = isatty(STDIN_FILENO) != 0;
+    if (fromTerminal) {
+        Note(
+            wxString::Format("Go to the window to type into: typing starts in %ld seconds; a "
+                             "key pressed here stops it.",
+                             wait));
+    }
+    const long looks = fromTerminal ? wait * 10 : kLooksBeforeTyping;
+    for (long look = 0; look < looks; ++look) {
+        if (terminal.Pressed(kLook)) {
+            WipeKeys(keys);
+            Fail("a key was pressed: nothing was typed");
+            return Exit::NotTyped;
+        }
+    }
+    const bool typed =
+        portal.Type(keys, [&terminal] { return !terminal.Pressed(std::chrono::milliseconds(0)); });
+    WipeKeys(keys);
+    if (!typed) {
+        Fail("the desktop portal refused, or a key was pressed: the rest was not typed");
         return Exit::NotTyped;
     }
     Note("Typed.");

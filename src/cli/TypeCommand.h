@@ -11,4 +11,8 @@ public:
     const char* Example() const override;
     void DescribeArguments(wxCmdLineParser& parser) const override;
     int Execute(const wxCmdLineParser& arguments) override;
+
+private:
+    // Without X: through the desktop portal's RemoteDesktop.
+    int TypeThroughPortal(const wxCmdLineParser& arguments, long wait);
 };

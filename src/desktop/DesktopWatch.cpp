@@ -265,7 +265,12 @@ struct DesktopWatch::Impl {
                                                                           &fds, result, &error);
         if (reply == nullptr) {
             // Cancelled: the watch may be gone already.
+            const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
             g_clear_error(&error);
+            if (!cancelled) {
+                // Refused or unanswered: the next unlock asks again.
+                g_clear_object(&static_cast<Impl*>(data)->InhibitCall);
+            }
             return;
         }
         auto* self = static_cast<Impl*>(data);

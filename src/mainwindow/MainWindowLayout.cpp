@@ -210,7 +210,7 @@ void Clavorium::CreateControls()
         new wxButton(this, ID_IMPORT, _("&Import..."), wxDefaultPosition, wxSize(150, -1));
     SetAccessibleName(ImportButton, _("Import from another password manager"));
     commandGrid->Add(ImportButton, wxGBPosition(3, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    RemovedSitesButton = new wxButton(this, ID_SHOW_REMOVED_SITES, _("R&emoved sites..."));
+    RemovedSitesButton = new wxButton(this, ID_SHOW_REMOVED_SITES, _("Remo&ved sites..."));
     // As wide as its column, wider when its label needs it (in French).
     SetAccessibleName(RemovedSitesButton, _("Removed sites, to restore one"));
     commandGrid->Add(RemovedSitesButton, wxGBPosition(3, 1), wxDefaultSpan, wxEXPAND | wxALL, 5);

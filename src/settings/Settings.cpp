@@ -155,7 +155,7 @@ void Settings::CreateControls()
 
     CloseWithDesktopCheck =
         new wxCheckBox(this, ID_SETTINGS_CLOSE_WITH_DESKTOP,
-                       _("C&lose when the screen locks or the computer sleeps"));
+                       _("Close when the screen &locks or the computer sleeps"));
     SetAccessibleName(CloseWithDesktopCheck, CloseWithDesktopCheck->GetLabel());
     top->Add(CloseWithDesktopCheck, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     TypeReturnCheck =

@@ -77,7 +77,11 @@ bool MakePrivateFolder(const wxString& folder)
     return wxDirExists(folder);
 }
 
-std::string WritePrivateFile(const wxString& path, std::string_view bytes)
+namespace {
+
+// The whole file or nothing: a temporary beside it (0600 until mode), synced,
+// then renamed over it.
+std::string WriteWhole(const wxString& path, std::string_view bytes, mode_t mode)
 {
     const wxFileName name(path);
     const std::string target(name.GetFullPath().fn_str());
@@ -92,6 +96,12 @@ std::string WritePrivateFile(const wxString& path, std::string_view bytes)
     const int descriptor = mkstemp(temporary.data());  // created 0600
     if (descriptor < 0) {
         return SystemProblem("cannot create a file there");
+    }
+    if (mode != (S_IRUSR | S_IWUSR) && fchmod(descriptor, mode) != 0) {
+        const std::string problem = SystemProblem("cannot set its permissions");
+        close(descriptor);
+        unlink(temporary.c_str());
+        return problem;
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -126,4 +136,19 @@ std::string WritePrivateFile(const wxString& path, std::string_view bytes)
         close(parent);
     }
     return std::string();
+}
+
+}  // namespace
+
+std::string WritePrivateFile(const wxString& path, std::string_view bytes)
+{
+    return WriteWhole(path, bytes, S_IRUSR | S_IWUSR);
+}
+
+std::string WriteSharedFile(const wxString& path, std::string_view bytes)
+{
+    // umask can only be read by setting it; the program has one thread here.
+    const mode_t mask = umask(0077);
+    umask(mask);
+    return WriteWhole(path, bytes, 0666 & ~mask);
 }

@@ -26,3 +26,7 @@ void TightenOwnFile(const wxString& path);
 // either whole or not at all: a temporary beside it, synced, then renamed over
 // it. Returns an empty text, or why it could not, naming no content.
 std::string WritePrivateFile(const wxString& path, std::string_view bytes);
+
+// As WritePrivateFile, for a file meant to be shared (one to commit): created
+// with the permissions the user's umask gives new files.
+std::string WriteSharedFile(const wxString& path, std::string_view bytes);

@@ -566,6 +566,84 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"ThenReturn", "--return", "Bank", "ann\np,\"q\"\nenter"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Without X, through a fake RemoteDesktop portal on a session bus of the
+// test's own, which records the keysyms it is asked to press.
+class TypeThroughPortal : public DailyCli {
+protected:
+    void SetUp() override
+    {
+        DailyCli::SetUp();
+        const char* display = std::getenv("DISPLAY");
+        SavedDisplay = display != nullptr ? display : "";
+        unsetenv("DISPLAY");
+        ASSERT_TRUE(Buses.Start());
+        ASSERT_TRUE(wxMkdir(File("state")));
+        setenv("XDG_STATE_HOME", File("state").utf8_str(), 1);
+        WriteDataFile(Sample(DailySites()));
+    }
+    void TearDown() override
+    {
+        Buses.Stop();
+        unsetenv("XDG_STATE_HOME");
+        if (!SavedDisplay.empty()) {
+            setenv("DISPLAY", SavedDisplay.c_str(), 1);
+        }
+        DailyCli::TearDown();
+    }
+    bool StartPortal(const std::string& devices = "7")
+    {
+        return Buses.Serve(PrivateBuses::Bus::Session, "org.freedesktop.portal.Desktop",
+                           {"/usr/bin/python3", CLAVORIUM_FAKE_PORTAL,
+                            std::string(Io("portal").utf8_str()), devices});
+    }
+    CliRun Type(const std::string& options)
+    {
+        return Invoke("type " + options + " " + Quote(DataPath()) + " Bank", "top secret\n");
+    }
+    // What the portal records for each keysym pressed and released.
+    static std::string Pressed(const std::vector<const char*>& keysyms)
+    {
+        std::string record;
+        for (const char* keysym : keysyms) {
+            record += std::string("key ") + keysym + " 1\nkey " + keysym + " 0\n";
+        }
+        return record;
+    }
+
+    PrivateBuses Buses;
+    std::string SavedDisplay;
+};
+
+TEST_F(TypeThroughPortal, TypesTheLoginIdTabAndThePasswordAndAsksConsentOnce)
+{
+    ASSERT_TRUE(StartPortal());
+    const std::string typed =
+        Pressed({"61", "6e", "6e", "ff09", "70", "2c", "22", "71", "22"});  // ann, Tab, p,"q"
+    const CliRun first = Type("");
+    EXPECT_EQ(first.Exit, 0) << first.Err;
+    EXPECT_EQ(ReadBytes(Io("portal")), "select types=1 persist=2 restore=\n" + typed + "close\n");
+    EXPECT_EQ(ReadBytes(File("state/clavorium/remote-desktop-token")), "token-1\n");
+
+    // The next run brings the kept token, so the portal need not ask again.
+    const CliRun second = Type("--return");
+    EXPECT_EQ(second.Exit, 0) << second.Err;
+    EXPECT_EQ(ReadBytes(Io("portal")), "select types=1 persist=2 restore=\n" + typed +
+                                           "close\nselect types=1 persist=2 restore=token-1\n" +
+                                           typed + Pressed({"ff0d"}) + "close\n");
+    EXPECT_EQ(ReadBytes(File("state/clavorium/remote-desktop-token")), "token-2\n");
+}
+
+TEST_F(TypeThroughPortal, SaysWhenNoPortalOffersAKeyboard)
+{
+    ASSERT_TRUE(StartPortal("2"));  // a pointer only
+    const CliRun run = Type("");
+    EXPECT_EQ(run.Exit, 6);
+    EXPECT_NE(run.Err.find("or a desktop portal whose RemoteDesktop offers a keyboard"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(ReadBytes(Io("portal")).find("key "), std::string::npos);
+}
+
 TEST_F(ClipUnderX, TypeSaysWhenThereIsNothingToTypeOn)
 {
     Display.Stop();

@@ -142,6 +142,19 @@ TEST_F(GitSetup, WritesTheAttributesAndTheDriverOnceAndSaysToCommit)
               "*.txt text\n/Clavorium.ini binary merge=clavorium\n");
 }
 
+TEST_F(GitSetup, TheAttributesFileTakesTheUsersUsualPermissions)
+{
+    // A file to commit and share: not a secret of its owner's alone.
+    const mode_t saved = umask(022);
+    const CliRun run = Run("git-setup " + Quote(DataIn("one")));
+    umask(saved);
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    struct stat info {};
+    ASSERT_EQ(lstat(File("one/ClavoriumData/.gitattributes").fn_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
 TEST_F(GitSetup, RefusesAFolderOutsideAnyWorkTree)
 {
     ASSERT_TRUE(wxMkdir(File("plain"), 0700));

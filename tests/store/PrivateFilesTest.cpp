@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +96,64 @@ TEST_F(PrivateFile, ANonRegularTargetIsRefusedAndLeft)
     EXPECT_NE(WritePrivateFile(File("folder"), "a,b\n"), "");
     EXPECT_TRUE(wxDirExists(File("folder")));
     EXPECT_EQ(Entries(), 1u);
+}
+
+struct SharedCase {
+    const char* Name;
+    mode_t Mask;
+    int Before;  // the mode it had, or -1 when it did not exist
+    mode_t After;
+};
+
+class SharedFile : public TempFolderTest, public ::testing::WithParamInterface<SharedCase> {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        SavedMask = umask(GetParam().Mask);
+    }
+    void TearDown() override
+    {
+        umask(SavedMask);
+        TempFolderTest::TearDown();
+    }
+    mode_t SavedMask = 0;
+};
+
+TEST_P(SharedFile, TakesTheUsersUsualPermissions)
+{
+    const SharedCase& c = GetParam();
+    const wxString path = File(".gitattributes");
+    if (c.Before >= 0) {
+        WriteBytes(path, "*.txt text\n");
+        ASSERT_EQ(chmod(path.fn_str(), static_cast<mode_t>(c.Before)), 0);
+    }
+    ASSERT_EQ(WriteSharedFile(path, "/a.ini binary\n"), "");
+    EXPECT_EQ(ReadBytes(path), "/a.ini binary\n");
+    struct stat info {};
+    ASSERT_EQ(stat(path.fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.After);
+    EXPECT_EQ(Entries(), 1u);  // no temporary left
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, SharedFile,
+                         ::testing::Values(SharedCase{"New022", 022, -1, 0644},
+                                           SharedCase{"New027", 027, -1, 0640},
+                                           SharedCase{"New002", 002, -1, 0664},
+                                           SharedCase{"PrivateBefore022", 022, 0600, 0644}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(PrivateFile, ASharedFileReplacesALinkAndLeavesWhatItPointedAt)
+{
+    WriteBytes(File("elsewhere"), "kept\n");
+    ASSERT_EQ(symlink(File("elsewhere").fn_str().data(), File(".gitattributes").fn_str().data()),
+              0);
+    ASSERT_EQ(WriteSharedFile(File(".gitattributes"), "/a.ini binary\n"), "");
+    EXPECT_EQ(ReadBytes(File("elsewhere")), "kept\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(File(".gitattributes").fn_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(ReadBytes(File(".gitattributes")), "/a.ini binary\n");
 }
 
 }  // namespace
