@@ -24,7 +24,7 @@ TEST_F(RemovedSitesWindow, RestoreBringsARemovedSiteBackIntoTheList)
 
     wxButton* open = Find<wxButton>(frame, ID_SHOW_REMOVED_SITES);
     ASSERT_TRUE(open->IsShownOnScreen());
-    EXPECT_EQ(open->GetLabel(), "R&emoved sites...");
+    EXPECT_EQ(open->GetLabel(), "Remo&ved sites...");
     script.Then([&](wxDialog* d) {
         auto* list = Find<wxListCtrl>(d, ID_REMOVED_LIST);
         ASSERT_EQ(list->GetItemCount(), 1);
