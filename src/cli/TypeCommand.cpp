@@ -94,6 +94,30 @@ void TypeCommand::DescribeArguments(wxCmdLineParser& parser) const
     parser.AddParam("NAME");
 }
 
+int TypeCommand::UnlockAndReadKeys(const wxCmdLineParser& arguments, SiteKeys& toType)
+{
+    if (const int refused = Unlock(); refused != Exit::Success) {
+        return refused;
+    }
+    int exitCode = Exit::Success;
+    const SiteRecord* site = SiteNamed(arguments.GetParam(1), exitCode);
+    if (site == nullptr) {
+        return exitCode;
+    }
+    toType = KeysForSite(Utf8Secret(site->AdditionalData).View(), arguments.Found("return"),
+                         Utf8Secret(site->UserId).View(), Utf8Secret(site->UserPassword).View());
+    if (toType.Refused == SiteKeys::Problem::TypeLine) {
+        Fail(wxString::Format("%s: its \"Type:\" line cannot be read", site->WebSite));
+        return Exit::FileProblem;
+    }
+    if (toType.Refused == SiteKeys::Problem::ControlCharacter) {
+        Fail(wxString::Format("%s: the login id or the password holds a control character",
+                              site->WebSite));
+        return Exit::NotTyped;
+    }
+    return Exit::Success;
+}
+
 int TypeCommand::Execute(const wxCmdLineParser& arguments)
 {
     long wait = 5;
@@ -112,25 +136,9 @@ int TypeCommand::Execute(const wxCmdLineParser& arguments)
     // password prompt takes the focus.
     const unsigned long startWindow = keyboard.FocusedWindow();
     const unsigned long start = keyboard.TopLevelOf(startWindow);
-    if (const int refused = Unlock(); refused != Exit::Success) {
+    SiteKeys toType;
+    if (const int refused = UnlockAndReadKeys(arguments, toType); refused != Exit::Success) {
         return refused;
-    }
-    int exitCode = Exit::Success;
-    const SiteRecord* site = SiteNamed(arguments.GetParam(1), exitCode);
-    if (site == nullptr) {
-        return exitCode;
-    }
-    SiteKeys toType =
-        KeysForSite(Utf8Secret(site->AdditionalData).View(), arguments.Found("return"),
-                    Utf8Secret(site->UserId).View(), Utf8Secret(site->UserPassword).View());
-    if (toType.Refused == SiteKeys::Problem::TypeLine) {
-        Fail(wxString::Format("%s: its \"Type:\" line cannot be read", site->WebSite));
-        return Exit::FileProblem;
-    }
-    if (toType.Refused == SiteKeys::Problem::ControlCharacter) {
-        Fail(wxString::Format("%s: the login id or the password holds a control character",
-                              site->WebSite));
-        return Exit::NotTyped;
     }
     std::vector<std::uint32_t>& keys = toType.Keys;
     const auto wipe = [&keys] { WipeKeys(keys); };
@@ -190,25 +198,9 @@ int TypeCommand::TypeThroughPortal(const wxCmdLineParser& arguments, long wait)
             "not wlroots' nor GTK's)");
         return Exit::NotTyped;
     }
-    if (const int refused = Unlock(); refused != Exit::Success) {
+    SiteKeys toType;
+    if (const int refused = UnlockAndReadKeys(arguments, toType); refused != Exit::Success) {
         return refused;
-    }
-    int exitCode = Exit::Success;
-    const SiteRecord* site = SiteNamed(arguments.GetParam(1), exitCode);
-    if (site == nullptr) {
-        return exitCode;
-    }
-    SiteKeys toType =
-        KeysForSite(Utf8Secret(site->AdditionalData).View(), arguments.Found("return"),
-                    Utf8Secret(site->UserId).View(), Utf8Secret(site->UserPassword).View());
-    if (toType.Refused == SiteKeys::Problem::TypeLine) {
-        Fail(wxString::Format("%s: its \"Type:\" line cannot be read", site->WebSite));
-        return Exit::FileProblem;
-    }
-    if (toType.Refused == SiteKeys::Problem::ControlCharacter) {
-        Fail(wxString::Format("%s: the login id or the password holds a control character",
-                              site->WebSite));
-        return Exit::NotTyped;
     }
     std::vector<std::uint32_t>& keys = toType.Keys;
     // The portal tells nothing of the focus: from a terminal the user has the
