@@ -1,15 +1,10 @@
 // Walks the accessibility tree screen readers see, window by window, and
 // lists every control that takes the focus but has no name.
-#include "GuestFile.h"
+#include "DialogCases.h"
 #include "GuiHarness.h"
-#include "LoginIds.h"
 #include "MainWindowFixture.h"
 #include "NewVersion.h"
-#include "SampleSettings.h"
-#include "SyncReport.h"
 #include "UiHelpers.h"
-#include "WebSite.h"
-#include "WorkingDatabase.h"
 
 #include <wx/button.h>
 #include <wx/textctrl.h>
@@ -19,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -109,84 +105,9 @@ std::vector<std::string> UnnamedControls(wxWindow* window,
     return unnamed;
 }
 
-// Opens one window, runs inspect on it once it is on screen, and closes it.
-using Opener = std::function<void(const std::function<void(wxWindow*)>& inspect)>;
+using dialogs::WindowCase;
 
-struct WindowCase {
-    const char* Name;
-    Opener Open;
-};
-
-void Modal(wxDialog& dialog, const std::function<void(wxWindow*)>& inspect)
-{
-    gui::ModalScript script;
-    script.Then([&](wxDialog* shown) {
-        inspect(shown);
-        shown->EndModal(wxID_CANCEL);
-    });
-    dialog.ShowModal();
-    EXPECT_TRUE(script.Done());
-}
-
-WorkingDatabase& Database()
-{
-    static WorkingDatabase db;
-    if (!db.IsOpen()) {
-        db.Open();
-        db.InsertParameters(
-            {"", "1.634", "pw", "120", "15", "3", "OuiAfficher", "11", "NON", "10", ""});
-        db.AddLoginId("ann");
-    }
-    return db;
-}
-
-std::vector<wxString> KnownIds{"ann"};
-std::vector<wxString> Sites{"Bank", "Shop"};
-
-const WindowCase kWindows[] = {
-    {"Website",
-     [](const auto& inspect) {
-         WebSiteDTX dtx;
-         dtx.Database = &Database();
-         dtx.KnownLoginIds = &KnownIds;
-         dtx.OwnerX = 1200;
-         WebSite dialog(nullptr);
-         dialog.SetData(dtx);
-         Modal(dialog, inspect);
-     }},
-    {"Settings",
-     [](const auto& inspect) {
-         Settings dialog(nullptr);
-         dialog.SetDTX(SampleSettings(Database()));
-         Modal(dialog, inspect);
-     }},
-    {"LoginIds",
-     [](const auto& inspect) {
-         LoginIdsDTX dtx;
-         dtx.Database = &Database();
-         dtx.KnownLoginIds = &KnownIds;
-         LoginIds dialog(nullptr);
-         dialog.SetDTX(dtx);
-         Modal(dialog, inspect);
-     }},
-    {"SyncFolder",
-     [](const auto& inspect) {
-         GuestFile dialog(nullptr);
-         Modal(dialog, inspect);
-     }},
-    {"SyncReport",
-     [](const auto& inspect) {
-         SyncReportDTX dtx;
-         dtx.Database = &Database();
-         dtx.AddedSites = &Sites;
-         dtx.ModifiedSites = &Sites;
-         dtx.LocalOnlySites = &Sites;
-         std::vector<wxString> deleted;
-         dtx.DeletedSites = &deleted;
-         SyncReport dialog(nullptr);
-         dialog.SetDTX(dtx);
-         Modal(dialog, inspect);
-     }},
+const WindowCase kOwnWindows[] = {
     {"NewVersion",
      [](const auto& inspect) {
          NewVersionDTX dtx;
@@ -201,6 +122,12 @@ const WindowCase kWindows[] = {
          gui::Pump(20);
      }},
 };
+
+const std::vector<WindowCase> kWindows = [] {
+    std::vector<WindowCase> windows = dialogs::Common();
+    windows.insert(windows.end(), std::begin(kOwnWindows), std::end(kOwnWindows));
+    return windows;
+}();
 
 class EveryControlNamed : public ::testing::TestWithParam<WindowCase> {};
 

@@ -1,15 +1,12 @@
 // Every window driven by the keyboard alone: Tab reaches each control, and
 // each button and labelled field has a mnemonic of its own.
 #include "ClipboardErased.h"
-#include "GuestFile.h"
+#include "DialogCases.h"
 #include "GuiHarness.h"
 #include "KeyboardWalk.h"
-#include "LoginIds.h"
 #include "MainWindowFixture.h"
 #include "PasswordCheckUp.h"
 #include "RemovedSites.h"
-#include "SampleSettings.h"
-#include "SyncReport.h"
 #include "WebSite.h"
 #include "WorkingDatabase.h"
 
@@ -23,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -33,38 +31,10 @@ namespace {
 using keys::MnemonicProblems;
 using keys::UnreachedByTab;
 
-// Opens one window and runs inspect on it once it is on screen.
-using Opener = std::function<void(const std::function<void(wxWindow*)>& inspect)>;
-
-struct WindowCase {
-    const char* Name;
-    Opener Open;
-};
-
-void Modal(wxDialog& dialog, const std::function<void(wxWindow*)>& inspect)
-{
-    gui::ModalScript script;
-    script.Then([&](wxDialog* shown) {
-        inspect(shown);
-        shown->EndModal(wxID_CANCEL);
-    });
-    dialog.ShowModal();
-    EXPECT_TRUE(script.Done());
-}
-
-WorkingDatabase& Database()
-{
-    static WorkingDatabase db;
-    if (!db.IsOpen()) {
-        db.Open();
-        db.InsertParameters(
-            {"", "1.634", "pw", "120", "15", "3", "OuiAfficher", "11", "NON", "10", ""});
-        db.AddLoginId("ann");
-        db.InsertNewSite({"Shop", "http://shop.example.com", "ann", "123456", "2020-01-01T10:00:00",
-                          "EmptyData"});
-    }
-    return db;
-}
+using dialogs::Database;
+using dialogs::KnownIds;
+using dialogs::Modal;
+using dialogs::WindowCase;
 
 // The same with an earlier password of Shop, so that the website form shows it.
 WorkingDatabase& DatabaseWithHistory()
@@ -90,20 +60,9 @@ WorkingDatabase& DatabaseWithRemovedSite()
     return db;
 }
 
-std::vector<wxString> KnownIds{"ann"};
-std::vector<wxString> Sites{"Bank", "Shop"};
-
-const WindowCase kWindows[] = {
-    {"Website",
-     [](const auto& inspect) {
-         WebSiteDTX dtx;
-         dtx.Database = &Database();
-         dtx.KnownLoginIds = &KnownIds;
-         dtx.OwnerX = 1200;
-         WebSite dialog(nullptr);
-         dialog.SetData(dtx);
-         Modal(dialog, inspect);
-     }},
+// Beside the common dialogs: the website form with a history, the removed
+// sites, the notice, the check-up and the prompt.
+const WindowCase kOwnWindows[] = {
     {"WebsiteWithHistory",
      [](const auto& inspect) {
          WebSiteDTX dtx;
@@ -119,39 +78,6 @@ const WindowCase kWindows[] = {
     {"RemovedSites",
      [](const auto& inspect) {
          RemovedSites dialog(nullptr, DatabaseWithRemovedSite());
-         Modal(dialog, inspect);
-     }},
-    {"Settings",
-     [](const auto& inspect) {
-         Settings dialog(nullptr);
-         dialog.SetDTX(SampleSettings(Database()));
-         Modal(dialog, inspect);
-     }},
-    {"LoginIds",
-     [](const auto& inspect) {
-         LoginIdsDTX dtx;
-         dtx.Database = &Database();
-         dtx.KnownLoginIds = &KnownIds;
-         LoginIds dialog(nullptr);
-         dialog.SetDTX(dtx);
-         Modal(dialog, inspect);
-     }},
-    {"SyncFolder",
-     [](const auto& inspect) {
-         GuestFile dialog(nullptr);
-         Modal(dialog, inspect);
-     }},
-    {"SyncReport",
-     [](const auto& inspect) {
-         SyncReportDTX dtx;
-         dtx.Database = &Database();
-         dtx.AddedSites = &Sites;
-         dtx.ModifiedSites = &Sites;
-         dtx.LocalOnlySites = &Sites;
-         std::vector<wxString> deleted;
-         dtx.DeletedSites = &deleted;
-         SyncReport dialog(nullptr);
-         dialog.SetDTX(dtx);
          Modal(dialog, inspect);
      }},
     {"ErasedNotice",
@@ -182,6 +108,12 @@ const WindowCase kWindows[] = {
          Modal(dialog, inspect);
      }},
 };
+
+const std::vector<WindowCase> kWindows = [] {
+    std::vector<WindowCase> windows = dialogs::Common();
+    windows.insert(windows.end(), std::begin(kOwnWindows), std::end(kOwnWindows));
+    return windows;
+}();
 
 class EveryWindowByKeyboard : public ::testing::TestWithParam<WindowCase> {};
 
