@@ -4,15 +4,9 @@
 
 #include <wx/string.h>
 
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
-
-// Asks for the folder to copy to, showing prompt; none when cancelled. The
-// program shows GTK's folder chooser, which takes its answer from GTK alone,
-// so tests answer through one of their own.
-using FolderChooser = std::function<std::optional<wxString>(const wxString& prompt)>;
 
 // The files a portable copy takes from the running installation.
 struct MobileSources {

@@ -201,3 +201,21 @@ ApplyOutcome ApplyMerge(WorkingDatabase& db, const ReferenceLists& reference, co
     }
     return outcome;
 }
+
+RemovalOutcome RemoveSites(WorkingDatabase& db, const std::vector<wxString>& names)
+{
+    RemovalOutcome outcome;
+    for (const wxString& name : names) {
+        try {
+            // Inside the run's transaction, which the report's Cancel rolls back.
+            Savepoint deletion(db, "report_deletion");
+            db.RemoveSite(name);
+            deletion.Release();
+        } catch (const wxSQLite3Exception&) {
+            outcome.Failed = true;
+            break;
+        }
+        ++outcome.Removed;
+    }
+    return outcome;
+}

@@ -46,3 +46,12 @@ struct ApplyOutcome {
 // keeps its own count and name, and has seen both histories.
 ApplyOutcome ApplyMerge(WorkingDatabase& db, const ReferenceLists& reference,
                         const MergePlan& plan);
+
+// Removes the named sites in order, each on its own, as the report's Delete
+// does with the local-only sites ticked; the first that fails stops it, and the
+// ones before it stay removed. Returns how many were removed.
+struct RemovalOutcome {
+    std::size_t Removed = 0;
+    bool Failed = false;
+};
+RemovalOutcome RemoveSites(WorkingDatabase& db, const std::vector<wxString>& names);

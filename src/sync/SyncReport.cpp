@@ -2,7 +2,7 @@
 
 #include "UiHelpers.h"
 #include "DialogPlacement.h"
-#include "Savepoint.h"
+#include "Merge.h"
 #include "WorkingDatabase.h"
 
 #include <wx/button.h>
@@ -139,28 +139,20 @@ void SyncReport::OnDeleteClick(wxCommandEvent&)
     }
     wxArrayInt checked;
     LocalOnlyList->GetCheckedItems(checked);
-    std::size_t removed = 0;
-    bool failed = false;
-    for (; removed < checked.size(); ++removed) {
-        const wxString name = LocalOnlyList->GetString(checked[removed]);
-        try {
-            // Inside the run's transaction, which Cancel rolls back.
-            Savepoint deletion(*Dtx.Database, "report_deletion");
-            Dtx.Database->RemoveSite(name);
-            deletion.Release();
-        } catch (const wxSQLite3Exception&) {
-            failed = true;
-            break;
-        }
-        if (Dtx.DeletedSites != nullptr) {
-            Dtx.DeletedSites->push_back(name);
-        }
+    std::vector<wxString> names;
+    for (const int row : checked) {
+        names.push_back(LocalOnlyList->GetString(row));
+    }
+    const RemovalOutcome outcome = RemoveSites(*Dtx.Database, names);
+    if (Dtx.DeletedSites != nullptr) {
+        Dtx.DeletedSites->insert(Dtx.DeletedSites->end(), names.begin(),
+                                 names.begin() + outcome.Removed);
     }
     // From the last row up, so the rows still to go keep their places.
-    for (std::size_t i = removed; i > 0; --i) {
+    for (std::size_t i = outcome.Removed; i > 0; --i) {
         LocalOnlyList->Delete(checked[i - 1]);
     }
-    if (failed) {
+    if (outcome.Failed) {
         ShowMessage(this, "Suppression failed. Nothing was changed.");
     }
 }

@@ -251,4 +251,60 @@ INSTANTIATE_TEST_SUITE_P(Merge, MergeFailure, ::testing::Bool(),
                              return info.param ? "InsideATransaction" : "Alone";
                          });
 
+// The report's Delete: sites go in order, and a refused one stops the rest
+// while those before it stay removed.
+struct RemovalCase {
+    std::string Name;
+    wxString Refused;  // the site whose deletion fails; none when empty
+    std::size_t Removed;
+    bool Failed;
+    Names Left;
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class SiteRemoval : public ::testing::TestWithParam<RemovalCase> {};
+
+TEST_P(SiteRemoval, StopsAtTheFirstRefusalAndKeepsWhatWentBefore)
+{
+    const RemovalCase& c = GetParam();
+    WorkingDatabase db;
+    db.Open();
+    db.InsertSites({Site("Alpha", Jan, "a", 0), Site("Beta", Jan, "b", 0),
+                    Site("Gamma", Jan, "g", 0), Site("Shop", Jan, "s", 0)});
+    // A trigger takes no parameters: it refuses the names held in a table.
+    db.Connection().ExecuteUpdate("CREATE TEMP TABLE Refused (Name TEXT)");
+    db.Connection().ExecuteUpdate(
+        "CREATE TEMP TRIGGER refuse BEFORE DELETE ON Sites "
+        "WHEN OLD.WebSite IN (SELECT Name FROM Refused) "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    if (!c.Refused.empty()) {
+        wxSQLite3Statement refuse =
+            db.Connection().PrepareStatement("INSERT INTO Refused (Name) VALUES (?1)");
+        refuse.Bind(1, c.Refused);
+        refuse.ExecuteUpdate();
+    }
+    const RemovalOutcome outcome = RemoveSites(db, {"Alpha", "Beta", "Gamma"});
+    EXPECT_EQ(outcome.Removed, c.Removed);
+    EXPECT_EQ(outcome.Failed, c.Failed);
+    Names left;
+    for (const SiteRecord& site : db.SitesForSaving()) {
+        left.push_back(site.WebSite);
+    }
+    EXPECT_EQ(left, c.Left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, SiteRemoval,
+    ::testing::Values(
+        RemovalCase{"EveryOneGoes", "", 3, false, {"Shop"}},
+        RemovalCase{
+            "TheFirstRefusedRemovesNone", "Alpha", 0, true, {"Alpha", "Beta", "Gamma", "Shop"}},
+        RemovalCase{
+            "TheSecondRefusedKeepsTheFirstRemoved", "Beta", 1, true, {"Beta", "Gamma", "Shop"}}),
+    [](const ::testing::TestParamInfo<RemovalCase>& info) { return info.param.Name; });
+
 }  // namespace
