@@ -589,14 +589,14 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
                                    check.Summary.WrongClocks.end());
                 break;
             case ChangeCheck::Result::NeedsPassword:
-                answer.Status = SaveAnswer::Result::NeedsPassword;
+                answer.Status = SaveResult::NeedsPassword;
                 return answer;
             case ChangeCheck::Result::CannotMerge:
-                answer.Status = SaveAnswer::Result::CannotMerge;
+                answer.Status = SaveResult::CannotMerge;
                 answer.Reason = check.Reason;
                 return answer;
             case ChangeCheck::Result::NeedsConsent:
-                answer.Status = SaveAnswer::Result::NeedsConsent;
+                answer.Status = SaveResult::NeedsConsent;
                 answer.Asked = check.Asked;
                 answer.Digest = check.Digest;
                 return answer;
@@ -623,7 +623,7 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
             Remember(bytes, &snapshot);
             LastText = EncodedText;
         }
-        answer.Status = SaveAnswer::Result::Written;
+        answer.Status = SaveResult::Written;
         if (before) {
             answer.Summary = Summarise(*before, snapshot);
             answer.Summary.WrongClocks = std::move(wrongClocks);
@@ -672,7 +672,7 @@ SaveAnswer DataSession::Save(const Source& ours, const std::vector<wxString>& pa
         Remembered = std::move(*written);
     }
     SaveAnswer answer;
-    answer.Status = SaveAnswer::Result::Written;
+    answer.Status = SaveResult::Written;
     answer.Unchanged = same;
     return answer;
 }

@@ -3,6 +3,7 @@
 #include "CopyTrust.h"
 #include "DataFile.h"
 #include "Loader.h"
+#include "SaveResult.h"
 #include "SealedFile.h"
 #include "SnapshotMerge.h"
 
@@ -32,15 +33,10 @@ enum class Consent {
 
 // What a save did. A file another computer wrote since it was last read is
 // merged in first: Merged then holds what was written.
+// Never WrittenBeside or NotAllowed: those are the save worker's.
 struct SaveAnswer {
-    enum class Result {
-        Written,
-        Failed,
-        NeedsPassword,  // the file changed under a password the session does not know
-        CannotMerge,    // the file changed and cannot be read: damaged, or a newer layout
-        NeedsConsent,   // the file changed into a copy the user must agree to merge
-    };
-    Result Status = Result::Failed;
+    using Result = SaveResult;  // the former name, until every caller says SaveResult
+    SaveResult Status = SaveResult::Failed;
     wxString Reason;  // for Failed and CannotMerge; names no secret
     std::optional<DataFileSnapshot> Merged;
     MergeSummary Summary;
