@@ -151,7 +151,7 @@ SaveOutcome DataFileCommand::Save(const std::function<void(WorkingDatabase&)>& c
         transaction.Commit();
     } catch (const wxSQLite3Exception& e) {
         SaveOutcome failed;
-        failed.Status = SaveOutcome::Result::Failed;
+        failed.Status = SaveResult::Failed;
         failed.Reason = e.GetMessage();  // names tables and columns, never values
         return failed;
     }
@@ -160,26 +160,26 @@ SaveOutcome DataFileCommand::Save(const std::function<void(WorkingDatabase&)>& c
     request.Database = &db;
     request.Session = &Session;
     SaveOutcome outcome = WriteDataFile(request);
-    while (outcome.Status == SaveOutcome::Result::NeedsPassword) {
+    while (outcome.Status == SaveResult::NeedsPassword) {
         Ask(wxString::Format("%s was saved meanwhile under another password; its ", Path));
         const PasswordInput input = ReadPassword();
         if (input.Outcome != PasswordInput::Status::Read || input.Password.empty()) {
-            outcome.Status = SaveOutcome::Result::Failed;
+            outcome.Status = SaveResult::Failed;
             outcome.Reason = "it was saved meanwhile under a password not given";
             break;
         }
         request.Passwords.push_back(input.Password);
         outcome = WriteDataFile(request);
-        if (outcome.Status == SaveOutcome::Result::NeedsPassword) {
+        if (outcome.Status == SaveResult::NeedsPassword) {
             Fail("Password error");
         }
     }
-    if (outcome.Status == SaveOutcome::Result::CannotMerge) {
-        outcome.Status = SaveOutcome::Result::Failed;
+    if (outcome.Status == SaveResult::CannotMerge) {
+        outcome.Status = SaveResult::Failed;
         outcome.Reason = "it was changed meanwhile and cannot be read: " + outcome.Reason;
     }
-    if (outcome.Status == SaveOutcome::Result::NeedsConsent) {
-        outcome.Status = SaveOutcome::Result::Failed;
+    if (outcome.Status == SaveResult::NeedsConsent) {
+        outcome.Status = SaveResult::Failed;
         outcome.Reason =
             outcome.Asked == Consent::Unprotected
                 ? "it was replaced meanwhile by a copy in the classic layout, which "

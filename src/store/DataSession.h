@@ -35,7 +35,6 @@ enum class Consent {
 // merged in first: Merged then holds what was written.
 // Never WrittenBeside or NotAllowed: those are the save worker's.
 struct SaveAnswer {
-    using Result = SaveResult;  // the former name, until every caller says SaveResult
     SaveResult Status = SaveResult::Failed;
     wxString Reason;  // for Failed and CannotMerge; names no secret
     std::optional<DataFileSnapshot> Merged;

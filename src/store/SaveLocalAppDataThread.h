@@ -33,7 +33,6 @@ bool MaySave(const RunState& run);
 
 // A save counts as failed until the new file has taken the old one's place.
 struct SaveOutcome {
-    using Result = SaveResult;  // the former name, until every caller says SaveResult
     SaveResult Status = SaveResult::Failed;
     wxString Reason;  // for Failed and CannotMerge; names no secret
     // What was written when another computer's changes were merged in first.
