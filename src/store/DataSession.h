@@ -107,7 +107,7 @@ public:
 
     const ParsedDataFile& File() const { return Parsed; }
     ParsedDataFile& File() { return Parsed; }
-    const LoadCheck& Check() const { return Verdict; }
+    const LoadCheck& Check() const { return Checked; }
     // Works out what a later merge may need of the records read, if not done
     // yet (the window does it while its database fills), and frees them once
     // they are in the working database.
@@ -208,7 +208,7 @@ public:
     void ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot& theirs);
 
 private:
-    SessionProblem Fail(SessionProblem problem, const wxString& reason);
+    SessionProblem NoteProblem(SessionProblem problem, const wxString& reason);
     SessionProblem OpenBytes(PlainBytes bytes);
     enum class Parsing { Now, Later };
     SessionProblem UnlockSealed(const wxString& password, Parsing parsing);
@@ -291,7 +291,7 @@ private:
     PlainBytes Kept;         // its plaintext, from UnlockKeepingText to ReleaseContent
     SealedHeader Header;
     ParsedDataFile Parsed;
-    LoadCheck Verdict;
+    LoadCheck Checked;
     // The key of the last sealing or unlock, and the password it came from.
     std::optional<SecretBytes> Key;
     SecretBytes KeyPassword;
