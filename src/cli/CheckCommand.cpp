@@ -38,7 +38,7 @@ int CheckCommand::Execute(const wxCmdLineParser& arguments)
               << "Version: "
               << (version.empty() ? wxString("oldest layout (before FV1.00)") : version).utf8_str()
               << '\n'
-              << "Login ids: " << Verdict().LoginIds << '\n'
-              << "Sites: " << Verdict().Sites << '\n';
+              << "Login ids: " << Check().LoginIds << '\n'
+              << "Sites: " << Check().Sites << '\n';
     return Exit::Success;
 }

@@ -44,19 +44,19 @@ int CheckUpCommand::Execute(const wxCmdLineParser& arguments)
     const bool breaches = arguments.Found("breached-file", &breachFile);
     const bool online = arguments.Found("breached");
     if (breaches && online) {
-        Fail("--breached and --breached-file are one or the other");
+        Error("--breached and --breached-file are one or the other");
         return Exit::Usage;
     }
     const BreachService service = BreachService::Built();
     if (online && service.RangeUrl.empty()) {
-        Fail("this build has no breached-password service; --breached-file works without one");
+        Error("this build has no breached-password service; --breached-file works without one");
         return Exit::FileProblem;
     }
     std::unique_ptr<PwnedFile> hashes;
     if (breaches) {
         hashes = std::make_unique<PwnedFile>(breachFile);
         if (!hashes->IsOpen()) {
-            Fail(wxString::Format("%s: cannot be read", breachFile));
+            Error(wxString::Format("%s: cannot be read", breachFile));
             return Exit::FileProblem;
         }
     }
@@ -73,7 +73,7 @@ int CheckUpCommand::Execute(const wxCmdLineParser& arguments)
     if (online) {
         const OnlineLookUp lookUp = LookUpOnline(AskAbout(sites), service);
         if (lookUp.Outcome != OnlineLookUp::Status::Done) {
-            Fail("the breached-password service could not be reached; nothing was listed");
+            Error("the breached-password service could not be reached; nothing was listed");
             return Exit::FileProblem;
         }
         report.Findings.insert(report.Findings.end(), lookUp.Findings.begin(),

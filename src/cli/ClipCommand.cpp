@@ -109,7 +109,7 @@ int ClipCommand::Execute(const wxCmdLineParser& arguments)
     long seconds = 0;
     const bool secondsGiven = arguments.Found("seconds", &seconds);
     if (secondsGiven && (seconds < 1 || seconds > LongestWait)) {
-        Fail("--seconds takes a number from 1 to 86400");
+        Error("--seconds takes a number from 1 to 86400");
         return Exit::Usage;
     }
     if (!Open(arguments.GetParam(0))) {
@@ -118,7 +118,7 @@ int ClipCommand::Execute(const wxCmdLineParser& arguments)
     // Told before the password is asked, so it is not asked in vain.
     ClipboardTool tool = FindClipboardTool();
     if (tool.Type == ClipboardTool::Kind::None) {
-        Fail(
+        Error(
             "no clipboard: this needs a Wayland session with wl-copy and wl-paste "
             "(wl-clipboard), or an X session (DISPLAY)");
         return Exit::NoClipboard;
@@ -146,8 +146,8 @@ int ClipCommand::Execute(const wxCmdLineParser& arguments)
         }
         const auto current = CodeAt(*key, std::time(nullptr));
         if (!current) {
-            Fail(wxString::Format("%s: %s", site->WebSite,
-                                  KeyProblemMessage(KeyProblem::UndecodableSecret)));
+            Error(wxString::Format("%s: %s", site->WebSite,
+                                   KeyProblemMessage(KeyProblem::UndecodableSecret)));
             return Exit::FileProblem;
         }
         oneTimeCode = current->Code;
@@ -159,7 +159,7 @@ int ClipCommand::Execute(const wxCmdLineParser& arguments)
     ClipboardCopy clipboard(std::move(tool));
     const InterruptibleWait wait;
     if (!clipboard.Put(password.View(), problem)) {
-        Fail(problem);
+        Error(problem);
         return Exit::NoClipboard;
     }
     Note(wxString::Format("The %s is on the clipboard; it will be cleared in %ld %s.",

@@ -39,8 +39,8 @@ int CodeCommand::Execute(const wxCmdLineParser& arguments)
     }
     const auto code = CodeAt(*key, std::time(nullptr));
     if (!code) {
-        Fail(wxString::Format("%s: %s", site->WebSite,
-                              KeyProblemMessage(KeyProblem::UndecodableSecret)));
+        Error(wxString::Format("%s: %s", site->WebSite,
+                               KeyProblemMessage(KeyProblem::UndecodableSecret)));
         return Exit::FileProblem;
     }
     std::cout << code->Code.utf8_str() << '\n';

@@ -21,7 +21,7 @@ bool Command::Quiet = false;
 
 // Errors and questions go straight to stderr: when quiet, std::cerr, which
 // carries the informational lines, writes nowhere.
-void Command::Fail(const wxString& message)
+void Command::Error(const wxString& message)
 {
     std::cout.flush();  // what came before the error shows before it
     std::fputs(("clavorium-cli: " + message + "\n").utf8_str(), stderr);
@@ -42,14 +42,14 @@ void Command::Ask(const wxString& question)
 
 void DataFileCommand::ReportRefusal()
 {
-    const LoadCheck& verdict = Session.Check();
-    wxString message = wxString::Format("%s: %s", Path, LoadRefusalMessage(verdict.Refusal));
+    const LoadCheck& check = Session.Check();
+    wxString message = wxString::Format("%s: %s", Path, LoadRefusalMessage(check.Refusal));
     if (!Session.File().Reason.empty()) {
         message += " (" + Session.File().Reason + ")";
-    } else if (verdict.Refusal == LoadRefusal::RecordingFailed) {
+    } else if (check.Refusal == LoadRefusal::RecordingFailed) {
         message += " (two sites have the same name)";
     }
-    Fail(message);
+    Error(message);
 }
 
 bool DataFileCommand::Open(const wxString& path)
@@ -62,19 +62,19 @@ bool DataFileCommand::Open(const wxString& path)
         case SessionProblem::None:
             return true;
         case SessionProblem::Missing:
-            Fail(wxString::Format("%s: no such file", path));
+            Error(wxString::Format("%s: no such file", path));
             return false;
         case SessionProblem::Refused:
             ReportRefusal();
             return false;
         case SessionProblem::SealedUnknown:
-            Fail(
+            Error(
                 wxString::Format("%s: the sealed file is damaged or was written by a newer "
                                  "version; it has not been changed",
                                  path));
             return false;
         default:
-            Fail(wxString::Format("%s: %s", path, Session.Reason()));
+            Error(wxString::Format("%s: %s", path, Session.Reason()));
             return false;
     }
 }
@@ -84,18 +84,18 @@ bool DataFileCommand::OpenForWriting(const wxString& path, const char* holder)
     FolderLock = std::make_unique<DataFolderLock>(LockFolderFor(path), holder);
     if (FolderLock->Status() == DataFolderLock::State::HeldElsewhere) {
         const std::string& other = FolderLock->Holder();
-        Fail(other.empty() || other == "clavorium"
-                 ? wxString("Clavorium is running on this data folder; close it first.")
-                 : wxString::Format("clavorium-cli %s is using this data folder; try again once "
-                                    "it has ended.",
-                                    wxString(other)));
+        Error(other.empty() || other == "clavorium"
+                  ? wxString("Clavorium is running on this data folder; close it first.")
+                  : wxString::Format("clavorium-cli %s is using this data folder; try again once "
+                                     "it has ended.",
+                                     wxString(other)));
         return false;
     }
     if (!FolderLock->Held()) {
-        Fail(wxString::Format("%s: %s", path,
-                              FolderLock->Status() == DataFolderLock::State::ReadOnly
-                                  ? std::string("the data folder cannot be written to")
-                                  : FolderLock->Problem()));
+        Error(wxString::Format("%s: %s", path,
+                               FolderLock->Status() == DataFolderLock::State::ReadOnly
+                                   ? std::string("the data folder cannot be written to")
+                                   : FolderLock->Problem()));
         return false;
     }
     if (const wxString advice = GitAdvice(LookAtGit(path), path); !advice.empty()) {
@@ -108,20 +108,20 @@ int DataFileCommand::Unlock()
 {
     const PasswordInput input = ReadPassword();
     if (input.Outcome == PasswordInput::Status::NotUtf8) {
-        Fail("The password is not valid UTF-8.");
+        Error("The password is not valid UTF-8.");
         return Exit::PasswordError;
     }
     switch (Session.Unlock(input.Password)) {
         case SessionProblem::None:
             return Exit::Success;
         case SessionProblem::WrongPassword:
-            Fail("Password error");
+            Error("Password error");
             return Exit::PasswordError;
         case SessionProblem::Refused:
             ReportRefusal();
             return Exit::FileProblem;
         default:
-            Fail(wxString::Format("%s: %s", Path, Session.Reason()));
+            Error(wxString::Format("%s: %s", Path, Session.Reason()));
             return Exit::FileProblem;
     }
 }
@@ -151,7 +151,7 @@ SaveOutcome DataFileCommand::Save(const std::function<void(WorkingDatabase&)>& c
         transaction.Commit();
     } catch (const wxSQLite3Exception& e) {
         SaveOutcome failed;
-        failed.Status = SaveOutcome::Result::Failed;
+        failed.Status = SaveResult::Failed;
         failed.Reason = e.GetMessage();  // names tables and columns, never values
         return failed;
     }
@@ -160,26 +160,26 @@ SaveOutcome DataFileCommand::Save(const std::function<void(WorkingDatabase&)>& c
     request.Database = &db;
     request.Session = &Session;
     SaveOutcome outcome = WriteDataFile(request);
-    while (outcome.Status == SaveOutcome::Result::NeedsPassword) {
+    while (outcome.Status == SaveResult::NeedsPassword) {
         Ask(wxString::Format("%s was saved meanwhile under another password; its ", Path));
         const PasswordInput input = ReadPassword();
         if (input.Outcome != PasswordInput::Status::Read || input.Password.empty()) {
-            outcome.Status = SaveOutcome::Result::Failed;
+            outcome.Status = SaveResult::Failed;
             outcome.Reason = "it was saved meanwhile under a password not given";
             break;
         }
         request.Passwords.push_back(input.Password);
         outcome = WriteDataFile(request);
-        if (outcome.Status == SaveOutcome::Result::NeedsPassword) {
-            Fail("Password error");
+        if (outcome.Status == SaveResult::NeedsPassword) {
+            Error("Password error");
         }
     }
-    if (outcome.Status == SaveOutcome::Result::CannotMerge) {
-        outcome.Status = SaveOutcome::Result::Failed;
+    if (outcome.Status == SaveResult::CannotMerge) {
+        outcome.Status = SaveResult::Failed;
         outcome.Reason = "it was changed meanwhile and cannot be read: " + outcome.Reason;
     }
-    if (outcome.Status == SaveOutcome::Result::NeedsConsent) {
-        outcome.Status = SaveOutcome::Result::Failed;
+    if (outcome.Status == SaveResult::NeedsConsent) {
+        outcome.Status = SaveResult::Failed;
         outcome.Reason =
             outcome.Asked == Consent::Unprotected
                 ? "it was replaced meanwhile by a copy in the classic layout, which "
@@ -218,19 +218,19 @@ int DataFileCommand::OpenOther(DataSession& other, const wxString& path)
         case SessionProblem::None:
             return Exit::Success;
         case SessionProblem::WrongPassword:
-            Fail(wxString::Format("%s: Password error", path));
+            Error(wxString::Format("%s: Password error", path));
             return Exit::PasswordError;
         case SessionProblem::Missing:
-            Fail(wxString::Format("%s: no such file", path));
+            Error(wxString::Format("%s: no such file", path));
             return Exit::FileProblem;
         case SessionProblem::Refused:
             if (other.HasContent() && other.File().Verdict == DataFileVerdict::Ok) {
                 return Exit::Success;  // two sites of one name: the merge keeps the later
             }
-            Fail(wxString::Format("%s: %s", path, LoadRefusalMessage(other.Check().Refusal)));
+            Error(wxString::Format("%s: %s", path, LoadRefusalMessage(other.Check().Refusal)));
             return Exit::FileProblem;
         default:
-            Fail(wxString::Format("%s: %s", path, other.Reason()));
+            Error(wxString::Format("%s: %s", path, other.Reason()));
             return Exit::FileProblem;
     }
 }

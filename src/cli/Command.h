@@ -39,7 +39,7 @@ public:
 
 protected:
     // An error, prefixed with the program's name; shown even when quiet.
-    static void Fail(const wxString& message);
+    static void Error(const wxString& message);
     // A line that only informs; left out when quiet.
     static void Note(const wxString& message);
     // A question or prompt, without a line end; shown even when quiet.
@@ -76,7 +76,7 @@ protected:
     int OpenOther(DataSession& other, const wxString& path);
 
     ParsedDataFile& File() { return Session.File(); }
-    const LoadCheck& Verdict() const { return Session.Check(); }
+    const LoadCheck& Check() const { return Session.Check(); }
 
     wxString Path;
     DataSession Session;

@@ -62,7 +62,7 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
     }
     const CsvFormat* format = FindCsvFormat(formatName);
     if (format == nullptr || format->Write == nullptr) {
-        Fail("unknown export format; use clavorium, chrome, bitwarden, keepassxc or kdbx");
+        Error("unknown export format; use clavorium, chrome, bitwarden, keepassxc or kdbx");
         return Exit::Usage;
     }
     if (!Open(arguments.GetParam(0))) {
@@ -87,7 +87,7 @@ int ExportCommand::Execute(const wxCmdLineParser& arguments)
         }
         const std::string problem = WritePrivateFile(outputPath, {csv.data(), csv.size()});
         if (!problem.empty()) {
-            Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(problem)));
+            Error(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(problem)));
             return Exit::FileProblem;
         }
         return Exit::Success;
@@ -110,7 +110,7 @@ int ExportCommand::ExportKeePass(const wxCmdLineParser& arguments)
 {
     wxString outputPath;
     if (!arguments.Found("output", &outputPath)) {
-        Fail("a KeePass file is written with --output FILE, never to the terminal");
+        Error("a KeePass file is written with --output FILE, never to the terminal");
         return Exit::Usage;
     }
     if (!Open(arguments.GetParam(0))) {
@@ -123,15 +123,15 @@ int ExportCommand::ExportKeePass(const wxCmdLineParser& arguments)
     const PasswordInput second = ReadPassword("The same password again: ");
     if (first.Outcome == PasswordInput::Status::NotUtf8 ||
         second.Outcome == PasswordInput::Status::NotUtf8) {
-        Fail("The password is not valid UTF-8.");
+        Error("The password is not valid UTF-8.");
         return Exit::PasswordError;
     }
     if (first.Password.empty()) {
-        Fail("The KeePass file needs a password; nothing was written.");
+        Error("The KeePass file needs a password; nothing was written.");
         return Exit::PasswordError;
     }
     if (first.Password != second.Password) {
-        Fail("The two passwords differ; nothing was written.");
+        Error("The two passwords differ; nothing was written.");
         return Exit::PasswordError;
     }
     const std::vector<SiteRecord>& sites = SitesByName(File().Sites);
@@ -146,12 +146,12 @@ int ExportCommand::ExportKeePass(const wxCmdLineParser& arguments)
     try {
         bytes = Kdbx::Write(KeePassDatabase(sites), credentials, settings);
     } catch (const std::runtime_error& e) {
-        Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(e.what())));
+        Error(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(e.what())));
         return Exit::FileProblem;
     }
     const std::string problem = WritePrivateFile(outputPath, {bytes.data(), bytes.size()});
     if (!problem.empty()) {
-        Fail(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(problem)));
+        Error(wxString::Format("%s: %s", outputPath, wxString::FromUTF8(problem)));
         return Exit::FileProblem;
     }
     Note(wxString::Format("Written: %zu sites to %s", sites.size(), outputPath));

@@ -38,13 +38,13 @@ int GenerateCommand::Execute(const wxCmdLineParser& arguments)
     const bool lengthGiven = arguments.Found("length", &length);
     if (arguments.Found("long")) {
         if (lengthGiven) {
-            Fail("give --length or --long, not both");
+            Error("give --length or --long, not both");
             return Exit::Usage;
         }
         length = static_cast<long>(LongPasswordLength);
     }
     if (length < 3 || length > LongestPassword) {
-        Fail("the length must be from 3 to 9999");
+        Error("the length must be from 3 to 9999");
         return Exit::Usage;
     }
     try {
@@ -52,7 +52,7 @@ int GenerateCommand::Execute(const wxCmdLineParser& arguments)
         std::cout << password << '\n';
         std::fill(password.begin(), password.end(), '\0');
     } catch (const std::runtime_error& e) {
-        Fail(e.what());
+        Error(e.what());
         return Exit::FileProblem;
     }
     return Exit::Success;

@@ -62,12 +62,12 @@ int GitSetupCommand::Execute(const wxCmdLineParser& arguments)
     const wxFileName file(path);
     const wxString folder = file.GetPath().empty() ? wxString(".") : file.GetPath();
     if (!wxDirExists(folder)) {
-        Fail(wxString::Format("%s: no such folder", folder));
+        Error(wxString::Format("%s: no such folder", folder));
         return Exit::FileProblem;
     }
     const std::string line = GitAttributesLine(file.GetFullName());
     if (line.empty()) {
-        Fail(
+        Error(
             wxString::Format("%s: git-setup takes a data file named with letters, digits and "
                              "\". _ -\" only",
                              path));
@@ -75,7 +75,7 @@ int GitSetupCommand::Execute(const wxCmdLineParser& arguments)
     }
     const GitState state = LookAtGit(path);
     if (state.TopLevel.empty()) {
-        Fail(wxString::Format("%s is in no git work tree (or git is not installed)", folder));
+        Error(wxString::Format("%s is in no git work tree (or git is not installed)", folder));
         return Exit::FileProblem;
     }
 
@@ -85,8 +85,8 @@ int GitSetupCommand::Execute(const wxCmdLineParser& arguments)
         how.FollowLink = false;
         FileBytes existing = ReadRegularFile(attributes, 1 << 20, how);
         if (!existing.Ok() && existing.Kind != FileBytes::Failure::Missing) {
-            Fail(wxString::Format("%s: %s; nothing was changed", attributes,
-                                  wxString::FromUTF8(existing.Problem)));
+            Error(wxString::Format("%s: %s; nothing was changed", attributes,
+                                   wxString::FromUTF8(existing.Problem)));
             return Exit::FileProblem;
         }
         std::string text(existing.Bytes.begin(), existing.Bytes.end());
@@ -95,8 +95,8 @@ int GitSetupCommand::Execute(const wxCmdLineParser& arguments)
         }
         text += line + "\n";
         if (const std::string problem = WriteSharedFile(attributes, text); !problem.empty()) {
-            Fail(wxString::Format("%s: %s; nothing was changed", attributes,
-                                  wxString::FromUTF8(problem)));
+            Error(wxString::Format("%s: %s; nothing was changed", attributes,
+                                   wxString::FromUTF8(problem)));
             return Exit::FileProblem;
         }
         Note(
@@ -107,8 +107,8 @@ int GitSetupCommand::Execute(const wxCmdLineParser& arguments)
     const std::string self = RealPath("/proc/self/exe");
     if (self.empty() ||
         !ConfigureGitDriver(folder, MergeDriverCommandLine(self, RunningProgramIsOnPath(self)))) {
-        Fail(wxString::Format("%s: git did not take the merge driver into its configuration",
-                              state.GitDir));
+        Error(wxString::Format("%s: git did not take the merge driver into its configuration",
+                               state.GitDir));
         return Exit::FileProblem;
     }
     Note(
@@ -118,7 +118,7 @@ int GitSetupCommand::Execute(const wxCmdLineParser& arguments)
 
     const GitState now = LookAtGit(path);
     if (!now.AttributeSet) {
-        Fail(
+        Error(
             wxString::Format("git still reads another merge attribute for %s (look at %s/info/"
                              "attributes)",
                              file.GetFullName(), now.GitDir));

@@ -156,7 +156,7 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     if (formatName != "auto") {
         format = FindCsvFormat(formatName);
         if (format == nullptr) {
-            Fail("unknown import format; use auto, " + CsvFormatNames());
+            Error("unknown import format; use auto, " + CsvFormatNames());
             return Exit::Usage;
         }
     }
@@ -172,7 +172,7 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
 
     FileBytes csv = ReadRegularFile(csvPath);
     if (!csv.Ok()) {
-        Fail(wxString::Format("%s: %s", csvPath, csv.Problem));
+        Error(wxString::Format("%s: %s", csvPath, csv.Problem));
         return Exit::FileProblem;
     }
     // By its signature, whatever its name.
@@ -183,13 +183,13 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     }
     CsvText text = CsvTextFromBytes(std::move(csv.Bytes));
     if (!text.Problem.empty()) {
-        Fail(wxString::Format("%s: %s", csvPath, text.Problem));
+        Error(wxString::Format("%s: %s", csvPath, text.Problem));
         return Exit::FileProblem;
     }
     CsvReader reader(text.Text);
     CsvRecord record;
     if (!reader.Next(record)) {
-        Fail(wxString::Format("%s: there is no header row", csvPath));
+        Error(wxString::Format("%s: there is no header row", csvPath));
         return Exit::FileProblem;
     }
     const std::vector<wxString> header = Decoded(record.Fields);
@@ -197,14 +197,14 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     if (format == nullptr) {
         map = DetectCsvFormat(header);
         if (!map) {
-            Fail(UnknownHeaderMessage(csvPath, header));
+            Error(UnknownHeaderMessage(csvPath, header));
             return Exit::FileProblem;
         }
     } else {
         map = MapColumns(*format, header);
         if (map->Shared == 0) {
-            Fail(wxString::Format("%s: the header row has none of the columns of %s: %s", csvPath,
-                                  format->Name, HeaderText(*format)));
+            Error(wxString::Format("%s: the header row has none of the columns of %s: %s", csvPath,
+                                   format->Name, HeaderText(*format)));
             return Exit::FileProblem;
         }
     }
@@ -221,7 +221,7 @@ int ImportCommand::Execute(const wxCmdLineParser& arguments)
     }
     std::vector<ImportRow> rows = reading.get();
     if (reader.Unterminated()) {
-        Fail(
+        Error(
             wxString::Format("%s: a quoted field opened in row %zu is never closed; nothing was "
                              "imported",
                              csvPath, reader.UnterminatedRow()));
@@ -260,7 +260,7 @@ int ImportCommand::SavePlan(ImportPlan& plan, bool dryRun)
         }
     });
     if (!outcome.Written()) {
-        Fail(wxString::Format(
+        Error(wxString::Format(
             "%s: the data file was not changed: %s", Path,
             outcome.Failed() ? outcome.Reason : wxString("it has no application password")));
         return Exit::FileProblem;
@@ -276,14 +276,14 @@ int ImportCommand::ImportKeePass(const wxString& path, const PlainBytes& file,
     if (!keyFilePath.empty()) {
         FileBytes key = ReadRegularFile(keyFilePath, std::size_t{1} << 20);
         if (!key.Ok()) {
-            Fail(wxString::Format("%s: %s", keyFilePath, key.Problem));
+            Error(wxString::Format("%s: %s", keyFilePath, key.Problem));
             return Exit::FileProblem;
         }
         credentials.KeyFile = SecretBytes(std::string_view(key.Bytes.data(), key.Bytes.size()));
     }
     const PasswordInput input = ReadPassword("Password of the KeePass file: ");
     if (input.Outcome == PasswordInput::Status::NotUtf8) {
-        Fail("The password is not valid UTF-8.");
+        Error("The password is not valid UTF-8.");
         return Exit::PasswordError;
     }
     // An empty password with a key file: the key file alone, as KeePassXC makes it.
@@ -292,7 +292,7 @@ int ImportCommand::ImportKeePass(const wxString& path, const PlainBytes& file,
     }
     Kdbx::ReadResult read = Kdbx::Read(std::string_view(file.data(), file.size()), credentials);
     if (read.Outcome != Kdbx::Problem::None) {
-        Fail(wxString::Format("%s: %s", path, wxString::FromUTF8(read.Message)));
+        Error(wxString::Format("%s: %s", path, wxString::FromUTF8(read.Message)));
         return read.Outcome == Kdbx::Problem::WrongKey ? Exit::PasswordError : Exit::FileProblem;
     }
     std::vector<std::pair<std::size_t, wxString>> attachments;

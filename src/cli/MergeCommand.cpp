@@ -79,7 +79,7 @@ int MergeCommand::Execute(const wxCmdLineParser& arguments)
         const wxString refusal = UnprotectedRefusal(arguments.GetParam(i), Session.SaveLayout(),
                                                     other.FileLayout(), acceptUnprotected);
         if (!refusal.empty()) {
-            Fail(refusal);
+            Error(refusal);
             return Exit::FileProblem;
         }
         DataFileSnapshot theirs = SnapshotOf(other.File());
@@ -89,15 +89,15 @@ int MergeCommand::Execute(const wxCmdLineParser& arguments)
         layout = MergedLayout(layout, other.FileLayout());
     }
     if (const wxString why = WhyNotWritable(merged); !why.empty()) {
-        Fail(wxString::Format("%s: nothing was changed: the merge could not be saved: %s", Path,
-                              why));
+        Error(wxString::Format("%s: nothing was changed: the merge could not be saved: %s", Path,
+                               why));
         return Exit::FileProblem;
     }
     // A merge never lowers protection: a sealed copy's sites stay sealed.
     Session.SetSaveLayout(layout);
     const SaveOutcome outcome = SaveSnapshot(merged);
     if (!outcome.Written()) {
-        Fail(wxString::Format("%s: nothing was changed: %s", Path, outcome.Reason));
+        Error(wxString::Format("%s: nothing was changed: %s", Path, outcome.Reason));
         return Exit::FileProblem;
     }
     if (!Quiet) {
@@ -172,12 +172,12 @@ int MergeDriverCommand::Execute(const wxCmdLineParser& arguments)
 
     DataSession ours(oursPath);
     if (!OpenSide(ours, "the current branch's copy", nullptr, passwords, problem)) {
-        Fail(wxString::Format("%s: %s; it was left as it was", oursPath, problem));
+        Error(wxString::Format("%s: %s; it was left as it was", oursPath, problem));
         return Exit::FileProblem;
     }
     DataSession theirs(theirsPath);
     if (!OpenSide(theirs, "the merged branch's copy", &ours, passwords, problem)) {
-        Fail(wxString::Format("%s: %s; %s was left as it was", theirsPath, problem, oursPath));
+        Error(wxString::Format("%s: %s; %s was left as it was", theirsPath, problem, oursPath));
         return Exit::FileProblem;
     }
     // Either branch may bring a classic copy in place of a sealed one.
@@ -187,7 +187,7 @@ int MergeDriverCommand::Execute(const wxCmdLineParser& arguments)
           std::tuple(oursPath, theirs.FileLayout(), ours.FileLayout())}) {
         const wxString refusal = UnprotectedRefusal(path, into, copy, acceptUnprotected);
         if (!refusal.empty()) {
-            Fail(wxString::Format("%s; %s was left as it was", refusal, oursPath));
+            Error(wxString::Format("%s; %s was left as it was", refusal, oursPath));
             return Exit::FileProblem;
         }
     }
@@ -220,15 +220,15 @@ int MergeDriverCommand::Execute(const wxCmdLineParser& arguments)
     Admit(a, b, Moments::NowMilliseconds());
     const DataFileSnapshot merged = MergeSnapshots(a, b);
     if (const wxString why = WhyNotWritable(merged); !why.empty()) {
-        Fail(wxString::Format("%s: the merge could not be saved: %s; it was left as it was",
-                              oursPath, why));
+        Error(wxString::Format("%s: the merge could not be saved: %s; it was left as it was",
+                               oursPath, why));
         return Exit::FileProblem;
     }
     try {
         ours.SetSaveLayout(layout);
         ours.Write(merged);
     } catch (const DataFileError& e) {
-        Fail(wxString::Format("%s: %s; it was left as it was", oursPath, e.what()));
+        Error(wxString::Format("%s: %s; it was left as it was", oursPath, e.what()));
         return Exit::FileProblem;
     }
     if (!Quiet) {

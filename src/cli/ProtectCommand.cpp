@@ -30,7 +30,7 @@ int ProtectCommand::Execute(const wxCmdLineParser& arguments)
 {
     const wxString choice = arguments.GetParam(0);
     if (choice != "on" && choice != "off") {
-        Fail("protect takes on or off");
+        Error("protect takes on or off");
         return Exit::Usage;
     }
     const DataFileLayout wanted = choice == "on" ? DataFileLayout::Sealed : DataFileLayout::Classic;
@@ -66,15 +66,15 @@ int ProtectCommand::Execute(const wxCmdLineParser& arguments)
         const PasswordInput second = ReadPassword("Repeat the new password: ");
         if (first.Outcome == PasswordInput::Status::NotUtf8 ||
             second.Outcome == PasswordInput::Status::NotUtf8) {
-            Fail("The password is not valid UTF-8.");
+            Error("The password is not valid UTF-8.");
             return Exit::PasswordError;
         }
         if (first.Password != second.Password) {
-            Fail("The two passwords must be identical. Nothing was changed.");
+            Error("The two passwords must be identical. Nothing was changed.");
             return Exit::PasswordError;
         }
         if (first.Password.empty()) {
-            Fail("The new password cannot be empty. Nothing was changed.");
+            Error("The new password cannot be empty. Nothing was changed.");
             return Exit::PasswordError;
         }
         newPassword = first.Password;
@@ -87,7 +87,7 @@ int ProtectCommand::Execute(const wxCmdLineParser& arguments)
         }
     });
     if (!outcome.Written()) {
-        Fail(wxString::Format(
+        Error(wxString::Format(
             "%s: the data file was not changed: %s", dataPath,
             outcome.Failed() ? outcome.Reason : wxString("it has no application password")));
         return Exit::FileProblem;

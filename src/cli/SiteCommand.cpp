@@ -11,13 +11,13 @@ const SiteRecord* SiteCommand::SiteNamed(const wxString& name, int& exitCode)
             exitCode = Exit::Success;
             return match.Site;
         case SiteMatch::Status::Several:
-            Fail(wxString::Format(
+            Error(wxString::Format(
                 "%s: several sites have this name when case is ignored; give the exact name",
                 name));
             return nullptr;
         case SiteMatch::Status::None:
         default:
-            Fail(wxString::Format("%s: no such site", name));
+            Error(wxString::Format("%s: no such site", name));
             return nullptr;
     }
 }
@@ -27,12 +27,12 @@ std::optional<OneTimeCodeKey> SiteCommand::SiteCodeKey(const SiteRecord& site, i
     exitCode = Exit::NoSuchSite;
     const auto value = OneTimeCodeValue(site.AdditionalData);
     if (!value) {
-        Fail(wxString::Format("%s: the site has no one-time code", site.WebSite));
+        Error(wxString::Format("%s: the site has no one-time code", site.WebSite));
         return std::nullopt;
     }
     KeyReading reading = ReadOneTimeCodeKey(*value);
     if (!reading.Key) {
-        Fail(wxString::Format("%s: %s", site.WebSite, KeyProblemMessage(reading.Problem)));
+        Error(wxString::Format("%s: %s", site.WebSite, KeyProblemMessage(reading.Problem)));
         exitCode = Exit::FileProblem;
         return std::nullopt;
     }

@@ -107,12 +107,12 @@ int TypeCommand::UnlockAndReadKeys(const wxCmdLineParser& arguments, SiteKeys& t
     toType = KeysForSite(Utf8Secret(site->AdditionalData).View(), arguments.Found("return"),
                          Utf8Secret(site->UserId).View(), Utf8Secret(site->UserPassword).View());
     if (toType.Refused == SiteKeys::Problem::TypeLine) {
-        Fail(wxString::Format("%s: its \"Type:\" line cannot be read", site->WebSite));
+        Error(wxString::Format("%s: its \"Type:\" line cannot be read", site->WebSite));
         return Exit::FileProblem;
     }
     if (toType.Refused == SiteKeys::Problem::ControlCharacter) {
-        Fail(wxString::Format("%s: the login id or the password holds a control character",
-                              site->WebSite));
+        Error(wxString::Format("%s: the login id or the password holds a control character",
+                               site->WebSite));
         return Exit::NotTyped;
     }
     return Exit::Success;
@@ -122,7 +122,7 @@ int TypeCommand::Execute(const wxCmdLineParser& arguments)
 {
     long wait = 5;
     if (arguments.Found("wait", &wait) && (wait < 1 || wait > kLongestWait)) {
-        Fail("--wait takes a number from 1 to 60");
+        Error("--wait takes a number from 1 to 60");
         return Exit::Usage;
     }
     if (!Open(arguments.GetParam(0))) {
@@ -164,7 +164,7 @@ int TypeCommand::Execute(const wxCmdLineParser& arguments)
     }
     if (target == 0) {
         wipe();
-        Fail("no window to type into had the focus: nothing was typed");
+        Error("no window to type into had the focus: nothing was typed");
         return Exit::NotTyped;
     }
     TypeCountdown countdown(kLooksBeforeTyping, keyboard.KeysDown(), target);
@@ -173,15 +173,15 @@ int TypeCommand::Execute(const wxCmdLineParser& arguments)
     }
     if (countdown.Current() == TypeCountdown::State::Stopped) {
         wipe();
-        Fail(countdown.StoppedBy() == TypeCountdown::Reason::Key
-                 ? "a key was pressed: nothing was typed"
-                 : "the focus moved: nothing was typed");
+        Error(countdown.StoppedBy() == TypeCountdown::Reason::Key
+                  ? "a key was pressed: nothing was typed"
+                  : "the focus moved: nothing was typed");
         return Exit::NotTyped;
     }
     const bool typed = keyboard.Type(keys, [&] { return focused() == target; });
     wipe();
     if (!typed) {
-        Fail("the focus moved while typing: the rest was not typed");
+        Error("the focus moved while typing: the rest was not typed");
         return Exit::NotTyped;
     }
     Note("Typed.");
@@ -192,7 +192,7 @@ int TypeCommand::TypeThroughPortal(const wxCmdLineParser& arguments, long wait)
 {
     PortalKeyboard portal(PortalTokenPath());
     if (!portal.Available()) {
-        Fail(
+        Error(
             "nothing to type on: this needs an X display (DISPLAY) with the XTEST extension, "
             "or a desktop portal whose RemoteDesktop offers a keyboard (KDE's or GNOME's; "
             "not wlroots' nor GTK's)");
@@ -217,7 +217,7 @@ int TypeCommand::TypeThroughPortal(const wxCmdLineParser& arguments, long wait)
     for (long look = 0; look < looks; ++look) {
         if (terminal.Pressed(kLook)) {
             WipeKeys(keys);
-            Fail("a key was pressed: nothing was typed");
+            Error("a key was pressed: nothing was typed");
             return Exit::NotTyped;
         }
     }
@@ -225,7 +225,7 @@ int TypeCommand::TypeThroughPortal(const wxCmdLineParser& arguments, long wait)
         portal.Type(keys, [&terminal] { return !terminal.Pressed(std::chrono::milliseconds(0)); });
     WipeKeys(keys);
     if (!typed) {
-        Fail("the desktop portal refused, or a key was pressed: the rest was not typed");
+        Error("the desktop portal refused, or a key was pressed: the rest was not typed");
         return Exit::NotTyped;
     }
     Note("Typed.");

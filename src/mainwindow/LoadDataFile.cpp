@@ -558,7 +558,7 @@ bool Clavorium::SaveData(bool unattended)
     }
     // Only a file written, here or beside, is a save; anything else is told.
     const SaveOutcome outcome = SaveNow(unattended);
-    if (outcome.Written() || outcome.Status == SaveOutcome::Result::WrittenBeside) {
+    if (outcome.Written() || outcome.Status == SaveResult::WrittenBeside) {
         return true;
     }
     if (AskYesNo(this, _("The data could not be saved. Close anyway and lose the changes made "
@@ -591,7 +591,7 @@ bool Clavorium::SaveAfterFailure()
         request.Unattended = true;  // nothing may be asked after a failure
         request.BesideCopy = BesideCopy;
         const SaveOutcome outcome = SaveLocalAppData(request);
-        saved = outcome.Written() || outcome.Status == SaveOutcome::Result::WrittenBeside;
+        saved = outcome.Written() || outcome.Status == SaveResult::WrittenBeside;
     }
     SaveAllowed = false;  // saved once; the window goes without asking again
     return saved;

@@ -125,7 +125,7 @@ SaveOutcome Clavorium::SaveNow(bool unattended)
     while (true) {
         SaveOutcome outcome = SaveLocalAppData(request);
         switch (outcome.Status) {
-            case SaveOutcome::Result::NeedsPassword:
+            case SaveResult::NeedsPassword:
                 if (const auto typed = AskOtherPassword(
                         Session.Path(),
                         _("Password of Clavorium.ini as another computer saved it"))) {
@@ -135,10 +135,10 @@ SaveOutcome Clavorium::SaveNow(bool unattended)
                     request.Unattended = true;  // nothing is written over: it goes beside
                 }
                 continue;
-            case SaveOutcome::Result::CannotMerge:
+            case SaveResult::CannotMerge:
                 request.Unattended = true;
                 continue;
-            case SaveOutcome::Result::NeedsConsent:
+            case SaveResult::NeedsConsent:
                 if (unattended) {
                     request.Unattended = true;  // asked when somebody is there
                 } else if (AgreesToMerge(Session.Path(), outcome.Asked)) {
@@ -147,7 +147,7 @@ SaveOutcome Clavorium::SaveNow(bool unattended)
                     Session.RefuseToMerge(outcome.Digest);
                 }
                 continue;
-            case SaveOutcome::Result::WrittenBeside:
+            case SaveResult::WrittenBeside:
                 // Later saves try the file again, and go beside it again
                 // into this same copy, which the merge leaves alone.
                 BesideCopy = outcome.ConflictCopy;
@@ -161,7 +161,7 @@ SaveOutcome Clavorium::SaveNow(bool unattended)
                                                  wxFileName(outcome.ConflictCopy).GetFullName()));
                 }
                 return outcome;
-            case SaveOutcome::Result::Written:
+            case SaveResult::Written:
                 if (outcome.Merged) {
                     TakeMerged(*outcome.Merged, outcome.Summary);
                 }

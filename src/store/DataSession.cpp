@@ -111,7 +111,7 @@ const char* LayoutQuestion(DataFileLayout layout)
 
 DataSession::DataSession(wxString path) : FilePath(std::move(path)) {}
 
-SessionProblem DataSession::Fail(SessionProblem problem, const wxString& reason)
+SessionProblem DataSession::NoteProblem(SessionProblem problem, const wxString& reason)
 {
     ProblemText = reason;
     LastProblem = problem;
@@ -132,7 +132,7 @@ SessionProblem DataSession::Open()
     LastText.reset();
     Kept = PlainBytes();
     Parsed = ParsedDataFile();
-    Verdict = LoadCheck();
+    Checked = LoadCheck();
     ProblemText.clear();
     LastProblem = SessionProblem::None;
 
@@ -144,16 +144,16 @@ SessionProblem DataSession::Open()
             struct stat link {};
             // A link that leads nowhere is no first start: a save would write through it.
             if (lstat(FilePath.fn_str(), &link) == 0) {
-                return Fail(SessionProblem::NotRegular, "a link that leads to no file");
+                return NoteProblem(SessionProblem::NotRegular, "a link that leads to no file");
             }
             return SessionProblem::Missing;
         }
         case FileBytes::Failure::NotRegular:
-            return Fail(SessionProblem::NotRegular, "not a regular file");
+            return NoteProblem(SessionProblem::NotRegular, "not a regular file");
         case FileBytes::Failure::TooLarge:
-            return Fail(SessionProblem::TooLarge, "larger than any data file can be");
+            return NoteProblem(SessionProblem::TooLarge, "larger than any data file can be");
         case FileBytes::Failure::System:
-            return Fail(SessionProblem::Unreadable, wxString::FromUTF8(file.Problem));
+            return NoteProblem(SessionProblem::Unreadable, wxString::FromUTF8(file.Problem));
     }
     return OpenBytes(std::move(file.Bytes));
 }
@@ -166,8 +166,8 @@ SessionProblem DataSession::OpenBytes(PlainBytes bytes)
         ReadLayout = WriteLayout = DataFileLayout::Sealed;
         SealedHeader header;
         if (ReadSealedHeader(bytes, header) != SealedHeaderProblem::None) {
-            return Fail(SessionProblem::SealedUnknown,
-                        "the file is damaged or was written by a newer version");
+            return NoteProblem(SessionProblem::SealedUnknown,
+                               "the file is damaged or was written by a newer version");
         }
         Header = header;
         SealedBytes = std::move(bytes);
@@ -177,11 +177,11 @@ SessionProblem DataSession::OpenBytes(PlainBytes bytes)
     ForgetBase();
     LastText.reset();
     Parsed = ParseDataFileText(DecipherDataFile(std::move(bytes), ClassicCipher()));
-    Verdict = CheckLoad(Parsed);
+    Checked = CheckLoad(Parsed);
     ContentRead = true;
     BaseIsParsed = true;
-    if (!Verdict.Loadable()) {
-        return Fail(SessionProblem::Refused, Parsed.Reason);
+    if (!Checked.Loadable()) {
+        return NoteProblem(SessionProblem::Refused, Parsed.Reason);
     }
     return SessionProblem::None;
 }
@@ -205,7 +205,7 @@ SessionProblem DataSession::UnlockSealed(const wxString& password, Parsing parsi
         }
         // What the user typed: the first try on a copy another computer sealed.
         KeyPassword = std::move(utf8);
-        return Verdict.Loadable() ? SessionProblem::None : SessionProblem::Refused;
+        return Checked.Loadable() ? SessionProblem::None : SessionProblem::Refused;
     }
     if (ContentRead) {
         return KeyPassword.Equals(utf8.View()) ? SessionProblem::None
@@ -215,18 +215,18 @@ SessionProblem DataSession::UnlockSealed(const wxString& password, Parsing parsi
     // not tried on it again.
     const FileDigest tried = PasswordDigest(utf8.View());
     if (Tried.count(tried) > 0) {
-        return Fail(SessionProblem::WrongPassword, "wrong password or damaged file");
+        return NoteProblem(SessionProblem::WrongPassword, "wrong password or damaged file");
     }
     if (NoDerivation) {
-        return Fail(SessionProblem::Deferred, "opening it needs a key derivation");
+        return NoteProblem(SessionProblem::Deferred, "opening it needs a key derivation");
     }
     if (!MemoryAllowsDerivation(Header, PhysicalMemoryBytes())) {
-        return Fail(SessionProblem::TooCostly,
-                    "the file asks for more memory to open than this computer can spare");
+        return NoteProblem(SessionProblem::TooCostly,
+                           "the file asks for more memory to open than this computer can spare");
     }
     std::optional<SecretBytes> key = DeriveSealedKey(utf8.View(), Header);
     if (!key) {
-        return Fail(SessionProblem::NoMemory, "not enough memory to derive the key");
+        return NoteProblem(SessionProblem::NoMemory, "not enough memory to derive the key");
     }
     const SessionProblem opened = OpenWithKey(*key, utf8, parsing);
     if (opened == SessionProblem::WrongPassword) {
@@ -240,7 +240,7 @@ SessionProblem DataSession::OpenWithKey(const SecretBytes& key, const SecretByte
 {
     std::optional<PlainBytes> plaintext = OpenSealed(SealedBytes, Header, key);
     if (!plaintext) {
-        return Fail(SessionProblem::WrongPassword, "wrong password or damaged file");
+        return NoteProblem(SessionProblem::WrongPassword, "wrong password or damaged file");
     }
     Key = key;
     KeyPassword = password;
@@ -263,11 +263,11 @@ SessionProblem DataSession::ParseKept()
     // records say: a file another program wrote may hold a different one.
     Parsed.Header.ApplicationPassword =
         wxString::FromUTF8(KeyPassword.View().data(), KeyPassword.View().size());
-    Verdict = CheckLoad(Parsed);
+    Checked = CheckLoad(Parsed);
     ContentRead = true;
     BaseIsParsed = true;
-    if (!Verdict.Loadable()) {
-        return Fail(SessionProblem::Refused, Parsed.Reason);
+    if (!Checked.Loadable()) {
+        return NoteProblem(SessionProblem::Refused, Parsed.Reason);
     }
     return SessionProblem::None;
 }
@@ -276,7 +276,7 @@ SessionProblem DataSession::UnlockLike(const DataSession& mine,
                                        const std::vector<wxString>& passwords)
 {
     if (ReadLayout == DataFileLayout::Classic || ContentRead) {
-        return Verdict.Loadable() ? SessionProblem::None : SessionProblem::Refused;
+        return Checked.Loadable() ? SessionProblem::None : SessionProblem::Refused;
     }
     // Saved by another computer that opened the same file: the same salt and
     // costs, so the key this session holds opens it without a new derivation.
@@ -300,7 +300,8 @@ SessionProblem DataSession::UnlockLike(const DataSession& mine,
         }
     }
     if (CostsAbove(mine) && !HigherCostsAllowed) {
-        return Fail(SessionProblem::TooCostly, "the copy asks for more work to open than the file");
+        return NoteProblem(SessionProblem::TooCostly,
+                           "the copy asks for more work to open than the file");
     }
     if (!mine.KeyPassword.Empty()) {
         const SessionProblem opened =
@@ -589,14 +590,14 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
                                    check.Summary.WrongClocks.end());
                 break;
             case ChangeCheck::Result::NeedsPassword:
-                answer.Status = SaveAnswer::Result::NeedsPassword;
+                answer.Status = SaveResult::NeedsPassword;
                 return answer;
             case ChangeCheck::Result::CannotMerge:
-                answer.Status = SaveAnswer::Result::CannotMerge;
+                answer.Status = SaveResult::CannotMerge;
                 answer.Reason = check.Reason;
                 return answer;
             case ChangeCheck::Result::NeedsConsent:
-                answer.Status = SaveAnswer::Result::NeedsConsent;
+                answer.Status = SaveResult::NeedsConsent;
                 answer.Asked = check.Asked;
                 answer.Digest = check.Digest;
                 return answer;
@@ -623,7 +624,7 @@ SaveAnswer DataSession::Save(DataFileSnapshot snapshot, const std::vector<wxStri
             Remember(bytes, &snapshot);
             LastText = EncodedText;
         }
-        answer.Status = SaveAnswer::Result::Written;
+        answer.Status = SaveResult::Written;
         if (before) {
             answer.Summary = Summarise(*before, snapshot);
             answer.Summary.WrongClocks = std::move(wrongClocks);
@@ -672,7 +673,7 @@ SaveAnswer DataSession::Save(const Source& ours, const std::vector<wxString>& pa
         Remembered = std::move(*written);
     }
     SaveAnswer answer;
-    answer.Status = SaveAnswer::Result::Written;
+    answer.Status = SaveResult::Written;
     answer.Unchanged = same;
     return answer;
 }
@@ -777,7 +778,7 @@ void DataSession::StartNew()
     ContentRead = true;
     Kept = PlainBytes();
     Parsed = ParsedDataFile();
-    Verdict = LoadCheck();
+    Checked = LoadCheck();
     Key.reset();
     KeyPassword.Clear();
 }

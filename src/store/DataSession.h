@@ -3,6 +3,7 @@
 #include "CopyTrust.h"
 #include "DataFile.h"
 #include "Loader.h"
+#include "SaveResult.h"
 #include "SealedFile.h"
 #include "SnapshotMerge.h"
 
@@ -32,15 +33,9 @@ enum class Consent {
 
 // What a save did. A file another computer wrote since it was last read is
 // merged in first: Merged then holds what was written.
+// Never WrittenBeside or NotAllowed: those are the save worker's.
 struct SaveAnswer {
-    enum class Result {
-        Written,
-        Failed,
-        NeedsPassword,  // the file changed under a password the session does not know
-        CannotMerge,    // the file changed and cannot be read: damaged, or a newer layout
-        NeedsConsent,   // the file changed into a copy the user must agree to merge
-    };
-    Result Status = Result::Failed;
+    SaveResult Status = SaveResult::Failed;
     wxString Reason;  // for Failed and CannotMerge; names no secret
     std::optional<DataFileSnapshot> Merged;
     MergeSummary Summary;
@@ -112,7 +107,7 @@ public:
 
     const ParsedDataFile& File() const { return Parsed; }
     ParsedDataFile& File() { return Parsed; }
-    const LoadCheck& Check() const { return Verdict; }
+    const LoadCheck& Check() const { return Checked; }
     // Works out what a later merge may need of the records read, if not done
     // yet (the window does it while its database fills), and frees them once
     // they are in the working database.
@@ -213,7 +208,7 @@ public:
     void ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot& theirs);
 
 private:
-    SessionProblem Fail(SessionProblem problem, const wxString& reason);
+    SessionProblem NoteProblem(SessionProblem problem, const wxString& reason);
     SessionProblem OpenBytes(PlainBytes bytes);
     enum class Parsing { Now, Later };
     SessionProblem UnlockSealed(const wxString& password, Parsing parsing);
@@ -296,7 +291,7 @@ private:
     PlainBytes Kept;         // its plaintext, from UnlockKeepingText to ReleaseContent
     SealedHeader Header;
     ParsedDataFile Parsed;
-    LoadCheck Verdict;
+    LoadCheck Checked;
     // The key of the last sealing or unlock, and the password it came from.
     std::optional<SecretBytes> Key;
     SecretBytes KeyPassword;

@@ -17,7 +17,7 @@ struct LoadCheck {
     bool Loadable() const { return Refusal == LoadRefusal::None; }
 };
 
-// The loader's own verdict: an empty or damaged file, or two sites of one name
+// The loader's own check: an empty or damaged file, or two sites of one name
 // (the Sites table would refuse the second).
 LoadCheck CheckLoad(const ParsedDataFile& file);
 

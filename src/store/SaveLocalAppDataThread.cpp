@@ -18,11 +18,11 @@ wxThread::ExitCode SaveLocalAppDataThread::Entry()
     try {
         Result = Write(Request);
     } catch (const std::bad_alloc&) {
-        Result.Status = SaveOutcome::Result::Failed;
+        Result.Status = SaveResult::Failed;
         Result.Reason = "not enough memory";
     } catch (...) {
         // An exception's own text may quote a value: keep it out of the report.
-        Result.Status = SaveOutcome::Result::Failed;
+        Result.Status = SaveResult::Failed;
         Result.Reason = "an unexpected error";
     }
     return nullptr;
@@ -42,14 +42,14 @@ SaveOutcome WriteDataFile(const SaveRequest& request)
 {
     SaveOutcome outcome;
     if (!request.SaveAllowed || request.Database == nullptr || request.Session == nullptr) {
-        outcome.Status = SaveOutcome::Result::NotAllowed;
+        outcome.Status = SaveResult::NotAllowed;
         return outcome;
     }
     try {
         WorkingDatabase& database = *request.Database;
         const DataFileSnapshot frame = database.SnapshotWithoutSites();
         if (frame.Parameters.ApplicationPassword.empty()) {
-            outcome.Status = SaveOutcome::Result::NotAllowed;
+            outcome.Status = SaveResult::NotAllowed;
             return outcome;
         }
         // Every site is read into memory only when another computer's save
@@ -58,32 +58,19 @@ SaveOutcome WriteDataFile(const SaveRequest& request)
                                        [&database] { return database.StreamSitesForSaving(); },
                                        [&database] { return database.Snapshot(); }};
         SaveAnswer answer = request.Session->Save(ours, request.Passwords);
-        switch (answer.Status) {
-            case SaveAnswer::Result::Written:
-                outcome.Status = SaveOutcome::Result::Written;
-                outcome.Merged = std::move(answer.Merged);
-                outcome.Summary = answer.Summary;
-                return outcome;
-            case SaveAnswer::Result::Failed:
-                outcome.Reason = answer.Reason;
-                return outcome;
-            case SaveAnswer::Result::NeedsPassword:
-                outcome.Status = SaveOutcome::Result::NeedsPassword;
-                break;
-            case SaveAnswer::Result::CannotMerge:
-                outcome.Status = SaveOutcome::Result::CannotMerge;
-                outcome.Reason = answer.Reason;
-                break;
-            case SaveAnswer::Result::NeedsConsent:
-                outcome.Status = SaveOutcome::Result::NeedsConsent;
-                outcome.Asked = answer.Asked;
-                outcome.Digest = answer.Digest;
-                break;
+        outcome.Status = answer.Status;
+        outcome.Reason = answer.Reason;
+        outcome.Merged = std::move(answer.Merged);
+        outcome.Summary = answer.Summary;
+        outcome.Asked = answer.Asked;
+        outcome.Digest = answer.Digest;
+        if (outcome.Status == SaveResult::Written || outcome.Status == SaveResult::Failed) {
+            return outcome;
         }
         if (request.Unattended) {
             outcome.ConflictCopy =
                 request.Session->WriteConflictCopy(database.Snapshot(), request.BesideCopy);
-            outcome.Status = SaveOutcome::Result::WrittenBeside;
+            outcome.Status = SaveResult::WrittenBeside;
         }
     } catch (const DataFileError& e) {
         outcome.Reason = wxString::FromUTF8(e.what());

@@ -33,16 +33,7 @@ bool MaySave(const RunState& run);
 
 // A save counts as failed until the new file has taken the old one's place.
 struct SaveOutcome {
-    enum class Result {
-        Written,
-        NotAllowed,
-        Failed,
-        NeedsPassword,
-        CannotMerge,
-        NeedsConsent,
-        WrittenBeside
-    };
-    Result Status = Result::Failed;
+    SaveResult Status = SaveResult::Failed;
     wxString Reason;  // for Failed and CannotMerge; names no secret
     // What was written when another computer's changes were merged in first.
     std::optional<DataFileSnapshot> Merged{};
@@ -50,8 +41,8 @@ struct SaveOutcome {
     wxString ConflictCopy{};  // for WrittenBeside: where
     Consent Asked = Consent::None;  // for NeedsConsent: what the user is asked
     FileDigest Digest{};            // for NeedsConsent: of the file asked about
-    bool Written() const { return Status == Result::Written; }
-    bool Failed() const { return Status == Result::Failed; }
+    bool Written() const { return Status == SaveResult::Written; }
+    bool Failed() const { return Status == SaveResult::Failed; }
 };
 
 // Writes the whole working database to the data file on a joinable worker.

@@ -100,7 +100,7 @@ using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 // The same exception the wrapper raises; SQLite's message names tables and
 // columns, never values.
-[[noreturn]] void Fail(sqlite3* db)
+[[noreturn]] void ThrowLastError(sqlite3* db)
 {
     throw wxSQLite3Exception(sqlite3_extended_errcode(db), wxString::FromUTF8(sqlite3_errmsg(db)));
 }
@@ -112,7 +112,7 @@ Statement PrepareDirect(sqlite3* db, const char* sql)
         throw wxSQLite3Exception(SQLITE_MISUSE, "the database is not open");
     }
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        Fail(db);
+        ThrowLastError(db);
     }
     return Statement(statement);
 }
@@ -481,7 +481,7 @@ std::vector<SiteRecord> WorkingDatabase::SitesForSaving()
         ReadSavedColumns(rows.get(), sites.emplace_back());
     }
     if (step != SQLITE_DONE) {
-        Fail(db);
+        ThrowLastError(db);
     }
     return sites;
 }
@@ -498,7 +498,7 @@ SiteStream WorkingDatabase::StreamSitesForSaving()
             "TOTAL(LENGTH(AdditionalData))+TOTAL(LENGTH(Version))+TOTAL(LENGTH(Id))+"
             "TOTAL(LENGTH(Stamps))+TOTAL(LENGTH(Earlier)) FROM Sites");
         if (sqlite3_step(sizes.get()) != SQLITE_ROW) {
-            Fail(db);
+            ThrowLastError(db);
         }
         stream.Count = static_cast<std::size_t>(sqlite3_column_int64(sizes.get(), 0));
         stream.TextLength = static_cast<std::size_t>(sqlite3_column_double(sizes.get(), 1));
@@ -512,7 +512,7 @@ SiteStream WorkingDatabase::StreamSitesForSaving()
             each(site);
         }
         if (step != SQLITE_DONE) {
-            Fail(db);
+            ThrowLastError(db);
         }
     };
     return stream;
@@ -665,7 +665,7 @@ void WorkingDatabase::InsertSiteRows(const std::vector<SiteRecord>& sites, bool 
         }
         sqlite3_bind_int64(statement.get(), 11, s.AccessCount);
         if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-            Fail(db);
+            ThrowLastError(db);
         }
     }
 }
@@ -870,7 +870,7 @@ std::vector<SiteRecord> WorkingDatabase::SitesForFinding()
         site.UserId = ColumnText(rows.get(), 2);
     }
     if (step != SQLITE_DONE) {
-        Fail(db);
+        ThrowLastError(db);
     }
     return sites;
 }

@@ -188,13 +188,13 @@ TEST_F(TwoComputers, AClassicFileInPlaceOfASealedOneIsMergedOnlyOnceAgreedAndOnl
     const std::string planted = ReadBytes(Path);
 
     SaveAnswer answer = here.Save(ours);
-    ASSERT_EQ(answer.Status, SaveAnswer::Result::NeedsConsent);
+    ASSERT_EQ(answer.Status, SaveResult::NeedsConsent);
     EXPECT_EQ(answer.Asked, Consent::Unprotected);
     EXPECT_EQ(ReadBytes(Path), planted);  // left as it is until the user says
 
     here.AgreeToMerge(answer.Digest);
     answer = here.Save(ours);
-    ASSERT_EQ(answer.Status, SaveAnswer::Result::Written);
+    ASSERT_EQ(answer.Status, SaveResult::Written);
     ASSERT_TRUE(IsSealedFile(ReadBytes(Path)));
     DataSession back = Opened("pw");  // still sealed under the user's password
     const DataFileSnapshot disk = SnapshotOf(back.File());
@@ -217,7 +217,7 @@ TEST_F(TwoComputers, AClassicFileWithTwoSitesOfOneNameIsAskedAboutToo)
     planted.Sites.push_back(planted.Sites.back());
     WriteClassic(planted);
     const SaveAnswer answer = here.Save(SnapshotOf(here.File()));
-    EXPECT_EQ(answer.Status, SaveAnswer::Result::NeedsConsent);
+    EXPECT_EQ(answer.Status, SaveResult::NeedsConsent);
 }
 
 TEST_F(TwoComputers, AClassicFileRefusedIsWrittenOverAndNothingOfItTaken)
@@ -231,9 +231,9 @@ TEST_F(TwoComputers, AClassicFileRefusedIsWrittenOverAndNothingOfItTaken)
     DataFileSnapshot ours = SnapshotOf(here.File());
     WriteClassic(Planted("planted"));
     const SaveAnswer asked = here.Save(ours);
-    ASSERT_EQ(asked.Status, SaveAnswer::Result::NeedsConsent);
+    ASSERT_EQ(asked.Status, SaveResult::NeedsConsent);
     here.RefuseToMerge(asked.Digest);
-    ASSERT_EQ(here.Save(ours).Status, SaveAnswer::Result::Written);
+    ASSERT_EQ(here.Save(ours).Status, SaveResult::Written);
     DataSession back = Opened("pw");
     EXPECT_FALSE(Has(SnapshotOf(back.File()), "Forum"));
 }
@@ -249,7 +249,7 @@ TEST_F(TwoComputers, ASealedSaveMergedIntoAClassicFileStaysSealed)
     there.SetSaveLayout(DataFileLayout::Sealed);  // protected on the other computer
     there.Write(theirs);
 
-    ASSERT_EQ(here.Save(SnapshotOf(here.File())).Status, SaveAnswer::Result::Written);
+    ASSERT_EQ(here.Save(SnapshotOf(here.File())).Status, SaveResult::Written);
     EXPECT_TRUE(IsSealedFile(ReadBytes(Path)));
     EXPECT_EQ(here.SaveLayout(), DataFileLayout::Sealed);
     DataSession back = Opened("pw");
@@ -274,7 +274,7 @@ TEST_F(TwoComputers, AMergeThatChangesNothingWritesNothing)
         DataFileSnapshot atB = SnapshotOf(b.File());
         atA.Sites.push_back({"Forum", "", "me", "f1", "2026-12-01T10:00:00", "EmptyData", 0,
                              "a=2026-12-01T09:00:00.000Z"});
-        ASSERT_EQ(a.Save(atA).Status, SaveAnswer::Result::Written);
+        ASSERT_EQ(a.Save(atA).Status, SaveResult::Written);
         const std::string afterA = ReadBytes(Path);
 
         // B held nothing new: it merges A's save and leaves the file alone.
@@ -282,7 +282,7 @@ TEST_F(TwoComputers, AMergeThatChangesNothingWritesNothing)
         ASSERT_EQ(check.Status, DataSession::ChangeCheck::Result::Merged);
         atB = check.Merged;
         SaveAnswer answer = b.Save(atB);
-        ASSERT_EQ(answer.Status, SaveAnswer::Result::Written);
+        ASSERT_EQ(answer.Status, SaveResult::Written);
         EXPECT_TRUE(answer.Unchanged);
         EXPECT_EQ(ReadBytes(Path), afterA);
 
@@ -319,7 +319,7 @@ TEST_F(TwoComputers, AMergeThatCouldNotBeSavedIsRefusedAndTheFileLeftAsItIs)
     DataFileSnapshot ours = SnapshotOf(here.File());
     AddLoginIds(ours, 'a');
     const SaveAnswer answer = here.Save(ours);
-    EXPECT_EQ(answer.Status, SaveAnswer::Result::CannotMerge);
+    EXPECT_EQ(answer.Status, SaveResult::CannotMerge);
     EXPECT_NE(answer.Reason.Find("could not be saved"), wxNOT_FOUND);
     EXPECT_EQ(ReadBytes(Path), before);
 }

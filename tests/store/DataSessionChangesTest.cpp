@@ -82,7 +82,7 @@ protected:
     {
         SaveAnswer answer = here.Session.Save(here.Records);
         if (GetParam() == DataFileLayout::Sealed) {
-            EXPECT_EQ(answer.Status, SaveAnswer::Result::NeedsConsent);
+            EXPECT_EQ(answer.Status, SaveResult::NeedsConsent);
             EXPECT_EQ(answer.Asked, Consent::Unprotected);
             here.Session.AgreeToMerge(answer.Digest);
             answer = here.Session.Save(here.Records);
@@ -100,12 +100,12 @@ TEST_P(SavesAfterAnotherComputer, KeepsWhatTheOtherAddedAndChanged)
     there.Records.Sites.push_back(Site("Forum", "f1", "b=2026-12-01T09:00:00.000Z"));
     there.Records.Sites[0].UserPassword = "b1";  // Bank
     there.Records.Sites[0].Version += " b=2026-12-01T09:00:00.000Z";
-    ASSERT_EQ(there.Session.Save(there.Records).Status, SaveAnswer::Result::Written);
+    ASSERT_EQ(there.Session.Save(there.Records).Status, SaveResult::Written);
 
     here.Records.Sites[2].UserPassword = "s1";  // Shop, changed here
     here.Records.Sites[2].Version = "a=2026-12-01T09:30:00.000Z";
     const SaveAnswer answer = here.Session.Save(here.Records);
-    ASSERT_EQ(answer.Status, SaveAnswer::Result::Written);
+    ASSERT_EQ(answer.Status, SaveResult::Written);
     ASSERT_TRUE(answer.Merged);
     EXPECT_EQ(answer.Summary.Added, 1u);
     EXPECT_EQ(answer.Summary.Changed, 1u);
@@ -123,9 +123,9 @@ TEST_P(SavesAfterAnotherComputer, KeepsWhatTheOtherDeleted)
     Open there = OpenFile();
     there.Records.Sites.erase(there.Records.Sites.begin() + 1);  // Mail
     there.Records.SiteDeletions = {{"mail", "2026-12-01T09:00:00.000Z", 0, ""}};
-    ASSERT_EQ(there.Session.Save(there.Records).Status, SaveAnswer::Result::Written);
+    ASSERT_EQ(there.Session.Save(there.Records).Status, SaveResult::Written);
 
-    ASSERT_EQ(here.Session.Save(here.Records).Status, SaveAnswer::Result::Written);
+    ASSERT_EQ(here.Session.Save(here.Records).Status, SaveResult::Written);
     EXPECT_EQ(Find(OnDisk(), "Mail"), nullptr);
 }
 
@@ -139,10 +139,10 @@ TEST_P(SavesAfterAnotherComputer, AChangedFileUnderAnotherPasswordIsNeverWritten
     there.Records.Parameters.ApplicationPassword = "new";
     there.Records.Parameters.Changed = "2026-12-01T09:00:00.000Z";
     there.Records.Sites.push_back(Site("Forum", "f1", "b=2026-12-01T09:00:00.000Z"));
-    ASSERT_EQ(there.Session.Save(there.Records).Status, SaveAnswer::Result::Written);
+    ASSERT_EQ(there.Session.Save(there.Records).Status, SaveResult::Written);
     const std::string theirs = ReadBytes(Path);
 
-    EXPECT_EQ(here.Session.Save(here.Records).Status, SaveAnswer::Result::NeedsPassword);
+    EXPECT_EQ(here.Session.Save(here.Records).Status, SaveResult::NeedsPassword);
     EXPECT_EQ(ReadBytes(Path), theirs);
     const wxString copy = here.Session.WriteConflictCopy(here.Records);
     EXPECT_EQ(ReadBytes(Path), theirs);
@@ -150,7 +150,7 @@ TEST_P(SavesAfterAnotherComputer, AChangedFileUnderAnotherPasswordIsNeverWritten
 
     // With its password, it is merged: the other computer's password is the later.
     const SaveAnswer answer = here.Session.Save(here.Records, {"new"});
-    ASSERT_EQ(answer.Status, SaveAnswer::Result::Written);
+    ASSERT_EQ(answer.Status, SaveResult::Written);
     EXPECT_TRUE(answer.Summary.PasswordTaken);
     EXPECT_NE(Find(OnDisk("new"), "Forum"), nullptr);
 }
@@ -181,7 +181,7 @@ TEST_P(SavesAfterAnotherComputer, AnEarlierReleasesDeletionIsReadAgainstWhatWasR
         here.Records.Sites[0].Version = "a=2026-12-01T09:30:00.000Z";
         here.Records.Sites[2].UserPassword = "s1";  // Shop changed here
         here.Records.Sites[2].Version = "a=2026-12-01T09:30:00.000Z";
-        ASSERT_EQ(SaveAgreeing(here).Status, SaveAnswer::Result::Written);
+        ASSERT_EQ(SaveAgreeing(here).Status, SaveResult::Written);
         const DataFileSnapshot disk = OnDisk();
         EXPECT_EQ(Find(disk, "Mail"), nullptr);
         ASSERT_NE(Find(disk, "Shop"), nullptr);
@@ -202,7 +202,7 @@ TEST_P(SavesAfterAnotherComputer, AnEarlierReleasesChangeIsKept)
     old.Sites[1].UserPassword = "a1";  // Mail changed there
     WriteAsAnEarlierRelease(Path, old);
 
-    ASSERT_EQ(SaveAgreeing(here).Status, SaveAnswer::Result::Written);
+    ASSERT_EQ(SaveAgreeing(here).Status, SaveResult::Written);
     const DataFileSnapshot disk = OnDisk();
     ASSERT_NE(Find(disk, "Mail"), nullptr);
     EXPECT_EQ(Find(disk, "Mail")->UserPassword, "a1");

@@ -44,9 +44,9 @@ TEST_F(Save, WritesTheDatabaseOnAWorkerAndReadsBack)
 TEST_F(Save, WritesNothingUnlessAllowedAndPassworded)
 {
     WriteBytes(File("Clavorium.ini"), "previous");
-    EXPECT_EQ(SaveLocalAppData(Request(false)).Status, SaveOutcome::Result::NotAllowed);
+    EXPECT_EQ(SaveLocalAppData(Request(false)).Status, SaveResult::NotAllowed);
     Db.SetApplicationPassword("");
-    EXPECT_EQ(SaveLocalAppData(Request()).Status, SaveOutcome::Result::NotAllowed);
+    EXPECT_EQ(SaveLocalAppData(Request()).Status, SaveResult::NotAllowed);
     EXPECT_EQ(ReadBytes(File("Clavorium.ini")), "previous");
 }
 
@@ -66,7 +66,7 @@ TEST_F(Save, AFailedSaveKeepsThePreviousFile)
 TEST_F(Save, AFileThatIsNoDataFileIsNeverWrittenOver)
 {
     WriteBytes(File("Clavorium.ini"), "previous");
-    EXPECT_EQ(SaveLocalAppData(Request()).Status, SaveOutcome::Result::CannotMerge);
+    EXPECT_EQ(SaveLocalAppData(Request()).Status, SaveResult::CannotMerge);
     EXPECT_EQ(ReadBytes(File("Clavorium.ini")), "previous");
 }
 

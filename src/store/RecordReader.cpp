@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "RecordFormat.h"
 
 #include "Cp1252.h"
 #include "Moments.h"
@@ -7,28 +8,19 @@
 #include "SealedFile.h"
 #include "SiteFields.h"
 
-#include <wx/filename.h>
-
 #include <algorithm>
-#include <optional>
 #include <array>
-#include <charconv>
-#include <cerrno>
-#include <cstring>
-#include <iterator>
-#include <set>
-#include <string_view>
+#include <climits>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string_view>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-constexpr std::string_view kEndMarkerBytes = "LAST_RECORD";
-constexpr std::string_view kEmptyDataBytes = "EmptyData";
-}  // namespace
 
 long ParseDecimal(const wxString& text)
 {
@@ -51,528 +43,43 @@ long ParseDecimal(const wxString& text)
     return negative ? -value : value;
 }
 
-Storability CheckStorable(const wxString& text)
+std::optional<std::size_t> FourDigitsAt(std::string_view text, std::size_t at)
 {
-    if (const auto bad = Cp1252::FirstUnencodable(text)) {
-        return {StorableProblem::Unencodable, *bad};
+    if (at > text.size() || text.size() - at < LengthPrefixWidth) {
+        return std::nullopt;
     }
-    if (text.length() > MaxRecordLength) {
-        return {StorableProblem::TooLong, wxUniChar()};
+    std::size_t value = 0;
+    for (std::size_t i = at; i < at + LengthPrefixWidth; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::size_t>(text[i] - '0');
     }
-    if (text.Contains(Markers::EndMarker)) {
-        return {StorableProblem::Reserved, wxUniChar()};
-    }
-    return {};
+    return value;
 }
 
-namespace {
-
-class PlaintextBuilder {
-public:
-    // Measuring, each record is checked and counted, then dropped: the size of
-    // the text without holding it.
-    explicit PlaintextBuilder(bool measuring = false) : Measuring(measuring) {}
-
-    // Encodes first and checks the bytes: one pass over the text instead of three.
-    void Record(const wxString& content, const char* what)
-    {
-        const std::size_t start = Bytes.size();
-        Bytes.append("0000");
-        if (Cp1252::Encode(content, Bytes)) {
-            throw DataFileError(std::string("a character cannot be stored in ") + what);
-        }
-        const std::size_t length = Bytes.size() - start - 4;
-        if (length > MaxRecordLength) {
-            throw DataFileError(std::string("a text is too long in ") + what);
-        }
-        if (std::string_view(Bytes.data(), Bytes.size()).substr(start + 4).find(kEndMarkerBytes) !=
-            std::string_view::npos) {
-            throw DataFileError(std::string("the reserved end marker appears in ") + what);
-        }
-        PutCount(start, length);
-        Settle();
-    }
-
-    void Number(long value)
-    {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        const auto length = static_cast<std::size_t>(end - digits);
-        Count(length);
-        Bytes.append(digits, length);
-        Settle();
-    }
-
-    void Count(std::size_t n)
-    {
-        Bytes.append("0000");
-        PutCount(Bytes.size() - 4, n);
-        Settle();
-    }
-
-    // Four zero-padded digits at the given place; n is at most 9999 here.
-    void PutCount(std::size_t at, std::size_t n)
-    {
-        for (std::size_t i = 4; i-- > 0; n /= 10) {
-            Bytes[at + i] = static_cast<char>('0' + n % 10);
-        }
-    }
-
-    // A record of the change section: UTF-8, so that every folded name fits.
-    void Utf8Record(const wxString& content)
-    {
-        const std::size_t start = Bytes.size();
-        Bytes.append("0000");
-        // Moments, devices and counts are ASCII: those need no converted copy
-        // (a NUL goes the converter's way, as before).
-        const wxStringCharType* chars = content.wx_str();
-        const std::size_t length = content.length();
-        if (std::all_of(chars, chars + length,
-                        [](wxStringCharType c) { return c > 0 && c < 0x80; })) {
-            if (length > MaxRecordLength) {
-                throw DataFileError("a text is too long in the change section");
-            }
-            for (std::size_t i = 0; i < length; ++i) {
-                Bytes.push_back(static_cast<char>(chars[i]));
-            }
-            PutCount(start, length);
-            Settle();
-            return;
-        }
-        const wxScopedCharBuffer utf8 = content.utf8_str();
-        if (utf8.length() > MaxRecordLength) {
-            throw DataFileError("a text is too long in the change section");
-        }
-        Bytes.append(utf8.data(), utf8.length());
-        PutCount(start, utf8.length());
-        Settle();
-    }
-
-    void Utf8Count(std::size_t n)
-    {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-        const auto length = static_cast<std::size_t>(end - digits);
-        Count(length);
-        Bytes.append(digits, length);
-        Settle();
-    }
-
-    void EndMarker()
-    {
-        Count(Markers::EndMarker.length());
-        Bytes += Markers::EndMarker.ToStdString().c_str();
-        Settle();
-    }
-
-    // Takes what another builder holds, and frees it.
-    void Append(PlaintextBuilder& other)
-    {
-        if (Measuring) {
-            Measured += other.Size();
-        } else {
-            Bytes.append(other.Bytes);
-        }
-        PlainBytes().swap(other.Bytes);
-        other.Measured = 0;
-    }
-
-    std::size_t Size() const { return Measured + Bytes.size(); }
-
-    const bool Measuring;
-    PlainBytes Bytes;
-
-private:
-    void Settle()
-    {
-        if (Measuring) {
-            Measured += Bytes.size();
-            Bytes.clear();
-        }
-    }
-
-    std::size_t Measured = 0;
-};
-
-void WriteSiteFields(PlaintextBuilder& b, const SiteRecord& site)
+RecordAt SplitRecord(std::string_view text, std::size_t at)
 {
-    // Written as the reader completes it, so a copy read back writes the same bytes.
-    b.Utf8Record(site.Id.empty() ? SiteFields::DerivedId(site.WebSite) : site.Id);
-    std::optional<ChangeStamp> latest;
-    for (const auto& stamp : site.Stamps) {
-        if (stamp.Moment.empty() && !latest) {
-            latest = SiteFields::LatestChange(site);
-        }
-        const ChangeStamp& written = stamp.Moment.empty() ? *latest : stamp;
-        b.Utf8Record(written.Moment);
-        b.Utf8Record(written.Device);
+    RecordAt record;
+    record.Next = at;
+    if (at > text.size() || text.size() - at < LengthPrefixWidth) {
+        record.Shape = RecordShape::CutShort;
+        return record;
     }
-    if (site.Earlier.size() > MaxEarlierValues) {
-        throw DataFileError("a site holds too many earlier versions");
+    const std::optional<std::size_t> length = FourDigitsAt(text, at);
+    if (!length) {
+        record.Shape = RecordShape::NotDigits;
+        return record;
     }
-    b.Utf8Count(site.Earlier.size());
-    for (const auto& earlier : site.Earlier) {
-        b.Utf8Count(static_cast<std::size_t>(earlier.Field) + (earlier.Apart ? SiteFieldCount : 0));
-        b.Record(earlier.Value, "an earlier version of a site");
-        b.Utf8Record(earlier.When.Moment);
-        b.Utf8Record(earlier.When.Device);
+    // Compared with what is left, so that no sum can wrap round.
+    if (*length > text.size() - at - LengthPrefixWidth) {
+        record.Shape = RecordShape::PastEnd;
+        return record;
     }
-}
-
-}  // namespace
-
-namespace {
-
-// The size of the record text, or a little more: one byte a character (UTF-8
-// texts of the change section are ASCII but for a few folded names), a prefix
-// a record, and room for the counts. Reserved at once, the text never grows:
-// growing would hold it twice for a moment.
-std::size_t RecordTextSizeOf(const DataFileSnapshot& s, const SiteStream& sites)
-{
-    std::size_t size = 1024 + sites.TextLength + sites.Count * (8 * 4 + 24 + 14 * 4 + 5 * 32);
-    for (const wxString* value :
-         {&s.Parameters.AppVersion, &s.Parameters.ApplicationPassword, &s.Parameters.AutoConnect,
-          &s.Parameters.PreferredLastUpdate, &s.Parameters.Changed}) {
-        size += 4 + value->length() * 4;
-    }
-    for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
-        size += 8 + s.LoginIds[i].length() +
-                (i < s.LoginIdMoments.size() ? s.LoginIdMoments[i].length() : 0);
-    }
-    for (const Deletion& d : s.SiteDeletions) {
-        size += 5 * 4 + 24 + d.Name.length() * 4 + d.Moment.length() + d.TimeStamp.length() +
-                d.Version.length();
-    }
-    for (const Deletion& d : s.LoginIdDeletions) {
-        size += 2 * 4 + d.Name.length() * 4 + d.Moment.length();
-    }
-    return size;
-}
-
-}  // namespace
-
-SiteStream StreamOf(const std::vector<SiteRecord>& sites)
-{
-    SiteStream stream;
-    stream.Count = sites.size();
-    for (const SiteRecord& site : sites) {
-        stream.TextLength += site.WebSite.length() + site.SiteUrl.length() + site.UserId.length() +
-                             site.UserPassword.length() + site.TimeStamp.length() +
-                             site.AdditionalData.length() + site.Version.length();
-    }
-    stream.ForEach = [&sites](const SiteStream::Each& each) {
-        for (const SiteRecord& site : sites) {
-            each(site);
-        }
-    };
-    return stream;
-}
-
-PlainBytes BuildRecordText(const DataFileSnapshot& s)
-{
-    return BuildRecordText(s, StreamOf(s.Sites));
-}
-
-namespace {
-
-void WriteRecordText(PlaintextBuilder& b, const DataFileSnapshot& s, const SiteStream& sites)
-{
-    if (s.LoginIds.size() > MaxLoginIds) {
-        throw DataFileError("too many login ids to store");
-    }
-    if (!b.Measuring) {
-        b.Bytes.reserve(RecordTextSizeOf(s, sites));
-    }
-    const auto& p = s.Parameters;
-    b.Record(Markers::CurrentFileVersion, "the parameters");
-    for (const wxString* value :
-         {&p.AppVersion, &p.ApplicationPassword, &p.SecondsToShutApplication,
-          &p.SecondsToErasePassword, &p.PrinterPaperId, &p.DisplayPasswordMessage, &p.FontSize,
-          &p.AutoConnect, &p.SecondsShutoffLag, &p.PreferredLastUpdate}) {
-        b.Record(*value, "the parameters");
-    }
-    b.Count(s.LoginIds.size());
-    for (const auto& id : s.LoginIds) {
-        b.Record(id, "a login id");
-    }
-    // The versions and the fields' moments come after the end marker:
-    // gathered on the way, so the sites are read once.
-    PlaintextBuilder versions(b.Measuring);
-    PlaintextBuilder fields(b.Measuring);
-    std::size_t count = 0;
-    sites.ForEach([&](const SiteRecord& site) {
-        for (const wxString* value : {&site.WebSite, &site.SiteUrl, &site.UserId,
-                                      &site.UserPassword, &site.TimeStamp, &site.AdditionalData}) {
-            b.Record(*value, "a site");
-        }
-        b.Number(site.AccessCount);
-        versions.Utf8Record(site.Version);
-        WriteSiteFields(fields, site);
-        ++count;
-    });
-    b.EndMarker();
-    // Every reader of earlier releases stops at the end marker: what follows
-    // is theirs to drop, not to choke on.
-    b.Utf8Record(Markers::ChangesTag);
-    b.Utf8Record(p.Changed);
-    b.Utf8Count(s.LoginIds.size());
-    for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
-        b.Utf8Record(i < s.LoginIdMoments.size() ? s.LoginIdMoments[i] : wxString());
-    }
-    b.Utf8Count(count);
-    b.Append(versions);
-    b.Utf8Count(s.SiteDeletions.size());
-    for (const auto& d : s.SiteDeletions) {
-        b.Utf8Record(d.Name);
-        b.Utf8Record(d.Moment);
-        b.Utf8Record(DecimalText(d.AccessCount));
-        b.Utf8Record(d.TimeStamp);
-        b.Utf8Record(d.Version);
-    }
-    b.Utf8Count(s.LoginIdDeletions.size());
-    for (const auto& d : s.LoginIdDeletions) {
-        b.Utf8Record(d.Name);
-        b.Utf8Record(d.Moment);
-    }
-    b.Utf8Record(Markers::ChangesEnd);
-    // The fields' own moments, each setting apart and the earlier versions:
-    // a release that reads only the section before stops at its end.
-    b.Utf8Record(Markers::FieldsTag);
-    std::size_t settings = 0;
-    for (const auto& column : SettingColumns) {
-        settings += !column.InHeader || p.Stamps.count(column.Name) > 0;
-    }
-    b.Utf8Count(settings);
-    for (const auto& column : SettingColumns) {
-        const auto stamp = p.Stamps.find(column.Name);
-        if (column.InHeader && stamp == p.Stamps.end()) {
-            continue;
-        }
-        b.Utf8Record(column.Name);
-        b.Record(column.InHeader ? wxString() : *p.Setting(column.Name), "the parameters");
-        b.Utf8Record(stamp == p.Stamps.end() ? wxString() : stamp->second.Moment);
-        b.Utf8Record(stamp == p.Stamps.end() ? wxString() : stamp->second.Device);
-    }
-    b.Utf8Count(count);
-    b.Append(fields);
-    b.Utf8Count(s.SiteDeletions.size());
-    for (const auto& d : s.SiteDeletions) {
-        b.Utf8Record(d.Id);
-        b.Utf8Record(d.Seen);
-        if (d.Content.size() > 1) {
-            throw DataFileError("a removed site is kept twice");
-        }
-        b.Utf8Count(d.Content.size());
-        for (const SiteRecord& site : d.Content) {
-            for (const wxString* value :
-                 {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword, &site.TimeStamp,
-                  &site.AdditionalData}) {
-                b.Record(*value, "a removed site");
-            }
-            b.Number(site.AccessCount);
-            b.Utf8Record(site.Version);
-            WriteSiteFields(b, site);
-        }
-    }
-    b.Utf8Count(s.LoginIdDeletions.size());
-    for (const auto& d : s.LoginIdDeletions) {
-        b.Utf8Record(d.Seen);
-    }
-    b.Utf8Record(Markers::FieldsEnd);
-}
-
-}  // namespace
-
-PlainBytes BuildRecordText(const DataFileSnapshot& s, const SiteStream& sites)
-{
-    PlaintextBuilder b;
-    WriteRecordText(b, s, sites);
-    return std::move(b.Bytes);
-}
-
-std::size_t RecordTextSize(const DataFileSnapshot& s)
-{
-    PlaintextBuilder b(true);
-    WriteRecordText(b, s, StreamOf(s.Sites));
-    return b.Size();
-}
-
-std::optional<std::string> WhyUnwritable(const DataFileSnapshot& snapshot, std::size_t size)
-{
-    try {
-        if (RecordTextSize(snapshot) > size) {
-            return std::string("it would be larger than a data file can be");
-        }
-    } catch (const DataFileError& e) {
-        return std::string(e.what());
-    }
-    return std::nullopt;
-}
-
-PlainBytes BuildPlaintext(const DataFileSnapshot& snapshot)
-{
-    return BuildPlaintext(snapshot, StreamOf(snapshot.Sites));
-}
-
-PlainBytes BuildPlaintext(const DataFileSnapshot& frame, const SiteStream& sites)
-{
-    PlainBytes text = BuildRecordText(frame, sites);
-    const std::size_t padding = 8 - text.size() % 8;
-    text.insert(0, padding, ' ');
-    return text;
-}
-
-PlainBytes EncipherDataFile(const DataFileSnapshot& snapshot, const BlowfishContext& context)
-{
-    return EncipherDataFile(snapshot, StreamOf(snapshot.Sites), context);
-}
-
-PlainBytes EncipherDataFile(const DataFileSnapshot& frame, const SiteStream& sites,
-                            const BlowfishContext& context)
-{
-    PlainBytes bytes = BuildPlaintext(frame, sites);
-    BlowfishEncipherBuffer(context, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-    return bytes;
-}
-
-namespace {
-
-std::string SystemError(const char* what)
-{
-    return std::string(what) + ": " + std::strerror(errno);
-}
-
-// Closes a descriptor and removes the temporary file unless it was committed.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string pattern) : Path(std::move(pattern))
-    {
-        Descriptor = mkstemp(Path.data());  // created 0600
-        if (Descriptor < 0) {
-            throw DataFileError(SystemError("cannot create a file in the data folder"));
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile()
-    {
-        if (Descriptor >= 0) {
-            close(Descriptor);
-        }
-        if (!Committed) {
-            unlink(Path.c_str());
-        }
-    }
-
-    void Write(std::string_view bytes)
-    {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const auto n = ::write(Descriptor, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                throw DataFileError(SystemError("cannot write the data file"));
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        if (fsync(Descriptor) != 0) {
-            throw DataFileError(SystemError("cannot write the data file"));
-        }
-        const int fd = Descriptor;
-        Descriptor = -1;
-        if (close(fd) != 0) {
-            throw DataFileError(SystemError("cannot write the data file"));
-        }
-    }
-
-    void RenameTo(const std::string& target)
-    {
-        if (std::rename(Path.c_str(), target.c_str()) != 0) {
-            throw DataFileError(SystemError("cannot replace the data file"));
-        }
-        Committed = true;
-    }
-
-private:
-    std::string Path;
-    int Descriptor = -1;
-    bool Committed = false;
-};
-
-// The file a chain of symbolic links leads to, so that a save replaces the
-// target and keeps the link. A path that is no link comes back as it is.
-std::string FollowLinks(std::string path)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return path;
-        }
-        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1,
-                           '\0');
-        const auto n = readlink(path.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
-            throw DataFileError(SystemError("cannot follow the link to the data file"));
-        }
-        target.resize(static_cast<std::size_t>(n));
-        if (target.empty()) {
-            throw DataFileError("cannot follow the link to the data file");
-        }
-        if (target.front() != '/') {
-            const auto slash = path.rfind('/');
-            target =
-                (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
-        }
-        path = std::move(target);
-    }
-    errno = ELOOP;
-    throw DataFileError(SystemError("cannot follow the link to the data file"));
-}
-
-}  // namespace
-
-std::string SaveTemporaryPattern(const std::string& fileName)
-{
-    return "." + fileName + ".tmp-XXXXXX";
-}
-
-void WriteFileAtomically(const wxString& path, std::string_view bytes)
-{
-    WriteFileAtomically(path, bytes, {});
-}
-
-bool WriteFileAtomically(const wxString& path, std::string_view bytes,
-                         const std::function<bool()>& mayReplace)
-{
-    const std::string targetPath =
-        FollowLinks(std::string(wxFileName(path).GetFullPath().fn_str().data()));
-    struct stat target {};
-    if (lstat(targetPath.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
-        // A folder, a FIFO or a device is no data file to replace.
-        throw DataFileError("the data file is not a regular file");
-    }
-    const auto slash = targetPath.rfind('/');
-    const std::string folderPath = slash == std::string::npos ? std::string(".")
-                                   : slash == 0               ? std::string("/")
-                                                              : targetPath.substr(0, slash);
-    const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
-    TemporaryFile temporary(folderPath + "/" + SaveTemporaryPattern(name));
-    temporary.Write(bytes);
-    // The last look comes after the slow part, the write and its sync, so
-    // that as little time as the file system allows passes before the rename.
-    if (mayReplace && !mayReplace()) {
-        return false;
-    }
-    temporary.RenameTo(targetPath);
-    // Make the rename itself durable.
-    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-    return true;
+    record.Shape = RecordShape::Whole;
+    record.Content = text.substr(at + LengthPrefixWidth, *length);
+    record.Next = at + LengthPrefixWidth + *length;
+    return record;
 }
 
 DataFileText DecipherDataFile(PlainBytes bytes, const BlowfishContext& context)
@@ -601,19 +108,6 @@ long FileVersionNumber(const wxString& version)
 }
 
 namespace {
-
-bool IsFourDigits(const wxString& text)
-{
-    if (text.length() != 4) {
-        return false;
-    }
-    for (const wxUniChar c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-    }
-    return true;
-}
 
 // "FV", digits, a dot, digits: the shape every writer has used.
 bool IsVersionText(const wxString& text)
@@ -668,22 +162,21 @@ public:
             End = true;  // used up; the end marker is missing
             return false;
         }
-        std::size_t length = 0;
-        for (std::size_t i = Position; i < Position + 4; ++i) {
-            const char c = i < Text.length() ? Text[i] : ' ';
-            if (c < '0' || c > '9') {
+        const RecordAt record = SplitRecord(Text, Position);
+        switch (record.Shape) {
+            case RecordShape::Whole:
+                break;
+            case RecordShape::CutShort:
+            case RecordShape::NotDigits:
                 Damage("a length prefix is not a number");
                 return false;
-            }
-            length = length * 10 + static_cast<std::size_t>(c - '0');
+            case RecordShape::PastEnd:
+                Damage("a record runs past the end of the file");
+                return false;
         }
-        if (Position + 4 + length > Text.length()) {
-            Damage("a record runs past the end of the file");
-            return false;
-        }
-        const std::string_view bytes = Text.substr(Position + 4, length);
-        Position += 4 + length;
-        if (bytes.find(kEndMarkerBytes) != std::string_view::npos) {
+        const std::string_view bytes = record.Content;
+        Position = record.Next;
+        if (bytes.find(EndMarkerBytes) != std::string_view::npos) {
             End = true;
             SawEndMarker = true;
             return false;
@@ -703,10 +196,12 @@ public:
         return Cp1252::Decode(field.data(), field.size());
     }
 
-    long ReadRawNumber(std::size_t width)
+    // Four digits without a record around them: an old header's numbers.
+    long ReadRawNumber()
     {
-        const wxString field = ReadRaw(width);
-        if (!Damaged && !IsFourDigits(field)) {
+        const std::size_t at = Position;
+        const wxString field = ReadRaw(LengthPrefixWidth);
+        if (!Damaged && !FourDigitsAt(Text, at)) {
             Damage("a header number is not a number");
         }
         return ParseDecimal(field);
@@ -737,8 +232,8 @@ void ParseOldestHeader(RecordReader& r, DataFileHeader& h)
 {
     r.Position = 4;
     h.AppVersion = r.ReadRaw(22);
-    h.SecondsToShutApplication = r.ReadRawNumber(4);
-    h.SecondsToErasePassword = r.ReadRawNumber(4);
+    h.SecondsToShutApplication = r.ReadRawNumber();
+    h.SecondsToErasePassword = r.ReadRawNumber();
     h.ApplicationPassword = r.ReadRecord();
 }
 
@@ -746,16 +241,16 @@ void ParseEarlyHeader(RecordReader& r, DataFileHeader& h, long v)
 {
     h.AppVersion = r.ReadRecord();
     h.ApplicationPassword = r.ReadRecord();
-    h.SecondsToShutApplication = r.ReadRawNumber(4);
-    h.SecondsToErasePassword = r.ReadRawNumber(4);
+    h.SecondsToShutApplication = r.ReadRawNumber();
+    h.SecondsToErasePassword = r.ReadRawNumber();
     if (v >= 103) {
-        h.PrinterPaperId = r.ReadRawNumber(4);
+        h.PrinterPaperId = r.ReadRawNumber();
     }
     if (v >= 104) {
         h.ShowErasedMessage = r.ReadRaw(11) == Markers::ShowMessage;
     }
     if (v >= 105) {
-        h.FontSize = r.ReadRawNumber(4);
+        h.FontSize = r.ReadRawNumber();
     }
     if (v >= 106) {
         h.AutoConnect = r.ReadRaw(3);
@@ -791,12 +286,12 @@ void ParseLaterHeader(RecordReader& r, DataFileHeader& h, long v)
     }
     if (v >= 109 && !r.End) {
         h.HasLoginIds = true;
-        const wxString count = r.ReadRaw(4);
-        if (!r.Damaged && !IsFourDigits(count)) {
+        const std::optional<std::size_t> n = FourDigitsAt(r.Text, r.Position);
+        r.ReadRaw(LengthPrefixWidth);
+        if (!r.Damaged && !n) {
             r.Damage("the login id count is not a number");
         }
-        const long n = ParseDecimal(count);
-        for (long i = 0; i < n && !r.End; ++i) {
+        for (std::size_t i = 0; n && i < *n && !r.End; ++i) {
             h.LoginIds.push_back(r.ReadRecord());
         }
     }
@@ -806,27 +301,17 @@ void ParseLaterHeader(RecordReader& r, DataFileHeader& h, long v)
 // length prefix is not four digits or it runs past the end.
 std::optional<std::string_view> NextRecord(std::string_view text, std::size_t& at)
 {
-    if (at + 4 > text.size()) {
+    const RecordAt record = SplitRecord(text, at);
+    if (record.Shape != RecordShape::Whole) {
         return std::nullopt;
     }
-    std::size_t length = 0;
-    for (std::size_t i = at; i < at + 4; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return std::nullopt;
-        }
-        length = length * 10 + static_cast<std::size_t>(text[i] - '0');
-    }
-    if (at + 4 + length > text.size()) {
-        return std::nullopt;
-    }
-    const std::string_view record = text.substr(at + 4, length);
-    at += 4 + length;
-    return record;
+    at = record.Next;
+    return record.Content;
 }
 
 bool HoldsEndMarker(std::string_view record)
 {
-    return record.find(kEndMarkerBytes) != std::string_view::npos;
+    return record.find(EndMarkerBytes) != std::string_view::npos;
 }
 
 // How many records come from a place up to the end marker, or to the end of
@@ -835,7 +320,7 @@ std::size_t RecordsAhead(std::string_view text, std::size_t at)
 {
     std::size_t count = 0;
     while (const std::optional<std::string_view> record = NextRecord(text, at)) {
-        if (*record == kEndMarkerBytes) {
+        if (*record == EndMarkerBytes) {
             break;
         }
         ++count;
@@ -895,7 +380,7 @@ bool ParseSitesInParts(RecordReader& r, std::vector<SiteRecord>& sites)
             }
             fields[i] = *field;
         }
-        if (fields[4] == kEmptyDataBytes) {
+        if (fields[4] == EmptyDataBytes) {
             return false;
         }
     }
@@ -1305,8 +790,7 @@ bool ParseHeader(RecordReader& reader, ParsedDataFile& result, long& v)
 {
     DataFileHeader& header = result.Header;
     const std::string_view bytes = reader.Text;
-    const wxString start = Cp1252::Decode(bytes.data(), std::min<std::size_t>(bytes.size(), 4));
-    if (IsFourDigits(start) && ParseDecimal(start) == 22) {
+    if (FourDigitsAt(bytes, 0) == std::optional<std::size_t>(22)) {
         ParseOldestHeader(reader, header);
     } else {
         header.LoadedFileVersion = reader.ReadRecord();
@@ -1473,7 +957,7 @@ std::optional<SiteOutline> OutlineDataFileText(std::string_view text)
             }
             fields[i] = *field;
         }
-        if (fields[3] == kEmptyDataBytes) {
+        if (fields[3] == EmptyDataBytes) {
             return std::nullopt;  // an old writer's time stamp in place of the data
         }
         found.push_back({*name, fields[5]});
