@@ -312,7 +312,7 @@ private:
     // (nobody may be there, and the red box counts), such a copy is Deferred.
     SessionProblem UnlockCopy(DataSession& copy, bool mayDerive);
     void TakeMerged(const DataFileSnapshot& merged, const MergeSummary& summary);
-    void ShowChangesNotice(const wxString& text);
+    void ShowChangesNotice(const wxString& text, const std::vector<wxString>& sites = {});
     void AdviseOnGit();  // GitNotice.cpp
     // Says once a run which computer's clock runs more than a day ahead.
     void TellWrongClocks(const std::vector<wxString>& devices);
@@ -558,7 +558,6 @@ private:
     std::vector<wxString> OtherPasswords;  // of files other computers sealed; wiped at the end
     std::set<wxString> SkippedCopies;
     std::set<wxString> ClocksToldWrong;
-    wxStaticText* ChangesNotice = nullptr;
 
     // Timers
     wxTimer EraseTimer;
@@ -582,6 +581,7 @@ private:
     std::unique_ptr<CodePanel> Code;
     std::unique_ptr<CountdownPanel> Countdowns;
     std::unique_ptr<SiteButtonPanel> SiteButtons;
+    std::unique_ptr<ChangesNoticePanel> Notice;  // what came in from other computers
     bool FontFitQueued = false;
 
     // Layout groups shown and hidden as a whole, besides the groups' own

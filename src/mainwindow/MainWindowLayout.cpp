@@ -178,6 +178,14 @@ void Clavorium::CreateControls()
     SiteButtons = std::make_unique<SiteButtonPanel>(this);
     TopSizer->Add(SiteButtons->Row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
+    // Made at the first notice, above everything else.
+    Notice = std::make_unique<ChangesNoticePanel>(this, TopSizer, [this](const wxString& site) {
+        // As the check-up opens a site it lists.
+        PauseShutdownCountdown();
+        ModifySiteFromCheckUp(site);
+        RestartShutdownCountdown();
+    });
+
     Steps->CopyPassword->Bind(wxEVT_RIGHT_UP, &Clavorium::OnShowPasswordRightClick, this);
     Steps->CopyPassword->Bind(wxEVT_KEY_DOWN, &Clavorium::OnShowPasswordKey, this);
 
@@ -206,6 +214,22 @@ void Clavorium::HideWhatACopyLacks()
     if (PortableCopy) {
         Commands->Mobile->Hide();
     }
+}
+
+void Clavorium::ShowChangesNotice(const wxString& text, const std::vector<wxString>& sites)
+{
+    if (text.empty() || Notice == nullptr) {
+        return;
+    }
+    Notice->Show(text, sites);
+    Layout();
+    Fit();
+    MoveToAnchor();
+}
+
+wxString Clavorium::GetChangesNotice() const
+{
+    return Notice != nullptr ? Notice->Text() : wxString();
 }
 
 void Clavorium::MoveToAnchor()

@@ -15,6 +15,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tokenzr.h>
+#include <wx/wrapsizer.h>
 
 #include <algorithm>
 #include <tuple>
@@ -233,4 +235,107 @@ SiteButtonPanel::SiteButtonPanel(wxWindow* frame)
                              static_cast<wxWindow*>(LoginIds)}) {
         Row->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
+}
+
+ChangesNoticePanel::ChangesNoticePanel(wxWindow* frame, wxSizer* top, OpenSite open)
+    : Frame(frame), Top(top), Open(std::move(open))
+{
+}
+
+void ChangesNoticePanel::Show(const wxString& text, const std::vector<wxString>& sites)
+{
+    if (text.empty()) {
+        return;
+    }
+    for (const wxString& site : sites) {
+        if (std::find(Sites.begin(), Sites.end(), site) == Sites.end()) {
+            Sites.push_back(site);
+        }
+    }
+    if (Group == nullptr) {
+        Group = new wxBoxSizer(wxVERTICAL);
+        Top->Insert(0, Group, 0, wxALL | wxEXPAND, 5);
+    }
+    Group->Clear(true);
+    Shown = text;
+    const int width = Frame->GetClientSize().x > 40 ? Frame->GetClientSize().x - 10 : 200;
+    for (const wxString& line : wxStringTokenize(text, "\n", wxTOKEN_RET_EMPTY_ALL)) {
+        AddLine(line, width);
+    }
+    Group->ShowItems(true);
+}
+
+wxString ChangesNoticePanel::Text() const
+{
+    return Group != nullptr && Group->AreAnyItemsShown() ? Shown : wxString();
+}
+
+void ChangesNoticePanel::AddLine(const wxString& line, int width)
+{
+    const wxColour blue("#004080");
+    const std::vector<wxString> linked = LinkedSites(line);
+    if (linked.empty()) {
+        auto* label = new wxStaticText(Frame, wxID_ANY, line);
+        label->SetForegroundColour(blue);
+        label->Wrap(width);
+        // Screen readers read the notice as the window's own text.
+        label->SetName(Shown);
+        Group->Add(label, 0, wxEXPAND);
+        return;
+    }
+    auto* row = new wxWrapSizer(wxHORIZONTAL);
+    const auto text = [&](const wxString& words) {
+        auto* label = new wxStaticText(Frame, wxID_ANY, words);
+        label->SetForegroundColour(blue);
+        label->SetName(Shown);
+        row->Add(label, 0, wxALIGN_CENTER_VERTICAL);
+    };
+    text(_("Changed on two computers at once:") + " ");
+    for (std::size_t i = 0; i < linked.size(); ++i) {
+        if (i > 0) {
+            text(", ");
+        }
+        auto* link = new wxHyperlinkCtrl(Frame, wxID_ANY, linked[i], wxEmptyString,
+                                         wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE);
+        link->SetToolTip(_("Open the site: its earlier versions hold the other value"));
+        // Opened here, never in the browser.
+        link->Bind(wxEVT_HYPERLINK, [this, site = linked[i]](wxHyperlinkEvent&) {
+            // After the handler: the notice may be rebuilt meanwhile.
+            Frame->CallAfter([this, site] { Open(site); });
+        });
+        row->Add(link, 0, wxALIGN_CENTER_VERTICAL);
+    }
+    Group->Add(row, 0, wxEXPAND);
+}
+
+std::vector<wxString> ChangesNoticePanel::LinkedSites(const wxString& line) const
+{
+    const wxString prefix = _("Changed on two computers at once:");
+    wxString rest;
+    if (Sites.empty() || !line.StartsWith(prefix, &rest)) {
+        return {};
+    }
+    // " A, B": each name is one of the sites, the longest that fits first,
+    // so a name with a comma of its own is still read whole.
+    std::vector<wxString> found;
+    while (!rest.empty()) {
+        const wxString separator = found.empty() ? " " : ", ";
+        if (!rest.StartsWith(separator, &rest)) {
+            return {};
+        }
+        const wxString* best = nullptr;
+        for (const wxString& site : Sites) {
+            const bool fits = rest.StartsWith(site) && (rest.length() == site.length() ||
+                                                        rest.Mid(site.length()).StartsWith(", "));
+            if (fits && (best == nullptr || site.length() > best->length())) {
+                best = &site;
+            }
+        }
+        if (best == nullptr) {
+            return {};
+        }
+        found.push_back(*best);
+        rest = rest.Mid(best->length());
+    }
+    return found;
 }

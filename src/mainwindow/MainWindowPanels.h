@@ -7,6 +7,10 @@
 // their events, which reach its event table as ever.
 
 #include <wx/font.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <vector>
 
 class wxBitmap;
 class wxBitmapButton;
@@ -79,7 +83,7 @@ public:
 };
 
 // The commands: the grid of occasional ones, "Full display" and "Quit" in
-// the "Actions" box, and the font size row. Each part is made where it
+// the "Actions" box, and the font size row. Each of the three is made where it
 // stands in the tab order.
 class CommandPanel {
 public:
@@ -116,4 +120,32 @@ public:
     wxButton* ModifyCopy = nullptr;
     wxButton* Remove = nullptr;
     wxButton* LoginIds = nullptr;
+};
+
+// What came in from other computers, above everything else: its lines as
+// text, and on the line of the sites changed on two computers at once, each
+// site a link that opens it.
+class ChangesNoticePanel {
+public:
+    using OpenSite = std::function<void(const wxString& site)>;
+    ChangesNoticePanel(wxWindow* frame, wxSizer* top, OpenSite open);
+
+    // sites: those the text names that can be opened, besides those shown
+    // before. An empty text changes nothing.
+    void Show(const wxString& text, const std::vector<wxString>& sites = {});
+    // Empty while nothing is shown.
+    wxString Text() const;
+
+private:
+    void AddLine(const wxString& line, int width);
+    // The sites of a line that names them as the merge does ("...: A, B"),
+    // in order; empty when it is not such a line.
+    std::vector<wxString> LinkedSites(const wxString& line) const;
+
+    wxWindow* Frame;
+    wxSizer* Top;
+    OpenSite Open;
+    wxSizer* Group = nullptr;  // in the top sizer from the first notice on
+    wxString Shown;
+    std::vector<wxString> Sites;
 };
