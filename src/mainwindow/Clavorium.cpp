@@ -204,15 +204,15 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
 
     SetTitle(wxString::Format("Clavorium %s", VersionText));
     MoveToAnchor();
-    PasteLabelText = PasteLoginIdLabel->GetLabel();
-    CopyButtonText = CopyPasswordButton->GetLabel();
+    PasteLabelText = Steps->PasteLoginId->GetLabel();
+    CopyButtonText = Steps->CopyPassword->GetLabel();
     CurrentVersion = VersionText.Left(5);
     CurrentVersionKey = CurrentVersion;
     CurrentVersionKey.Replace(".", "");
     Today = wxDateTime::Now().Format("%Y-%m-%d");
     DefaultTimeStamp = Markers::DefaultTimeStamp;
-    LoginIdField->SetSize(CopyPasswordButton->GetSize().x, LoginIdField->GetSize().y);
-    LoginIdField->SetMinSize(wxSize(CopyPasswordButton->GetSize().x, -1));
+    Steps->LoginId->SetSize(Steps->CopyPassword->GetSize().x, Steps->LoginId->GetSize().y);
+    Steps->LoginId->SetMinSize(wxSize(Steps->CopyPassword->GetSize().x, -1));
 
     if (wxFileExists(LegacyDatabasePath)) {
         wxRemoveFile(LegacyDatabasePath);
@@ -245,7 +245,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
                             glance ? &glance->Header : nullptr)) {
             return;
         }
-        AutoConnectCheck->SetValue(AutoConnect == Markers::AutoConnectOn);
+        Steps->AutoConnectCheck->SetValue(AutoConnect == Markers::AutoConnectOn);
         ApplyAutoConnectLabels();
         Layout();
         Fit();

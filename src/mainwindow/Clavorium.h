@@ -8,6 +8,7 @@
 #include "EventGate.h"
 #include "FolderChooser.h"
 #include "FolderLayout.h"
+#include "MainWindowPanels.h"
 #include "ReferenceLoader.h"
 #include "OneTimeCode.h"
 #include "PrintDialogs.h"
@@ -38,20 +39,13 @@ class AppPassword;
 struct ImportPlan;
 struct ImportRow;
 struct ImportSource;
-class wxBitmapButton;
 class wxButton;
-class wxCheckBox;
-class wxGridBagSizer;
 class wxHtmlHelpController;
-class wxHyperlinkCtrl;
 class wxHyperlinkEvent;
 class wxDataViewEvent;
 class wxKeyEvent;
-class wxListBox;
 class wxMessageDialog;
-class wxPanel;
 class wxSizer;
-class wxStaticBox;
 class wxStaticText;
 class wxTextCtrl;
 class NewVersion;
@@ -318,7 +312,7 @@ private:
     // (nobody may be there, and the red box counts), such a copy is Deferred.
     SessionProblem UnlockCopy(DataSession& copy, bool mayDerive);
     void TakeMerged(const DataFileSnapshot& merged, const MergeSummary& summary);
-    void ShowChangesNotice(const wxString& text);
+    void ShowChangesNotice(const wxString& text, const std::vector<wxString>& sites = {});
     void AdviseOnGit();  // GitNotice.cpp
     // Says once a run which computer's clock runs more than a day ahead.
     void TellWrongClocks(const std::vector<wxString>& devices);
@@ -564,7 +558,6 @@ private:
     std::vector<wxString> OtherPasswords;  // of files other computers sealed; wiped at the end
     std::set<wxString> SkippedCopies;
     std::set<wxString> ClocksToldWrong;
-    wxStaticText* ChangesNotice = nullptr;
 
     // Timers
     wxTimer EraseTimer;
@@ -578,57 +571,22 @@ private:
     NewVersion* UpdateDialog = nullptr;
     wxMessageDialog* UpdateQuestion = nullptr;  // while the question is on screen
 
-    // Controls
+    // Controls: the site list and its find row, and the groups that own the rest
     wxButton* LettersButton = nullptr;
-    wxStaticText* LocalLabel = nullptr;
     SiteListView* SiteList = nullptr;
     wxTextCtrl* FindField = nullptr;
-    wxTextCtrl* LocalInfoField = nullptr;
-    wxStaticText* ReferenceLabel = nullptr;
-    wxListBox* ReferenceList = nullptr;
-    wxTextCtrl* ReferenceInfoField = nullptr;
-    wxButton* HelpButton = nullptr;
-    wxButton* SettingsButton = nullptr;
-    wxButton* PrintButton = nullptr;
-    wxButton* SyncButton = nullptr;
-    wxButton* MobileButton = nullptr;
-    wxButton* CheckPasswordsButton = nullptr;
-    wxButton* ImportButton = nullptr;
+    std::unique_ptr<SyncPanel> SyncFields;
+    std::unique_ptr<CommandPanel> Commands;
+    std::unique_ptr<StepsPanel> Steps;
+    std::unique_ptr<CodePanel> Code;
+    std::unique_ptr<CountdownPanel> Countdowns;
+    std::unique_ptr<SiteButtonPanel> SiteButtons;
+    std::unique_ptr<ChangesNoticePanel> Notice;  // what came in from other computers
     bool FontFitQueued = false;
-    wxStaticText* LoginIdLabel = nullptr;
-    wxTextCtrl* LoginIdField = nullptr;
-    wxCheckBox* AutoConnectCheck = nullptr;
-    wxStaticBox* ActionsBox = nullptr;
-    wxPanel* ActionsPanel = nullptr;
-    wxHyperlinkCtrl* ConnectLink = nullptr;
-    wxStaticText* PasteLoginIdLabel = nullptr;
-    wxButton* CopyPasswordButton = nullptr;
-    wxButton* RemovedSitesButton = nullptr;
-    wxButton* TypeButton = nullptr;
-    wxButton* CopyCodeButton = nullptr;
-    wxTextCtrl* CodeSecondsField = nullptr;
-    wxSizer* CodeRow = nullptr;
-    wxTextCtrl* EraseCountField = nullptr;
-    wxCheckBox* KeepOpenCheck = nullptr;
-    wxTextCtrl* ShutdownCountField = nullptr;
-    wxButton* FullDisplayButton = nullptr;
-    wxButton* QuitButton = nullptr;
-    wxBitmapButton* FontSmallerButton = nullptr;
-    wxStaticText* FontSizeLabel = nullptr;
-    wxBitmapButton* FontLargerButton = nullptr;
-    wxButton* AddButton = nullptr;
-    wxButton* ModifyButton = nullptr;
-    wxButton* ModifyCopyButton = nullptr;
-    wxButton* RemoveButton = nullptr;
-    wxButton* LoginIdsButton = nullptr;
 
-    // Layout groups shown and hidden as a whole
+    // Layout groups shown and hidden as a whole, besides the groups' own
     wxSizer* TopSizer = nullptr;
-    wxSizer* CommandGrid = nullptr;
-    wxSizer* LoginIdGroup = nullptr;
-    wxSizer* ActionsGroup = nullptr;
-    wxSizer* FontSizeRow = nullptr;
-    wxSizer* SiteButtonRow = nullptr;
+    wxSizer* ActionsGroup = nullptr;  // the "Actions" box
 
     // A long sealed file, opened in two steps, and a long classic one, read
     // behind the prompt (declared last: the threads end before the session

@@ -31,7 +31,7 @@ bool Clavorium::EmptyClipboardIfOurs()
 
 void Clavorium::ShowShutdownCountdown()
 {
-    ShutdownCountField->ChangeValue(DecimalText(ShutdownCountdown));
+    Countdowns->ShutdownField->ChangeValue(DecimalText(ShutdownCountdown));
 }
 
 void Clavorium::RestartShutdownCountdown()
@@ -44,7 +44,7 @@ void Clavorium::RestartShutdownCountdown()
 void Clavorium::PauseShutdownCountdown()
 {
     ShutdownTimer.Stop();
-    ShutdownCountField->Clear();
+    Countdowns->ShutdownField->Clear();
 }
 
 void Clavorium::ResumeShutdownCountdown()
@@ -61,10 +61,10 @@ void Clavorium::CancelPendingCopy()
 {
     EraseTimer.Stop();
     EraseCountdown = 0;  // "Keep open" must not revive a cancelled copy
-    EraseCountField->Clear();
+    Countdowns->EraseField->Clear();
     EmptyClipboardIfOurs();
     WipeString(CurrentPassword);
-    SettingsButton->Enable();
+    Commands->Settings->Enable();
 }
 
 void Clavorium::ReportUpdateFailure()
@@ -74,9 +74,9 @@ void Clavorium::ReportUpdateFailure()
 
 void Clavorium::OnCopyPasswordClick(wxCommandEvent&)
 {
-    LoginIdField->SetBackgroundColour(wxColour("#C0C0C0"));
-    LoginIdField->SetForegroundColour(wxColour("#000000"));
-    LoginIdField->SetFocus();
+    Steps->LoginId->SetBackgroundColour(wxColour("#C0C0C0"));
+    Steps->LoginId->SetForegroundColour(wxColour("#000000"));
+    Steps->LoginId->SetFocus();
     Update();
 
     try {
@@ -86,23 +86,23 @@ void Clavorium::OnCopyPasswordClick(wxCommandEvent&)
         ReportUpdateFailure();
         return;
     }
-    CopyPasswordButton->SetFocus();
+    Steps->CopyPassword->SetFocus();
     HandOverSecret(CurrentPassword);
 }
 
 void Clavorium::HandOverSecret(const wxString& secret)
 {
-    SettingsButton->Disable();
+    Commands->Settings->Disable();
     if (!PutClipboardText(secret, true)) {
         // Nothing to erase: no green box, and the settings stay open to change.
-        SettingsButton->Enable();
+        Commands->Settings->Enable();
         RestartShutdownCountdown();
         return;
     }
     EraseCountdown = static_cast<int>(SecondsToErasePassword);
-    EraseCountField->ChangeValue(DecimalText(EraseCountdown));
+    Countdowns->EraseField->ChangeValue(DecimalText(EraseCountdown));
     Fit();
-    if (!KeepOpenCheck->GetValue()) {
+    if (!Countdowns->KeepOpen->GetValue()) {
         EraseTimer.Start(1000);
     }
     Update();
@@ -116,7 +116,7 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
 {
     if (EraseCountdown > 0) {
         --EraseCountdown;
-        EraseCountField->ChangeValue(DecimalText(EraseCountdown));
+        Countdowns->EraseField->ChangeValue(DecimalText(EraseCountdown));
         Update();
     }
     // A delay of 0 or less read from a file must not keep the password forever.
@@ -129,13 +129,13 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
     }
     EraseTimer.Stop();
     WipeString(CurrentPassword);
-    EraseCountField->Clear();
+    Countdowns->EraseField->Clear();
     SiteList->SetSelection(wxNOT_FOUND);
-    ModifyButton->Disable();
-    ModifyCopyButton->Disable();
-    RemoveButton->Disable();
-    ConnectLink->Disable();
-    SettingsButton->Enable();
+    SiteButtons->Modify->Disable();
+    SiteButtons->ModifyCopy->Disable();
+    SiteButtons->Remove->Disable();
+    Steps->ConnectLink->Disable();
+    Commands->Settings->Enable();
     if (ShowErasedMessage) {
         ShutdownTimer.Stop();
         ShowErasedNotice();
@@ -145,7 +145,7 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
 
 void Clavorium::OnKeepOpenClick(wxCommandEvent&)
 {
-    if (KeepOpenCheck->GetValue()) {
+    if (Countdowns->KeepOpen->GetValue()) {
         ShutdownTimer.Stop();
         EraseTimer.Stop();
         return;

@@ -42,13 +42,15 @@ void Clavorium::ChangeFontSize(long change)
 
 void Clavorium::WidenForFont()
 {
-    const std::pair<wxTextCtrl*, const char*> fields[] = {
-        {EraseCountField, "0000"}, {ShutdownCountField, "0000"}, {CodeSecondsField, "000"}};
+    const std::pair<wxTextCtrl*, const char*> fields[] = {{Countdowns->EraseField, "0000"},
+                                                          {Countdowns->ShutdownField, "0000"},
+                                                          {Code->Seconds, "000"}};
     for (const auto& [field, widest] : fields) {
         const int width = field->GetSizeFromTextSize(field->GetTextExtent(widest).x).x;
         field->SetMinSize(wxSize(std::max(width, 40), -1));
     }
-    for (wxButton* button : {HelpButton, SettingsButton, PrintButton, SyncButton, ImportButton}) {
+    for (wxButton* button :
+         {Commands->Help, Commands->Settings, Commands->Print, Commands->Sync, Commands->Import}) {
         button->SetMinSize(wxDefaultSize);
         button->InvalidateBestSize();
         button->SetMinSize(wxSize(std::max(150, button->GetBestSize().x), -1));
@@ -86,7 +88,7 @@ void Clavorium::OnFullDisplayClick(wxCommandEvent&)
     ShutdownCountdown = static_cast<int>(SecondsToShutApplication);
     ShowShutdownCountdown();
     SetFullDisplay(true);
-    AutoConnectCheck->Show();
+    Steps->AutoConnectCheck->Show();
     MoveToAnchor();
 }
 

@@ -2,6 +2,7 @@
 // move or reshape it.
 #include "Clavorium.h"
 
+#include "MainWindowPanels.h"
 #include "SiteListView.h"
 #include "UiHelpers.h"
 
@@ -69,30 +70,6 @@ wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_BUTTON(ID_MOBILE, Clavorium::OnCreateMobileVersion)
 wxEND_EVENT_TABLE()
 
-namespace {
-wxFont Tahoma(int points, wxFontWeight weight = wxFONTWEIGHT_NORMAL)
-{
-    return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight, false, "Tahoma");
-}
-
-// 24 x 24 at least; larger where the theme's padding would hide the picture.
-wxBitmapButton* PictureButton(wxWindow* parent, int id, const wxBitmap& picture)
-{
-    auto* button =
-        new wxBitmapButton(parent, id, picture, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
-    const wxSize best = button->GetBestSize();
-    button->SetMinSize(wxSize(std::max(24, best.x), std::max(24, best.y)));
-    return button;
-}
-
-wxTextCtrl* ReadOnlyField(wxWindow* parent, int id, int width, long extraStyle = wxTE_READONLY)
-{
-    return new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1),
-                          wxTE_CENTRE | extraStyle);
-}
-
-}  // namespace
-
 wxBitmap Clavorium::GetBitmapResource(const wxString& name)
 {
     if (name == "minus.xpm") {
@@ -121,18 +98,8 @@ void Clavorium::CreateControls()
     LettersButton->SetToolTip(_("Go to the sites starting with a letter"));
     LettersButton->Hide();
 
-    LocalLabel = new wxStaticText(this, wxID_STATIC, _("Local"));
-    LocalLabel->Hide();
-    mainGrid->Add(LocalLabel, wxGBPosition(1, 0), wxDefaultSpan, wxALIGN_CENTER_HORIZONTAL | wxALL,
-                  5);
-
-    ReferenceLabel = new wxStaticText(this, wxID_STATIC, _("Reference"));
-    ReferenceLabel->Hide();
-    mainGrid->Add(ReferenceLabel, wxGBPosition(1, 1), wxDefaultSpan,
-                  wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-
     SiteList = new SiteListView(this, ID_SITE_LIST, wxSize(-1, 350));
-    SiteList->SetFont(Tahoma(10));
+    SiteList->SetFont(TahomaFont(10));
     SetAccessibleName(SiteList, _("Sites"));
     // The window fits itself to a selected site's steps a moment later: the
     // selected line must stay in view.
@@ -164,196 +131,63 @@ void Clavorium::CreateControls()
                                  {wxACCEL_NORMAL, WXK_F1, ID_HELP}};
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 
-    ReferenceList = new wxListBox(this, ID_REFERENCE_LIST, wxDefaultPosition, wxSize(-1, 350), 0,
-                                  nullptr, wxLB_SINGLE);
-    ReferenceList->Hide();
-    mainGrid->Add(ReferenceList, wxGBPosition(2, 1), wxGBSpan(4, 1), wxEXPAND | wxALL, 5);
-
-    // The synchronisation's two folders, each under its caption; shown and
-    // hidden with their group.
-    LocalInfoField = ReadOnlyField(this, ID_LOCAL_INFO, -1);
-    ReferenceInfoField = ReadOnlyField(this, ID_REFERENCE_INFO, -1);
-    int column = 0;
-    for (const auto& [field, caption] :
-         {std::make_pair(LocalInfoField, _("Local data folder")),
-          std::make_pair(ReferenceInfoField, _("Reference data folder"))}) {
-        auto* group = new wxBoxSizer(wxVERTICAL);
-        group->Add(new wxStaticText(this, wxID_STATIC, caption), 0, wxALIGN_CENTER_HORIZONTAL);
-        group->Add(field, 0, wxEXPAND | wxTOP, 2);
-        group->ShowItems(false);
-        mainGrid->Add(group, wxGBPosition(6, column++), wxDefaultSpan, wxALIGN_CENTER, 0);
-    }
-
-    auto* commandGrid = new wxGridBagSizer(0, 0);
-    commandGrid->SetEmptyCellSize(wxSize(10, 20));
-    CommandGrid = commandGrid;
-    mainGrid->Add(commandGrid, wxGBPosition(0, 2), wxGBSpan(3, 1),
+    // The groups are made in the order of the tab walk.
+    SyncFields = std::make_unique<SyncPanel>(this);
+    mainGrid->Add(SyncFields->LocalLabel, wxGBPosition(1, 0), wxDefaultSpan,
                   wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    HelpButton = new wxButton(this, ID_HELP, _("&Help"), wxDefaultPosition, wxSize(150, -1));
-    HelpButton->SetFont(Tahoma(10));
-    commandGrid->Add(HelpButton, wxGBPosition(0, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    SettingsButton =
-        new wxButton(this, ID_SETTINGS, _("&Settings"), wxDefaultPosition, wxSize(150, -1));
-    SettingsButton->SetFont(Tahoma(10));
-    commandGrid->Add(SettingsButton, wxGBPosition(0, 1), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    PrintButton = new wxButton(this, ID_PRINT, _("&Print"), wxDefaultPosition, wxSize(150, -1));
-    commandGrid->Add(PrintButton, wxGBPosition(1, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    SyncButton = new wxButton(this, ID_SYNC, _("S&ync"), wxDefaultPosition, wxSize(150, -1));
-    commandGrid->Add(SyncButton, wxGBPosition(1, 1), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    MobileButton = new wxButton(this, ID_MOBILE, _("Create a &mobile version"));
-    commandGrid->Add(MobileButton, wxGBPosition(2, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    // Beside an occasional command, so the window grows by no row.
-    CheckPasswordsButton = new wxButton(this, ID_CHECK_PASSWORDS, _("Check pass&words"));
-    commandGrid->Add(CheckPasswordsButton, wxGBPosition(2, 1), wxDefaultSpan,
-                     wxALIGN_CENTER | wxALL, 5);
-    ImportButton =
-        new wxButton(this, ID_IMPORT, _("&Import..."), wxDefaultPosition, wxSize(150, -1));
-    SetAccessibleName(ImportButton, _("Import from another password manager"));
-    commandGrid->Add(ImportButton, wxGBPosition(3, 0), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    RemovedSitesButton = new wxButton(this, ID_SHOW_REMOVED_SITES, _("Remo&ved sites..."));
-    // As wide as its column, wider when its label needs it (in French).
-    SetAccessibleName(RemovedSitesButton, _("Removed sites, to restore one"));
-    commandGrid->Add(RemovedSitesButton, wxGBPosition(3, 1), wxDefaultSpan, wxEXPAND | wxALL, 5);
+    mainGrid->Add(SyncFields->ReferenceLabel, wxGBPosition(1, 1), wxDefaultSpan,
+                  wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    mainGrid->Add(SyncFields->ReferenceList, wxGBPosition(2, 1), wxGBSpan(4, 1), wxEXPAND | wxALL,
+                  5);
+    mainGrid->Add(SyncFields->LocalInfoGroup, wxGBPosition(6, 0), wxDefaultSpan, wxALIGN_CENTER, 0);
+    mainGrid->Add(SyncFields->ReferenceInfoGroup, wxGBPosition(6, 1), wxDefaultSpan, wxALIGN_CENTER,
+                  0);
 
-    LoginIdGroup = new wxBoxSizer(wxVERTICAL);
-    mainGrid->Add(LoginIdGroup, wxGBPosition(3, 2), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    auto* loginIdRow = new wxBoxSizer(wxHORIZONTAL);
-    LoginIdGroup->Add(loginIdRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    LoginIdLabel = new wxStaticText(this, wxID_STATIC, _("Lo&gin Id"), wxDefaultPosition,
-                                    wxDefaultSize, wxALIGN_CENTRE);
-    loginIdRow->Add(LoginIdLabel, 0, wxALL, 5);
-    LoginIdField = ReadOnlyField(this, ID_LOGIN_ID_FIELD, 250);
-    LoginIdField->SetFont(Tahoma(10, wxFONTWEIGHT_BOLD));
-    LoginIdField->SetForegroundColour(*wxWHITE);
-    LoginIdField->SetBackgroundColour(wxColour(192, 192, 255));
-    NameAfterLabel(LoginIdField, LoginIdLabel);
-    loginIdRow->Add(LoginIdField, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    AutoConnectCheck = new wxCheckBox(this, ID_AUTO_CONNECT, _("Co&nnect upon selection of site"));
-    GrowWithItsLabel(AutoConnectCheck);
-    LoginIdGroup->Add(AutoConnectCheck, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    Commands = std::make_unique<CommandPanel>(this);
+    mainGrid->Add(Commands->Grid, wxGBPosition(0, 2), wxGBSpan(3, 1),
+                  wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    ActionsBox = new wxStaticBox(this, wxID_ANY, _("Actions"));
-    auto* actions = new wxStaticBoxSizer(ActionsBox, wxVERTICAL);
+    Steps = std::make_unique<StepsPanel>(this);
+    mainGrid->Add(Steps->LoginIdGroup, wxGBPosition(3, 2), wxDefaultSpan, wxALIGN_CENTER | wxALL,
+                  5);
+    auto* actions = new wxStaticBoxSizer(Steps->Box, wxVERTICAL);
     ActionsGroup = actions;
     mainGrid->Add(actions, wxGBPosition(4, 2), wxDefaultSpan, wxALIGN_CENTER, 0);
+    actions->Add(Steps->Panel, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    ActionsPanel = new wxPanel(ActionsBox, ID_ACTIONS_PANEL, wxDefaultPosition, wxDefaultSize,
-                               wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
-    ActionsPanel->SetBackgroundColour(wxColour(254, 222, 245));
-    actions->Add(ActionsPanel, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* steps = new wxBoxSizer(wxVERTICAL);
-    ActionsPanel->SetSizer(steps);
-    ConnectLink =
-        new wxHyperlinkCtrl(ActionsPanel, ID_CONNECT_LINK, _("1. Connect to website"),
-                            wxEmptyString, wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE);
-    ConnectLink->SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    steps->Add(ConnectLink, 0, wxLEFT | wxTOP | wxBOTTOM, 5);
-    PasteLoginIdLabel =
-        new wxStaticText(ActionsPanel, wxID_STATIC, _("2. Paste Login Id in website form"));
-    steps->Add(PasteLoginIdLabel, 0, wxLEFT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
-    CopyPasswordButton =
-        new wxButton(ActionsPanel, ID_COPY_PASSWORD, _("3. &Click here then Paste password"),
-                     wxDefaultPosition, wxDefaultSize, wxBU_LEFT);
-    CopyPasswordButton->SetFont(Tahoma(10));
-    CopyPasswordButton->SetForegroundColour(*wxBLACK);
-    CopyPasswordButton->SetBackgroundColour(wxColour(202, 255, 149));
-    // "Type" beside it: the same hand-over without the clipboard.
-    auto* passwordRow = new wxBoxSizer(wxHORIZONTAL);
-    steps->Add(passwordRow, 0, wxBOTTOM | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
-    passwordRow->Add(CopyPasswordButton, 0,
-                     wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
-    TypeButton = new wxButton(ActionsPanel, ID_TYPE, _("Typ&e"));
-    TypeButton->SetFont(Tahoma(10));
-    TypeButton->SetToolTip(
-        _("Type the login id and the password into the window you came from (Ctrl+T)"));
-    SetAccessibleName(TypeButton, _("Type the login id and the password"));
-    passwordRow->Add(TypeButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     // Only for a site with a one-time code: without one the window stays as it was.
-    CodeRow = new wxBoxSizer(wxHORIZONTAL);
-    steps->Add(CodeRow, 0, wxBOTTOM, 5);
-    CopyCodeButton = new wxButton(ActionsPanel, ID_COPY_CODE, _("4. Copy one-&time code"),
-                                  wxDefaultPosition, wxDefaultSize, wxBU_LEFT);
-    CopyCodeButton->SetFont(Tahoma(10));
-    CopyCodeButton->SetForegroundColour(*wxBLACK);
-    CopyCodeButton->SetBackgroundColour(wxColour(202, 255, 149));
-    CodeRow->Add(CopyCodeButton, 0, wxALIGN_CENTER_VERTICAL);
-    CodeSecondsField = ReadOnlyField(ActionsPanel, ID_CODE_SECONDS, 40);
-    CodeSecondsField->SetFont(Tahoma(10));
-    SetAccessibleName(CodeSecondsField, _("Seconds the one-time code has left"));
-    CodeSecondsField->SetToolTip(_("Seconds the one-time code has left"));
-    CodeRow->Add(CodeSecondsField, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
-    steps->Show(CodeRow, false, true);
+    Code = std::make_unique<CodePanel>(Steps->Panel);
+    wxSizer* steps = Steps->Panel->GetSizer();
+    steps->Add(Code->Row, 0, wxBOTTOM, 5);
+    steps->Show(Code->Row, false, true);
 
+    Countdowns = std::make_unique<CountdownPanel>(Steps->Box);
     auto* countColumn = new wxBoxSizer(wxVERTICAL);
     actions->Add(countColumn, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* countRow = new wxBoxSizer(wxHORIZONTAL);
-    countColumn->Add(countRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    EraseCountField = ReadOnlyField(ActionsBox, ID_ERASE_COUNT, 60);
-    EraseCountField->SetFont(Tahoma(10));
-    EraseCountField->SetForegroundColour(*wxBLACK);
-    EraseCountField->SetBackgroundColour(wxColour(202, 255, 149));
-    SetAccessibleName(EraseCountField, _("Seconds before the password is erased"));
-    countRow->Add(EraseCountField, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT | wxRIGHT, 5);
-    KeepOpenCheck = new wxCheckBox(ActionsBox, ID_KEEP_OPEN, _("&Keep open"));
-    KeepOpenCheck->SetFont(Tahoma(8, wxFONTWEIGHT_BOLD));
-    GrowWithItsLabel(KeepOpenCheck);
-    countRow->Add(KeepOpenCheck, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT, 2);
-    ShutdownCountField = ReadOnlyField(ActionsBox, ID_SHUTDOWN_COUNT, 60, 0);
-    ShutdownCountField->SetFont(Tahoma(10));
-    ShutdownCountField->SetForegroundColour(*wxBLACK);
-    ShutdownCountField->SetBackgroundColour(wxColour(255, 0, 0));
-    SetAccessibleName(ShutdownCountField, _("Seconds before Clavorium closes"));
-    countRow->Add(ShutdownCountField, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT | wxRIGHT, 5);
+    countColumn->Add(Countdowns->Row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    auto* closeRow = new wxBoxSizer(wxHORIZONTAL);
-    actions->Add(closeRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    FullDisplayButton = new wxButton(ActionsBox, ID_FULL_DISPLAY, _("&Full display"));
-    FullDisplayButton->SetFont(Tahoma(10));
-    FullDisplayButton->Hide();
-    closeRow->Add(FullDisplayButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    QuitButton = new wxButton(ActionsBox, ID_QUIT, _("&Quit"));
-    QuitButton->SetFont(Tahoma(10));
-    closeRow->Add(QuitButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    Commands->CreateCloseRow(Steps->Box);
+    actions->Add(Commands->CloseRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    FontSizeRow = new wxBoxSizer(wxHORIZONTAL);
-    mainGrid->Add(FontSizeRow, wxGBPosition(6, 2), wxDefaultSpan, wxALIGN_CENTER, 0);
-    FontSmallerButton = PictureButton(this, ID_FONT_SMALLER, GetBitmapResource("minus.xpm"));
-    SetAccessibleName(FontSmallerButton, _("Smaller font"));
-    FontSmallerButton->SetToolTip(_("Smaller font"));
-    FontSizeRow->Add(FontSmallerButton, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT,
-                     2);
-    FontSizeLabel = new wxStaticText(this, wxID_STATIC, _("Font size"));
-    FontSizeRow->Add(FontSizeLabel, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxLEFT | wxRIGHT, 2);
-    FontLargerButton = PictureButton(this, ID_FONT_LARGER, GetBitmapResource("plus.xpm"));
-    SetAccessibleName(FontLargerButton, _("Larger font"));
-    FontLargerButton->SetToolTip(_("Larger font"));
-    FontSizeRow->Add(FontLargerButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
+    Commands->CreateFontRow(this, GetBitmapResource("minus.xpm"), GetBitmapResource("plus.xpm"));
+    mainGrid->Add(Commands->FontRow, wxGBPosition(6, 2), wxDefaultSpan, wxALIGN_CENTER, 0);
 
     mainGrid->AddGrowableRow(1, 0);
     mainGrid->AddGrowableCol(1, 0);
 
-    SiteButtonRow = new wxBoxSizer(wxHORIZONTAL);
-    TopSizer->Add(SiteButtonRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    AddButton = new wxButton(this, ID_ADD, _("&Add"));
-    AddButton->SetFont(Tahoma(10));
-    ModifyButton = new wxButton(this, ID_MODIFY, _("M&odify"));
-    ModifyButton->SetFont(Tahoma(10));
-    ModifyButton->Disable();
-    ModifyCopyButton = new wxButton(this, ID_MODIFY_COPY, _("Mo&dify a copy"));
-    ModifyCopyButton->Disable();
-    RemoveButton = new wxButton(this, ID_REMOVE, _("&Remove"));
-    RemoveButton->SetFont(Tahoma(10));
-    RemoveButton->Disable();
-    LoginIdsButton = new wxButton(this, ID_LOGIN_IDS, _("&Login ids"));
-    for (wxWindow* button :
-         {static_cast<wxWindow*>(AddButton), static_cast<wxWindow*>(ModifyButton),
-          static_cast<wxWindow*>(ModifyCopyButton), static_cast<wxWindow*>(RemoveButton),
-          static_cast<wxWindow*>(LoginIdsButton)}) {
-        SiteButtonRow->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    }
+    SiteButtons = std::make_unique<SiteButtonPanel>(this);
+    TopSizer->Add(SiteButtons->Row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    CopyPasswordButton->Bind(wxEVT_RIGHT_UP, &Clavorium::OnShowPasswordRightClick, this);
-    CopyPasswordButton->Bind(wxEVT_KEY_DOWN, &Clavorium::OnShowPasswordKey, this);
+    // Made at the first notice, above everything else.
+    Notice = std::make_unique<ChangesNoticePanel>(this, TopSizer, [this](const wxString& site) {
+        // As the check-up opens a site it lists.
+        PauseShutdownCountdown();
+        ModifySiteFromCheckUp(site);
+        RestartShutdownCountdown();
+    });
+
+    Steps->CopyPassword->Bind(wxEVT_RIGHT_UP, &Clavorium::OnShowPasswordRightClick, this);
+    Steps->CopyPassword->Bind(wxEVT_KEY_DOWN, &Clavorium::OnShowPasswordKey, this);
 
     TopSizer->Fit(this);
     Layout();
@@ -361,14 +195,14 @@ void Clavorium::CreateControls()
 
 void Clavorium::SetFullDisplay(bool full)
 {
-    for (wxSizer* group : {CommandGrid, FontSizeRow, SiteButtonRow}) {
+    for (wxSizer* group : {Commands->Grid, Commands->FontRow, SiteButtons->Row}) {
         TopSizer->Show(group, full, true);
     }
     HideWhatACopyLacks();
     TopSizer->Show(SiteList, full, true);
     TopSizer->Show(FindField, full, true);
     TopSizer->Show(LettersButton, full, true);
-    FullDisplayButton->Show(!full);
+    Commands->FullDisplay->Show(!full);
     TopSizer->Fit(this);
     Layout();
 }
@@ -378,8 +212,24 @@ void Clavorium::SetFullDisplay(bool full)
 void Clavorium::HideWhatACopyLacks()
 {
     if (PortableCopy) {
-        MobileButton->Hide();
+        Commands->Mobile->Hide();
     }
+}
+
+void Clavorium::ShowChangesNotice(const wxString& text, const std::vector<wxString>& sites)
+{
+    if (text.empty() || Notice == nullptr) {
+        return;
+    }
+    Notice->Show(text, sites);
+    Layout();
+    Fit();
+    MoveToAnchor();
+}
+
+wxString Clavorium::GetChangesNotice() const
+{
+    return Notice != nullptr ? Notice->Text() : wxString();
 }
 
 void Clavorium::MoveToAnchor()

@@ -28,8 +28,8 @@ void Clavorium::ShowCodeOf(const wxString& siteName)
         return;
     }
     ShowCodeSeconds();
-    ActionsPanel->GetSizer()->Show(CodeRow, true, true);
-    ActionsPanel->Fit();
+    Steps->Panel->GetSizer()->Show(Code->Row, true, true);
+    Steps->Panel->Fit();
     CodeTimer.Start(1000);
 }
 
@@ -37,9 +37,9 @@ void Clavorium::HideCode()
 {
     CodeTimer.Stop();
     SelectedCodeKey.reset();
-    if (CodeRow != nullptr && CopyCodeButton->IsShown()) {
-        ActionsPanel->GetSizer()->Show(CodeRow, false, true);
-        ActionsPanel->Fit();
+    if (Code != nullptr && Code->Copy->IsShown()) {
+        Steps->Panel->GetSizer()->Show(Code->Row, false, true);
+        Steps->Panel->Fit();
         Fit();
     }
 }
@@ -47,7 +47,7 @@ void Clavorium::HideCode()
 void Clavorium::ShowCodeSeconds()
 {
     const auto code = CodeAt(*SelectedCodeKey, std::time(nullptr));
-    CodeSecondsField->ChangeValue(code ? DecimalText(code->SecondsLeft) : wxString());
+    Code->Seconds->ChangeValue(code ? DecimalText(code->SecondsLeft) : wxString());
 }
 
 void Clavorium::OnCodeTimer(wxTimerEvent&)
@@ -70,7 +70,7 @@ void Clavorium::OnCopyCodeClick(wxCommandEvent&)
         return;
     }
     ShowCodeSeconds();
-    CopyCodeButton->SetFocus();
+    Code->Copy->SetFocus();
     // The same hand-over as the password: marked secret, erased by the green box.
     HandOverSecret(code->Code);
 }

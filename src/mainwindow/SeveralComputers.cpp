@@ -195,7 +195,7 @@ void Clavorium::TakeMerged(const DataFileSnapshot& merged, const MergeSummary& s
     if (summary.Any()) {
         RefillSiteList();
         UpdateTitle();
-        ShowChangesNotice(NoticeText(summary));
+        ShowChangesNotice(NoticeText(summary), summary.ChangedApart);
     }
     TellWrongClocks(summary.WrongClocks);
 }
@@ -214,32 +214,6 @@ void Clavorium::TellWrongClocks(const std::vector<wxString>& devices)
         const wxString shown = GetChangesNotice();
         ShowChangesNotice(shown.empty() ? text : shown + "\n" + text);
     }
-}
-
-void Clavorium::ShowChangesNotice(const wxString& text)
-{
-    if (text.empty()) {
-        return;
-    }
-    if (ChangesNotice == nullptr) {
-        ChangesNotice = new wxStaticText(this, wxID_ANY, wxString());
-        ChangesNotice->SetForegroundColour(wxColour("#004080"));
-        TopSizer->Insert(0, ChangesNotice, 0, wxALL | wxEXPAND, 5);
-    }
-    ChangesNotice->SetLabel(text);
-    ChangesNotice->Wrap(GetClientSize().x > 40 ? GetClientSize().x - 10 : 200);
-    // Screen readers read the notice as the window's own text.
-    ChangesNotice->SetName(text);
-    ChangesNotice->Show();
-    Layout();
-    Fit();
-    MoveToAnchor();
-}
-
-wxString Clavorium::GetChangesNotice() const
-{
-    return ChangesNotice != nullptr && ChangesNotice->IsShown() ? ChangesNotice->GetLabel()
-                                                                : wxString();
 }
 
 void Clavorium::StartWatchingDataFolder()

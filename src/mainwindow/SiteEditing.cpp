@@ -99,12 +99,12 @@ void Clavorium::ModifySelectedSite(bool copy)
         }
     }
 
-    LoginIdField->Clear();
+    Steps->LoginId->Clear();
     SiteList->SetSelection(wxNOT_FOUND);
     HideCode();  // the key may have changed with the site
-    ModifyButton->Disable();
-    ModifyCopyButton->Disable();
-    RemoveButton->Disable();
+    SiteButtons->Modify->Disable();
+    SiteButtons->ModifyCopy->Disable();
+    SiteButtons->Remove->Disable();
     RestartShutdownCountdown();
 }
 
@@ -147,14 +147,14 @@ void Clavorium::OnRemoveSiteClick(wxCommandEvent&)
                 if (!FindField->IsEmpty()) {
                     ShowFoundSites();  // the count of sites changed too
                 }
-                LoginIdField->Clear();
+                Steps->LoginId->Clear();
             } catch (const wxSQLite3Exception&) {
                 ReportUpdateFailure();
             }
         }
     }
 
-    ConnectLink->Disable();
+    Steps->ConnectLink->Disable();
     SiteList->SetSelection(wxNOT_FOUND);
     HideCode();
     RestartShutdownCountdown();
@@ -174,7 +174,7 @@ void Clavorium::OnRemovedSitesClick(wxCommandEvent&)
         }
         FinderCurrent = false;
         RefillSiteList();
-        LoginIdField->Clear();
+        Steps->LoginId->Clear();
         Fit();
         Layout();
     }

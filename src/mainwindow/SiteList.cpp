@@ -269,31 +269,31 @@ void Clavorium::OnFindClick(wxMouseEvent& event)
 
 void Clavorium::HideActionSteps()
 {
-    ConnectLink->Hide();
-    PasteLoginIdLabel->Hide();
-    CopyPasswordButton->Hide();
-    TypeButton->Hide();
+    Steps->ConnectLink->Hide();
+    Steps->PasteLoginId->Hide();
+    Steps->CopyPassword->Hide();
+    Steps->Type->Hide();
     HideCode();
 }
 
 void Clavorium::ApplyAutoConnectLabels()
 {
     if (AutoConnect != Markers::AutoConnectOn) {
-        ConnectLink->Show();
-        PasteLoginIdLabel->SetLabel(PasteLabelText);
-        CopyPasswordButton->SetLabel(CopyButtonText);
-        CopyCodeButton->SetLabel(_("4. Copy one-&time code"));
+        Steps->ConnectLink->Show();
+        Steps->PasteLoginId->SetLabel(PasteLabelText);
+        Steps->CopyPassword->SetLabel(CopyButtonText);
+        Code->Copy->SetLabel(_("4. Copy one-&time code"));
     } else {
-        ConnectLink->Hide();
+        Steps->ConnectLink->Hide();
         wxString paste = PasteLabelText;
         paste.Replace("2.", "1.");
         wxString copy = CopyButtonText;
         copy.Replace("3.", "2.");
-        PasteLoginIdLabel->SetLabel(paste);
-        CopyPasswordButton->SetLabel(copy);
+        Steps->PasteLoginId->SetLabel(paste);
+        Steps->CopyPassword->SetLabel(copy);
         wxString code = _("4. Copy one-&time code");
         code.Replace("4.", "3.");
-        CopyCodeButton->SetLabel(code);
+        Code->Copy->SetLabel(code);
     }
 }
 
@@ -307,11 +307,11 @@ void Clavorium::OnSiteSelected(wxDataViewEvent&)
 
 void Clavorium::SelectSite()
 {
-    ModifyButton->Enable();
-    ModifyCopyButton->Enable();
-    RemoveButton->Enable();
-    EraseCountField->Clear();
-    LoginIdField->Clear();
+    SiteButtons->Modify->Enable();
+    SiteButtons->ModifyCopy->Enable();
+    SiteButtons->Remove->Enable();
+    Countdowns->EraseField->Clear();
+    Steps->LoginId->Clear();
 
     const wxString name = SelectedLine();
     bool read = false;
@@ -321,13 +321,13 @@ void Clavorium::SelectSite()
         const long accessCount = site ? site->AccessCount : 0;
         CurrentLoginId = site ? site->UserId : wxString();
         CurrentUrl = site ? site->SiteUrl : wxString();
-        LoginIdField->SetValue(CurrentLoginId);
-        LoginIdField->SetBackgroundColour(wxColour("#0000FF"));
-        LoginIdField->SetForegroundColour(wxColour("#FFFFFF"));
+        Steps->LoginId->SetValue(CurrentLoginId);
+        Steps->LoginId->SetBackgroundColour(wxColour("#0000FF"));
+        Steps->LoginId->SetForegroundColour(wxColour("#FFFFFF"));
         if (AutoConnect != Markers::AutoConnectOn) {
-            ConnectLink->SetURL(CurrentUrl);
-            ConnectLink->Show();
-            ConnectLink->Enable();
+            Steps->ConnectLink->SetURL(CurrentUrl);
+            Steps->ConnectLink->Show();
+            Steps->ConnectLink->Enable();
         } else if (!CurrentUrl.empty()) {
             wxLaunchDefaultBrowser(CurrentUrl);
         }
@@ -340,9 +340,9 @@ void Clavorium::SelectSite()
         PutClipboardText(CurrentLoginId);
     }
 
-    PasteLoginIdLabel->Show();
-    CopyPasswordButton->Show();
-    TypeButton->Show();
+    Steps->PasteLoginId->Show();
+    Steps->CopyPassword->Show();
+    Steps->Type->Show();
     ShowCodeOf(read ? name : wxString());
     Fit();
     Layout();
@@ -367,9 +367,10 @@ void Clavorium::OnConnectLinkClick(wxHyperlinkEvent& event)
 
 void Clavorium::OnAutoConnectClick(wxCommandEvent&)
 {
-    AutoConnect = AutoConnectCheck->GetValue() ? Markers::AutoConnectOn : Markers::AutoConnectOff;
+    AutoConnect =
+        Steps->AutoConnectCheck->GetValue() ? Markers::AutoConnectOn : Markers::AutoConnectOff;
     ApplyAutoConnectLabels();
-    ActionsPanel->Fit();
+    Steps->Panel->Fit();
     Fit();
     Layout();
     HideActionSteps();

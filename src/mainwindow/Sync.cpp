@@ -79,19 +79,22 @@ std::vector<wxWindow*> SyncOnlyWindows(wxWindow* label, std::initializer_list<wx
 
 void Clavorium::SetNormalLayout(bool show)
 {
-    for (wxSizer* group : {CommandGrid, LoginIdGroup, ActionsGroup, FontSizeRow, SiteButtonRow}) {
+    for (wxSizer* group :
+         {Commands->Grid, Steps->LoginIdGroup, ActionsGroup, Commands->FontRow, SiteButtons->Row}) {
         TopSizer->Show(group, show, true);
     }
     HideWhatACopyLacks();
-    TopSizer->Show(LocalLabel, !show, true);
-    for (wxWindow* field : std::initializer_list<wxWindow*>{LocalInfoField, ReferenceInfoField}) {
+    TopSizer->Show(SyncFields->LocalLabel, !show, true);
+    for (wxWindow* field :
+         std::initializer_list<wxWindow*>{SyncFields->LocalInfo, SyncFields->ReferenceInfo}) {
         TopSizer->Show(field->GetContainingSizer(), !show, true);  // with its caption
     }
     // "Full display" lives in the hidden "Actions" box: shown alone it would
     // stand at its old place and hold the window at its full size.
-    FullDisplayButton->Hide();
+    Commands->FullDisplay->Hide();
     // Measured while hidden, under another font: measure again.
-    for (wxWindow* control : SyncOnlyWindows(LocalLabel, {LocalInfoField, ReferenceInfoField})) {
+    for (wxWindow* control : SyncOnlyWindows(SyncFields->LocalLabel,
+                                             {SyncFields->LocalInfo, SyncFields->ReferenceInfo})) {
         control->InvalidateBestSize();
     }
     SiteList->InvalidateBestSize();
@@ -105,8 +108,8 @@ void Clavorium::SetNormalLayout(bool show)
     // GTK measures a control just shown only once it is restyled: measure
     // and fit again then.
     CallAfter([this] {
-        for (wxWindow* control :
-             SyncOnlyWindows(LocalLabel, {LocalInfoField, ReferenceInfoField})) {
+        for (wxWindow* control : SyncOnlyWindows(
+                 SyncFields->LocalLabel, {SyncFields->LocalInfo, SyncFields->ReferenceInfo})) {
             control->InvalidateBestSize();
         }
         Layout();
@@ -139,12 +142,12 @@ void Clavorium::OnSync(wxCommandEvent&)
 
     ShutdownTimer.Stop();
     SetNormalLayout(false);
-    AutoConnectCheck->Hide();
-    SetAccessibleName(LocalInfoField, _("Local data folder"));
-    SetAccessibleName(ReferenceInfoField, _("Reference data folder"));
-    ShowFolder(LocalInfoField, DataFolder, WorkAreaWidth / 3);
-    ReferenceInfoField->Clear();
-    ReferenceInfoField->UnsetToolTip();
+    Steps->AutoConnectCheck->Hide();
+    SetAccessibleName(SyncFields->LocalInfo, _("Local data folder"));
+    SetAccessibleName(SyncFields->ReferenceInfo, _("Reference data folder"));
+    ShowFolder(SyncFields->LocalInfo, DataFolder, WorkAreaWidth / 3);
+    SyncFields->ReferenceInfo->Clear();
+    SyncFields->ReferenceInfo->UnsetToolTip();
     Layout();
     Fit();
     MoveToAnchor();
@@ -228,7 +231,7 @@ bool Clavorium::ChooseReferenceFile()
         EndSync(true);
         return false;
     }
-    ShowFolder(ReferenceInfoField, folder, WorkAreaWidth / 3);
+    ShowFolder(SyncFields->ReferenceInfo, folder, WorkAreaWidth / 3);
     Layout();
     Fit();
     MoveToAnchor();
@@ -288,7 +291,7 @@ void Clavorium::EndSync(bool save)
     // merge and lacks what the report deleted, and the sync layout's plain
     // alphabetical listing gives way to the frequent sites and the letters.
     RefillSiteList();
-    AutoConnectCheck->Show();
+    Steps->AutoConnectCheck->Show();
     Layout();
     Fit();
     MoveToAnchor();

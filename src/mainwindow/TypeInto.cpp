@@ -46,8 +46,8 @@ void Clavorium::SetUpTyping()
         }
     }
     if (!TypingAvailable()) {
-        TypeButton->Disable();
-        TypeButton->SetToolTip(
+        Steps->Type->Disable();
+        Steps->Type->SetToolTip(
             _("Typing is not available in this session: it needs an X "
               "display with the XTEST extension, or a desktop portal that "
               "offers a keyboard."));
@@ -141,7 +141,7 @@ void Clavorium::OnTypeClick(wxCommandEvent&)
         Typing = true;
         FocusLooks = 0;
         Countdown.reset();
-        TypeButton->SetLabel(_("Click into the window to type into…"));
+        Steps->Type->SetLabel(_("Click into the window to type into…"));
         TypeTimer.Start(kLookMs);
         return;
     }
@@ -155,7 +155,7 @@ void Clavorium::OnTypeClick(wxCommandEvent&)
     Typing = true;
     FocusLooks = 0;
     Countdown.reset();
-    TypeButton->SetLabel(_("Typing… (any key stops)"));
+    Steps->Type->SetLabel(_("Typing… (any key stops)"));
     Keyboard->Activate(TypeTarget);
     TypeTimer.Start(kLookMs);
 }
@@ -211,7 +211,7 @@ void Clavorium::TypeThroughPortal()
     const unsigned long focus = OwnWindowActive() ? here : elsewhere;
     if (!Countdown) {
         if (focus == elsewhere) {
-            TypeButton->SetLabel(_("Typing… (any key stops)"));
+            Steps->Type->SetLabel(_("Typing… (any key stops)"));
             Countdown.emplace(kLooksBeforeTyping, std::set<unsigned>{}, elsewhere);
         } else if (++FocusLooks >= 10 * kLooksForFocus) {
             EndTyping(_("No other window was clicked into; nothing was typed."));
@@ -243,10 +243,10 @@ void Clavorium::EndTyping(const wxString& problem)
     WipeKeys(PendingKeys);
     Countdown.reset();
     Typing = false;
-    TypeButton->SetLabel(_("Typ&e"));
+    Steps->Type->SetLabel(_("Typ&e"));
     LastTypeProblem = problem;
     if (!problem.empty()) {
-        TypeButton->SetToolTip(problem);
+        Steps->Type->SetToolTip(problem);
         // Said beside the button, not in a box that would take the focus.
         ShowChangesNotice(problem);
     }

@@ -1,3 +1,4 @@
+#include "KeyboardWalk.h"
 #include "MainWindowFixture.h"
 #include "SiteListView.h"
 
@@ -8,12 +9,51 @@
 #include <gtk/gtk.h>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
 using gui::Find;
 
 class MainWindowLayout : public MainWindowTest {};
+
+// The groups of the window are made apart from the frame: Tab still goes
+// through them row by row, as they stand.
+TEST_F(MainWindowLayout, TabGoesThroughTheControlsInTheOrderOfTheRows)
+{
+    DataFileSnapshot s = Snapshot("pw", 3);
+    s.Sites[0].AdditionalData = "TOTP: GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+    Clavorium* frame = StartUnlocked(s);
+    gui::Select(Find<wxWindow>(frame, ID_SITE_LIST), 0);
+    gui::Pump(300);
+    std::vector<wxWindow*> stops;
+    keys::CollectStops(frame, stops);
+    gui::GiveKeyboard(frame);
+    Find<wxWindow>(frame, ID_SITE_LIST)->SetFocus();
+    gui::Pump(30);
+    std::vector<int> order;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        if (wxWindow* stop = keys::FocusedStop(stops)) {
+            order.push_back(stop->GetId());
+        }
+        gui::Press(frame, GDK_KEY_Tab);
+    }
+    const std::vector<int> rows = {ID_SITE_LIST,      ID_FIND_FIELD,
+                                   ID_HELP,           ID_SETTINGS,
+                                   ID_PRINT,          ID_SYNC,
+                                   ID_MOBILE,         ID_CHECK_PASSWORDS,
+                                   ID_IMPORT,         ID_SHOW_REMOVED_SITES,
+                                   ID_LOGIN_ID_FIELD, ID_AUTO_CONNECT,
+                                   ID_CONNECT_LINK,   ID_COPY_PASSWORD,
+                                   ID_TYPE,           ID_COPY_CODE,
+                                   ID_CODE_SECONDS,   ID_ERASE_COUNT,
+                                   ID_KEEP_OPEN,      ID_SHUTDOWN_COUNT,
+                                   ID_QUIT,           ID_FONT_SMALLER,
+                                   ID_FONT_LARGER,    ID_ADD,
+                                   ID_MODIFY,         ID_MODIFY_COPY,
+                                   ID_REMOVE,         ID_LOGIN_IDS};
+    EXPECT_EQ(order, rows) << ::testing::PrintToString(order);
+}
 
 TEST_F(MainWindowLayout, ControlsStartInTheirInitialStates)
 {

@@ -4,8 +4,11 @@
 #include "MainWindowFixture.h"
 #include "ModalWindows.h"
 #include "PlainText.h"
+#include "WebSite.h"
 
 #include <wx/filename.h>
+#include <wx/hyperlink.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -84,6 +87,54 @@ TEST_F(SeveralComputers, AChangeThatArrivesWhileUnlockedShowsAtOnceWithoutABox)
     EXPECT_TRUE(frame->Database().ReadSite("Forum").has_value());
     EXPECT_EQ(frame->Database().ReadPassword("Site000").value_or(""), "new there");
     EXPECT_EQ(frame->GetTitle(), "Clavorium 1.634 2026-03-14 21:30 (4 Items)");
+}
+
+TEST_F(SeveralComputers, ASiteChangedOnBothComputersApartIsALinkInTheNoticeThatOpensIt)
+{
+    Clavorium* frame = StartUnlocked(Snapshot("pw", 3));
+    // Changed here, and there by a computer that had not seen it.
+    SiteRecord site = *frame->Database().ReadSite("Site001");
+    site.UserPassword = "new here";
+    frame->Database().OverwriteSite(site);
+    OtherComputerSaves(
+        [](DataFileSnapshot& s) { s.Sites[1] = ChangedThere(s.Sites[1], "new there"); });
+    const auto notice = [&] {
+        wxString text = frame->GetChangesNotice();
+        text.Replace("\n", " ");
+        return text;
+    };
+    ASSERT_TRUE(gui::WaitUntil([&] { return notice().Contains("at once"); }, 5000)) << notice();
+    gui::Screenshot("changes-notice-at-once");
+    EXPECT_TRUE(notice().Contains("Changed on two computers at once: Site001")) << notice();
+    std::vector<wxHyperlinkCtrl*> links;
+    for (wxWindow* child : frame->GetChildren()) {
+        if (auto* link = dynamic_cast<wxHyperlinkCtrl*>(child); link && link->IsShown()) {
+            links.push_back(link);
+        }
+    }
+    // The connect link is the steps' panel's, not the frame's.
+    ASSERT_EQ(links.size(), 1u);
+    wxHyperlinkCtrl* link = links[0];
+    EXPECT_EQ(link->GetLabel(), "Site001");
+
+    gui::ModalScript script;
+    wxString opened;
+    bool paused = false;
+    bool website = false;
+    script.Then([&](wxDialog* d) {
+        website = dynamic_cast<WebSite*>(d) != nullptr;
+        opened = gui::Find<wxTextCtrl>(d, ID_WEBSITE_NAME)->GetValue();
+        paused = !frame->IsShutdownTimerRunning();
+        d->EndModal(wxID_CANCEL);
+    });
+    gui::Click(link);
+    ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }, 5000));
+    EXPECT_TRUE(website);
+    EXPECT_EQ(opened, "Site001");
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(frame->IsShutdownTimerRunning());
+    // The notice keeps its text and its link.
+    EXPECT_TRUE(notice().Contains("Changed on two computers at once: Site001"));
 }
 
 TEST_F(SeveralComputers, AClockADayAheadIsNamedOnceAndItsChangesDatedByThisOne)
