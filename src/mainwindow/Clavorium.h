@@ -12,9 +12,8 @@
 #include "OneTimeCode.h"
 #include "PrintDialogs.h"
 #include "SaveLocalAppDataThread.h"
-#include "SiteFinder.h"
 #include "SiteListModel.h"
-#include "SiteNameSet.h"
+#include "SiteReadings.h"
 #include "UpdateServer.h"
 #include "Typing.h"
 #include "PortalTyping.h"
@@ -425,11 +424,9 @@ private:
     // Shows the sites the find field's text is found in, or every line when it is empty.
     void ShowFoundSites();
     void FindTheRest();
-    // Reads the sites into the finder unless it holds them already; false
-    // when they could not be read.
+    // Reads the sites into the finder unless it holds them as they are;
+    // false when they could not be read.
     bool PrepareFinder(bool reportFailure);
-    // The sites changed: what was read from them is read again when needed.
-    void ForgetSiteReadings();
     // Every site's name, for the website dialog; null when they cannot be read.
     SiteNameSet* TakenSiteNames();
 
@@ -505,14 +502,13 @@ private:
     std::vector<wxString> TopSites;
     int TopSiteCount = 0;
     bool IgnoreSelection = false;
-    SiteFinder Finder;
-    bool FinderCurrent = false;
+    // The finder and the taken names, read again whenever the sites change.
+    SiteReadings Readings{WorkingDb};
     // Built from a loaded file's records beside their insertion, and taken
     // once the list is drawn from them: Ctrl+F and the first key find at once.
     std::optional<SiteFinder> LoadedFinder;
+    std::uint64_t LoadedFinderRevision = 0;  // the database's once they are in
     void TakeLoadedFinder();
-    SiteNameSet SiteNamesTaken;
-    bool SiteNamesCurrent = false;
     wxString CurrentLoginId;
     wxString CurrentUrl;
     wxString PasteLabelText;
