@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClipboardOwnership.h"
+#include "CountdownRules.h"
 #include "DataFile.h"
 #include "DataSession.h"
 #include "DataFolderLock.h"
@@ -14,6 +15,7 @@
 #include "SaveLocalAppDataThread.h"
 #include "SiteListModel.h"
 #include "SiteReadings.h"
+#include "TickTimer.h"
 #include "UpdateServer.h"
 #include "Typing.h"
 #include "PortalTyping.h"
@@ -118,6 +120,8 @@ struct StartOptions {
     // Called on the thread that reads a long classic file behind the password
     // prompt, as it starts: tests hold it there.
     std::function<void()> OpeningStarts{};
+    // Tests give the count-downs their seconds by hand; none: real seconds.
+    std::shared_ptr<ManualClock> Clock{};
 };
 
 // The program's only frame: the site list, the clipboard hand-over and the
@@ -140,8 +144,8 @@ public:
     bool IsFilling() const { return Gate.IsClosed(); }
     WorkingDatabase& Database() { return WorkingDb; }
     int GetVisibleLines() const { return VisibleLines; }
-    int GetShutdownCountdown() const { return ShutdownCountdown; }
-    int GetEraseCountdown() const { return EraseCountdown; }
+    int GetShutdownCountdown() const { return Boxes.Shutdown.Seconds(); }
+    int GetEraseCountdown() const { return Boxes.Erase.Seconds(); }
     const std::vector<wxString>& GetKnownLoginIds() const { return KnownLoginIds; }
     const wxString& GetVersionText() const { return VersionText; }
     bool IsShutdownTimerRunning() const { return ShutdownTimer.IsRunning(); }
@@ -270,6 +274,8 @@ private:
     void InsertLoadedSitesAndFillList();
 
     // Count-downs
+    // The timers' ticks from a test's clock, when it gives one.
+    void SetUpCountdowns(const std::shared_ptr<ManualClock>& clock);
     void RestartShutdownCountdown();
     void PauseShutdownCountdown();
     void ResumeShutdownCountdown();
@@ -527,10 +533,7 @@ private:
     // Clipboard and count-downs
     ClipboardOwnership Clipboard;
     wxString CurrentPassword;
-    int EraseCountdown = 0;
-    int ShutdownCountdown = 0;
     std::optional<OneTimeCodeKey> SelectedCodeKey;  // the selected site's, when it has one
-    bool MinimisedFlag = false;
 
     // The desktop
     std::unique_ptr<DesktopWatch> Desktop;
@@ -546,7 +549,7 @@ private:
     bool Typing = false;
     int FocusLooks = 0;
     wxString LastTypeProblem;
-    wxTimer TypeTimer;
+    TickTimer TypeTimer;
     wxTimer FocusTimer;
 
     // Other computers
@@ -563,11 +566,12 @@ private:
     wxStaticText* ChangesNotice = nullptr;
 
     // Timers
-    wxTimer EraseTimer;
+    TickTimer EraseTimer;
     wxTimer StartupTimer;
-    wxTimer ShutdownTimer;
+    TickTimer ShutdownTimer;
     wxTimer UpdateTimer;
-    wxTimer CodeTimer;  // the seconds the shown one-time code has left
+    TickTimer CodeTimer;                          // the seconds the shown one-time code has left
+    Countdowns Boxes{ShutdownTimer, EraseTimer};  // the red box and the green box
 
     // Update check
     UpdateServer Updates;

@@ -83,7 +83,7 @@ void Clavorium::OnFontLargerClick(wxCommandEvent&)
 
 void Clavorium::OnFullDisplayClick(wxCommandEvent&)
 {
-    ShutdownCountdown = static_cast<int>(SecondsToShutApplication);
+    Boxes.Shutdown.Reset(SecondsToShutApplication);
     ShowShutdownCountdown();
     SetFullDisplay(true);
     AutoConnectCheck->Show();
