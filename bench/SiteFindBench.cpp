@@ -1,7 +1,9 @@
 // Time from a key typed in the find field to the redrawn site list, with 10
 // and with 100,000 sites, measured side by side in one run. Each round types
 // a name piece by piece, rubs three keys out and ends with Escape, as real
-// key events; the sum over those keys is compared. Needs a display
+// key events; the sum over those keys is compared. Then a click on a site
+// counts its use (a write) and Ctrl+F is timed again: the finder must not
+// read the sites back for that. Needs a display
 // (bench/site_find.sh runs it under Xvfb).
 #include "AppPassword.h"
 #include "BenchData.h"
@@ -75,6 +77,7 @@ struct Typed {
     double SlowestDrawnMs = 0;  // the slowest of them
     double SettledMs = 0;       // every key, each until nothing is left to do
     double SlowestSettledMs = 0;
+    double ClickedFocusMs = 0;  // Ctrl+F again, after a click on a site
     unsigned Found = 0;  // lines shown after the whole name was typed
 };
 
@@ -170,6 +173,25 @@ Typed TypeInFindField(const wxString& root, int count)
         std::exit(1);
     }
 
+    list->SetSelection(0);
+    wxDataViewEvent click(wxEVT_DATAVIEW_SELECTION_CHANGED, list,
+                          list->wxDataViewCtrl::GetSelection());
+    list->GetEventHandler()->ProcessEvent(click);
+    frame->Update();
+    DrainEvents();
+    if (frame->Database().ReadSite(list->GetString(0))->AccessCount == 0) {
+        std::fprintf(stderr, "the click counted no use\n");
+        std::exit(1);
+    }
+    clock.Start();
+    PressKey(list->GtkGetTreeView(), GDK_KEY_f, GDK_CONTROL_MASK);
+    for (int wait = 0; wait < 200 && wxWindow::FindFocus() != field; ++wait) {
+        DrainEvents();
+        wxMilliSleep(1);
+    }
+    DrainEvents();
+    typed.ClickedFocusMs = Milliseconds(clock);
+
     frame->Destroy();  // no close handler: nothing is saved
     while (wxTopLevelWindows.GetCount() > 0) {
         DrainEvents();
@@ -193,7 +215,7 @@ int main(int argc, char** argv)
     constexpr int Few = 10;
     constexpr int Many = 100000;
     struct Series {
-        std::vector<double> Focus, Drawn, SlowestDrawn, Settled, SlowestSettled;
+        std::vector<double> Focus, Drawn, SlowestDrawn, Settled, SlowestSettled, ClickedFocus;
         unsigned Found = 0;
         void Add(const Typed& t)
         {
@@ -202,6 +224,7 @@ int main(int argc, char** argv)
             SlowestDrawn.push_back(t.SlowestDrawnMs);
             Settled.push_back(t.SettledMs);
             SlowestSettled.push_back(t.SlowestSettledMs);
+            ClickedFocus.push_back(t.ClickedFocusMs);
             Found = t.Found;
         }
     } few, many;
@@ -227,13 +250,17 @@ int main(int argc, char** argv)
     const double settled = Median(many.Settled) / Median(few.Settled);
     const double slowest = Median(many.SlowestSettled);
     const double focus = Median(many.Focus);
+    const double clickedFocus = Median(many.ClickedFocus);
     std::printf("key to the list drawn again, ratio: %5.2f (target 1.30 or less)\n", ratio);
     std::printf("key to nothing left to do, ratio:   %5.2f (target 2.00 or less)\n", settled);
     std::printf("slowest key, %d sites:          %6.1f ms (target 50 or less)\n", Many, slowest);
     std::printf("Ctrl+F, %d sites:               %6.1f ms (target 10 or less)\n", Many, focus);
+    std::printf("Ctrl+F after a click, %d sites: %6.1f ms (target 10 or less; %.1f ms at %d)\n",
+                Many, clickedFocus, Median(few.ClickedFocus), Few);
     std::printf("spread over the rounds (ms): drawn %.1f / %.1f, settled %.1f / %.1f\n",
                 Spread(few.Drawn), Spread(many.Drawn), Spread(few.Settled), Spread(many.Settled));
-    const bool quick = ratio <= 1.3 && settled <= 2.0 && slowest <= 50.0 && focus <= 10.0;
+    const bool quick =
+        ratio <= 1.3 && settled <= 2.0 && slowest <= 50.0 && focus <= 10.0 && clickedFocus <= 10.0;
     wxFileName::Rmdir(base, wxPATH_RMDIR_RECURSIVE);
     wxTheApp->OnExit();
     wxEntryCleanup();

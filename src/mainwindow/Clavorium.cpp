@@ -78,6 +78,7 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     CodeTimer.SetOwner(this, ID_CODE_TIMER);
     TypeTimer.SetOwner(this, ID_TYPE_TIMER);
     FocusTimer.SetOwner(this, ID_FOCUS_TIMER);
+    SetUpCountdowns(options.Clock);
 
     // The frame font above changes the size: anchor what is shown.
     Layout();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClipboardOwnership.h"
+#include "CountdownRules.h"
 #include "DataFile.h"
 #include "DataSession.h"
 #include "DataFolderLock.h"
@@ -13,9 +14,9 @@
 #include "OneTimeCode.h"
 #include "PrintDialogs.h"
 #include "SaveLocalAppDataThread.h"
-#include "SiteFinder.h"
 #include "SiteListModel.h"
-#include "SiteNameSet.h"
+#include "SiteReadings.h"
+#include "TickTimer.h"
 #include "UpdateServer.h"
 #include "Typing.h"
 #include "PortalTyping.h"
@@ -113,6 +114,8 @@ struct StartOptions {
     // Called on the thread that reads a long classic file behind the password
     // prompt, as it starts: tests hold it there.
     std::function<void()> OpeningStarts{};
+    // Tests give the count-downs their seconds by hand; none: real seconds.
+    std::shared_ptr<ManualClock> Clock{};
 };
 
 // The program's only frame: the site list, the clipboard hand-over and the
@@ -135,8 +138,8 @@ public:
     bool IsFilling() const { return Gate.IsClosed(); }
     WorkingDatabase& Database() { return WorkingDb; }
     int GetVisibleLines() const { return VisibleLines; }
-    int GetShutdownCountdown() const { return ShutdownCountdown; }
-    int GetEraseCountdown() const { return EraseCountdown; }
+    int GetShutdownCountdown() const { return Boxes.Shutdown.Seconds(); }
+    int GetEraseCountdown() const { return Boxes.Erase.Seconds(); }
     const std::vector<wxString>& GetKnownLoginIds() const { return KnownLoginIds; }
     const wxString& GetVersionText() const { return VersionText; }
     bool IsShutdownTimerRunning() const { return ShutdownTimer.IsRunning(); }
@@ -265,6 +268,8 @@ private:
     void InsertLoadedSitesAndFillList();
 
     // Count-downs
+    // The timers' ticks from a test's clock, when it gives one.
+    void SetUpCountdowns(const std::shared_ptr<ManualClock>& clock);
     void RestartShutdownCountdown();
     void PauseShutdownCountdown();
     void ResumeShutdownCountdown();
@@ -419,11 +424,9 @@ private:
     // Shows the sites the find field's text is found in, or every line when it is empty.
     void ShowFoundSites();
     void FindTheRest();
-    // Reads the sites into the finder unless it holds them already; false
-    // when they could not be read.
+    // Reads the sites into the finder unless it holds them as they are;
+    // false when they could not be read.
     bool PrepareFinder(bool reportFailure);
-    // The sites changed: what was read from them is read again when needed.
-    void ForgetSiteReadings();
     // Every site's name, for the website dialog; null when they cannot be read.
     SiteNameSet* TakenSiteNames();
 
@@ -499,14 +502,13 @@ private:
     std::vector<wxString> TopSites;
     int TopSiteCount = 0;
     bool IgnoreSelection = false;
-    SiteFinder Finder;
-    bool FinderCurrent = false;
+    // The finder and the taken names, read again whenever the sites change.
+    SiteReadings Readings{WorkingDb};
     // Built from a loaded file's records beside their insertion, and taken
     // once the list is drawn from them: Ctrl+F and the first key find at once.
     std::optional<SiteFinder> LoadedFinder;
+    std::uint64_t LoadedFinderRevision = 0;  // the database's once they are in
     void TakeLoadedFinder();
-    SiteNameSet SiteNamesTaken;
-    bool SiteNamesCurrent = false;
     wxString CurrentLoginId;
     wxString CurrentUrl;
     wxString PasteLabelText;
@@ -525,10 +527,7 @@ private:
     // Clipboard and count-downs
     ClipboardOwnership Clipboard;
     wxString CurrentPassword;
-    int EraseCountdown = 0;
-    int ShutdownCountdown = 0;
     std::optional<OneTimeCodeKey> SelectedCodeKey;  // the selected site's, when it has one
-    bool MinimisedFlag = false;
 
     // The desktop
     std::unique_ptr<DesktopWatch> Desktop;
@@ -544,7 +543,7 @@ private:
     bool Typing = false;
     int FocusLooks = 0;
     wxString LastTypeProblem;
-    wxTimer TypeTimer;
+    TickTimer TypeTimer;
     wxTimer FocusTimer;
 
     // Other computers
@@ -560,11 +559,12 @@ private:
     std::set<wxString> ClocksToldWrong;
 
     // Timers
-    wxTimer EraseTimer;
+    TickTimer EraseTimer;
     wxTimer StartupTimer;
-    wxTimer ShutdownTimer;
+    TickTimer ShutdownTimer;
     wxTimer UpdateTimer;
-    wxTimer CodeTimer;  // the seconds the shown one-time code has left
+    TickTimer CodeTimer;                          // the seconds the shown one-time code has left
+    Countdowns Boxes{ShutdownTimer, EraseTimer};  // the red box and the green box
 
     // Update check
     UpdateServer Updates;
@@ -579,7 +579,7 @@ private:
     std::unique_ptr<CommandPanel> Commands;
     std::unique_ptr<StepsPanel> Steps;
     std::unique_ptr<CodePanel> Code;
-    std::unique_ptr<CountdownPanel> Countdowns;
+    std::unique_ptr<CountdownPanel> CountdownRow;
     std::unique_ptr<SiteButtonPanel> SiteButtons;
     std::unique_ptr<ChangesNoticePanel> Notice;  // what came in from other computers
     bool FontFitQueued = false;

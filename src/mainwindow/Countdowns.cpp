@@ -29,39 +29,42 @@ bool Clavorium::EmptyClipboardIfOurs()
     return Clipboard.EmptyIfOurs();
 }
 
+void Clavorium::SetUpCountdowns(const std::shared_ptr<ManualClock>& clock)
+{
+    if (clock) {
+        for (TickTimer* timer : {&EraseTimer, &ShutdownTimer, &CodeTimer, &TypeTimer}) {
+            timer->UseClock(clock);
+        }
+    }
+}
+
 void Clavorium::ShowShutdownCountdown()
 {
-    Countdowns->ShutdownField->ChangeValue(DecimalText(ShutdownCountdown));
+    CountdownRow->ShutdownField->ChangeValue(DecimalText(Boxes.Shutdown.Seconds()));
 }
 
 void Clavorium::RestartShutdownCountdown()
 {
-    ShutdownCountdown = static_cast<int>(SecondsToShutApplication);
+    Boxes.Shutdown.Restart(SecondsToShutApplication);
     ShowShutdownCountdown();
-    ShutdownTimer.Start(1000);
 }
 
 void Clavorium::PauseShutdownCountdown()
 {
-    ShutdownTimer.Stop();
-    Countdowns->ShutdownField->Clear();
+    Boxes.Shutdown.Pause();
+    CountdownRow->ShutdownField->Clear();
 }
 
 void Clavorium::ResumeShutdownCountdown()
 {
-    // A count-down that never ran (first start) would close at the next tick.
-    if (ShutdownCountdown <= 0) {
-        RestartShutdownCountdown();
-    } else {
-        ShutdownTimer.Start(1000);
-    }
+    Boxes.Shutdown.Resume(SecondsToShutApplication);
+    ShowShutdownCountdown();
 }
 
 void Clavorium::CancelPendingCopy()
 {
-    EraseTimer.Stop();
-    EraseCountdown = 0;  // "Keep open" must not revive a cancelled copy
-    Countdowns->EraseField->Clear();
+    Boxes.Erase.Cancel();
+    CountdownRow->EraseField->Clear();
     EmptyClipboardIfOurs();
     WipeString(CurrentPassword);
     Commands->Settings->Enable();
@@ -99,37 +102,25 @@ void Clavorium::HandOverSecret(const wxString& secret)
         RestartShutdownCountdown();
         return;
     }
-    EraseCountdown = static_cast<int>(SecondsToErasePassword);
-    Countdowns->EraseField->ChangeValue(DecimalText(EraseCountdown));
+    Boxes.HandOver(SecondsToErasePassword, SecondsShutoffLag, CountdownRow->KeepOpen->GetValue());
+    CountdownRow->EraseField->ChangeValue(DecimalText(Boxes.Erase.Seconds()));
     Fit();
-    if (!Countdowns->KeepOpen->GetValue()) {
-        EraseTimer.Start(1000);
-    }
-    Update();
-    ShutdownCountdown = static_cast<int>(SecondsToErasePassword + SecondsShutoffLag);
     ShowShutdownCountdown();
     Update();
-    ShutdownTimer.Start(1000);
 }
 
 void Clavorium::OnEraseTimer(wxTimerEvent&)
 {
-    if (EraseCountdown > 0) {
-        --EraseCountdown;
-        Countdowns->EraseField->ChangeValue(DecimalText(EraseCountdown));
-        Update();
-    }
-    // A delay of 0 or less read from a file must not keep the password forever.
-    if (EraseCountdown > 0) {
-        return;
-    }
+    const EraseClock::Step step = Boxes.Erase.Tick();
+    CountdownRow->EraseField->ChangeValue(DecimalText(Boxes.Erase.Seconds()));
+    Update();
     // The clipboard may be held elsewhere for a moment: try again next tick.
-    if (!EmptyClipboardIfOurs()) {
+    if (step == EraseClock::Step::Counted || !EmptyClipboardIfOurs()) {
         return;
     }
-    EraseTimer.Stop();
+    Boxes.Erase.Erased();
     WipeString(CurrentPassword);
-    Countdowns->EraseField->Clear();
+    CountdownRow->EraseField->Clear();
     SiteList->SetSelection(wxNOT_FOUND);
     SiteButtons->Modify->Disable();
     SiteButtons->ModifyCopy->Disable();
@@ -137,7 +128,7 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
     Steps->ConnectLink->Disable();
     Commands->Settings->Enable();
     if (ShowErasedMessage) {
-        ShutdownTimer.Stop();
+        Boxes.Shutdown.Pause();
         ShowErasedNotice();
         ResumeShutdownCountdown();
     }
@@ -145,33 +136,32 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
 
 void Clavorium::OnKeepOpenClick(wxCommandEvent&)
 {
-    if (Countdowns->KeepOpen->GetValue()) {
-        ShutdownTimer.Stop();
-        EraseTimer.Stop();
-        return;
-    }
-    ResumeShutdownCountdown();
-    if (EraseCountdown >= 1) {
-        EraseTimer.Start(1000);
+    const bool ticked = CountdownRow->KeepOpen->GetValue();
+    Boxes.KeepOpen(ticked, SecondsToShutApplication);
+    if (!ticked) {
+        ShowShutdownCountdown();  // a red box that never ran starts now
     }
 }
 
 void Clavorium::OnShutdownTimer(wxTimerEvent&)
 {
-    // Reading the help is using the program: the red box waits. The desktop's
-    // lock or sleep does not.
-    if (HelpShown() && !ClosingFor) {
-        return;
+    switch (Boxes.Shutdown.Tick({HelpShown(), ModalWindowOpen(), ClosingFor.has_value()})) {
+        case ShutdownClock::Step::Waited:
+            return;
+        case ShutdownClock::Step::Counted:
+            ShowShutdownCountdown();
+            return;
+        case ShutdownClock::Step::HeldByWindow:
+            ShowShutdownCountdown();
+            // The update offer came unasked: it must not keep the data open.
+            // Answered "Not now", its loop ends and the next tick closes.
+            DismissUpdateQuestion();
+            return;
+        case ShutdownClock::Step::Close:
+            ShowShutdownCountdown();
+            ShutDownUnattended();
+            return;
     }
-    // Closing with the desktop waits only for a modal window to end.
-    if (ShutdownCountdown > 0 && !ClosingFor) {
-        --ShutdownCountdown;
-        ShowShutdownCountdown();
-    }
-    if (ShutdownCountdown > 0 && !ClosingFor) {
-        return;
-    }
-    ShutDownUnattended();
 }
 
 void Clavorium::ShutDownUnattended()
@@ -184,7 +174,7 @@ void Clavorium::ShutDownUnattended()
     if (ModalWindowOpen()) {
         return;
     }
-    ShutdownTimer.Stop();
+    Boxes.Shutdown.Pause();
     if (SaveData(true)) {
         ClosingUnattended = true;
         Close();
@@ -235,12 +225,9 @@ void Clavorium::LockUntilPassword()
 
 void Clavorium::OnIconize(wxIconizeEvent&)
 {
-    if (MinimisedFlag) {
-        MinimisedFlag = false;
-        ResumeShutdownCountdown();
-    } else {
-        MinimisedFlag = true;
-        ShutdownTimer.Stop();
+    Boxes.Shutdown.Iconized(SecondsToShutApplication);
+    if (Boxes.Shutdown.IsRunning()) {
+        ShowShutdownCountdown();
     }
 }
 

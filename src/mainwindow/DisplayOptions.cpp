@@ -42,8 +42,8 @@ void Clavorium::ChangeFontSize(long change)
 
 void Clavorium::WidenForFont()
 {
-    const std::pair<wxTextCtrl*, const char*> fields[] = {{Countdowns->EraseField, "0000"},
-                                                          {Countdowns->ShutdownField, "0000"},
+    const std::pair<wxTextCtrl*, const char*> fields[] = {{CountdownRow->EraseField, "0000"},
+                                                          {CountdownRow->ShutdownField, "0000"},
                                                           {Code->Seconds, "000"}};
     for (const auto& [field, widest] : fields) {
         const int width = field->GetSizeFromTextSize(field->GetTextExtent(widest).x).x;
@@ -85,7 +85,7 @@ void Clavorium::OnFontLargerClick(wxCommandEvent&)
 
 void Clavorium::OnFullDisplayClick(wxCommandEvent&)
 {
-    ShutdownCountdown = static_cast<int>(SecondsToShutApplication);
+    Boxes.Shutdown.Reset(SecondsToShutApplication);
     ShowShutdownCountdown();
     SetFullDisplay(true);
     Steps->AutoConnectCheck->Show();

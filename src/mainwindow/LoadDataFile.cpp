@@ -112,6 +112,7 @@ void Clavorium::InsertAheadOfThePassword()
         InsertLoadedSites();
         finding.get();
         WorkingDb.DropNamelessSites();
+        LoadedFinderRevision = WorkingDb.ContentRevision();
         PrepareSiteList(Session.File().Sites);
         Session.ReleaseContent();
         GiveBackFreedMemory();
@@ -127,15 +128,6 @@ std::future<void> Clavorium::BuildLoadedFinder()
     SiteFinder& finder = LoadedFinder.emplace();
     return std::async(std::launch::async,
                       [this, &finder] { finder.SetSites(Session.File().Sites); });
-}
-
-void Clavorium::TakeLoadedFinder()
-{
-    if (LoadedFinder) {
-        Finder = std::move(*LoadedFinder);
-        LoadedFinder.reset();
-        FinderCurrent = true;
-    }
 }
 
 void Clavorium::TakeOpenedFile()
@@ -375,6 +367,7 @@ Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
         Session.ReleaseContent();
         GiveBackFreedMemory();
         WorkingDb.DropNamelessSites();
+        LoadedFinderRevision = WorkingDb.ContentRevision();
     } catch (const wxSQLite3Exception&) {
         filled.Failed = true;
     }
@@ -448,6 +441,7 @@ void Clavorium::InsertLoadedSitesAndFillList()
             throw;
         }
         SitesInserted = true;
+        LoadedFinderRevision = WorkingDb.ContentRevision();
     }
     TakeSiteListContent(std::move(content), widest);
     TakeLoadedFinder();

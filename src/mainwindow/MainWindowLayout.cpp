@@ -161,10 +161,10 @@ void Clavorium::CreateControls()
     steps->Add(Code->Row, 0, wxBOTTOM, 5);
     steps->Show(Code->Row, false, true);
 
-    Countdowns = std::make_unique<CountdownPanel>(Steps->Box);
+    CountdownRow = std::make_unique<CountdownPanel>(Steps->Box);
     auto* countColumn = new wxBoxSizer(wxVERTICAL);
     actions->Add(countColumn, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    countColumn->Add(Countdowns->Row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    countColumn->Add(CountdownRow->Row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     Commands->CreateCloseRow(Steps->Box);
     actions->Add(Commands->CloseRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);

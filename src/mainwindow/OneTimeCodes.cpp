@@ -46,7 +46,7 @@ void Clavorium::HideCode()
 
 void Clavorium::ShowCodeSeconds()
 {
-    const auto code = CodeAt(*SelectedCodeKey, std::time(nullptr));
+    const auto code = CodeAt(*SelectedCodeKey, CodeTimer.Now());
     Code->Seconds->ChangeValue(code ? DecimalText(code->SecondsLeft) : wxString());
 }
 
@@ -64,7 +64,7 @@ void Clavorium::OnCopyCodeClick(wxCommandEvent&)
         HideCode();
         return;
     }
-    const auto code = CodeAt(*SelectedCodeKey, std::time(nullptr));
+    const auto code = CodeAt(*SelectedCodeKey, CodeTimer.Now());
     if (!code) {
         ShowMessage(this, KeyProblemMessage(KeyProblem::UndecodableSecret));
         return;

@@ -5,6 +5,8 @@
 #include "SiteListView.h"
 #include "WebSite.h"
 
+#include <wx/textctrl.h>
+
 void Clavorium::OnCheckPasswordsClick(wxCommandEvent&)
 {
     PauseShutdownCountdown();
@@ -17,6 +19,9 @@ void Clavorium::OnCheckPasswordsClick(wxCommandEvent&)
     PasswordCheckUp dialog(this);
     dialog.SetData(dtx);
     dialog.ShowModal();
+    if (!FindField->IsEmpty()) {
+        ShowFoundSites();  // a site it opened may no longer hold the text, or now hold it
+    }
 
     SiteList->SetSelection(wxNOT_FOUND);
     HideCode();

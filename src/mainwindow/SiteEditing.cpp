@@ -90,12 +90,9 @@ void Clavorium::ModifySelectedSite(bool copy)
     if (dialog.ShowModal() == wxID_OK) {
         if (dialog.GetData().SiteName != SelectedLine()) {
             RefillSiteList();
-        } else {
+        } else if (!FindField->IsEmpty()) {
             // Its address or login id may have changed.
-            FinderCurrent = false;
-            if (!FindField->IsEmpty()) {
-                ShowFoundSites();
-            }
+            ShowFoundSites();
         }
     }
 
@@ -142,8 +139,6 @@ void Clavorium::OnRemoveSiteClick(wxCommandEvent&)
                 if (found != SiteNames.end()) {
                     SiteNames.erase(found);
                 }
-                SiteNamesTaken.Remove(name);
-                FinderCurrent = false;
                 if (!FindField->IsEmpty()) {
                     ShowFoundSites();  // the count of sites changed too
                 }
@@ -169,10 +164,6 @@ void Clavorium::OnRemovedSitesClick(wxCommandEvent&)
     ApplyFontWithinScreen(&dialog, GetFont());
     dialog.ShowModal();
     if (!dialog.Restored().empty()) {
-        for (const wxString& name : dialog.Restored()) {
-            SiteNamesTaken.Add(name);
-        }
-        FinderCurrent = false;
         RefillSiteList();
         Steps->LoginId->Clear();
         Fit();

@@ -92,7 +92,6 @@ void Clavorium::FillSiteList(std::vector<wxString> lines)
 {
     SizeSiteListTo(WidestLine(lines));
     SiteList->SetLines(std::move(lines));
-    FinderCurrent = false;
     if (!FindField->IsEmpty()) {
         ShowFoundSites();
     }
@@ -138,7 +137,6 @@ void Clavorium::TakeSiteListContent(SiteListContent content, int widest)
     TopSiteCount = content.TopSiteCount;
     SiteList->SetSelection(wxNOT_FOUND);
     HideCode();
-    ForgetSiteReadings();
     if (!FindField->IsEmpty()) {
         ShowFoundSites();
     }
@@ -146,62 +144,56 @@ void Clavorium::TakeSiteListContent(SiteListContent content, int widest)
     Update();
 }
 
-void Clavorium::ForgetSiteReadings()
-{
-    FinderCurrent = false;
-    SiteNamesCurrent = false;
-}
-
 SiteNameSet* Clavorium::TakenSiteNames()
 {
-    if (!SiteNamesCurrent) {
-        std::vector<wxString> names;
-        try {
-            for (auto& site : WorkingDb.SitesForComparison()) {
-                names.push_back(std::move(site.first));
-            }
-        } catch (const wxSQLite3Exception&) {
-            return nullptr;  // the dialog reads them itself, and reports the failure
-        }
-        SiteNamesTaken = SiteNameSet(names);
-        SiteNamesCurrent = true;
+    try {
+        return &Readings.TakenNames();
+    } catch (const wxSQLite3Exception&) {
+        return nullptr;  // the dialog reads them itself, and reports the failure
     }
-    return &SiteNamesTaken;
+}
+
+void Clavorium::TakeLoadedFinder()
+{
+    if (LoadedFinder) {
+        Readings.TakeFinder(std::move(*LoadedFinder), LoadedFinderRevision);
+        LoadedFinder.reset();
+    }
 }
 
 bool Clavorium::PrepareFinder(bool reportFailure)
 {
-    if (FinderCurrent) {
+    if (Readings.FinderCurrent()) {
         return true;
     }
     if (!StartupDone || !WorkingDb.IsOpen()) {
         return false;  // nothing loaded yet
     }
     try {
-        Finder.SetSites(WorkingDb.SitesForFinding());
+        Readings.CurrentFinder();
     } catch (const wxSQLite3Exception&) {
         if (reportFailure) {
             ReportUpdateFailure();
         }
         return false;
     }
-    FinderCurrent = true;
     return true;
 }
 
 void Clavorium::ShowFoundSites()
 {
     const wxString text = FindField->GetValue();
+    SiteFinder& finder = Readings.Finder();
     if (text.empty() || !PrepareFinder(true)) {
-        Finder.StopFinding();
+        finder.StopFinding();
         SiteList->ShowEveryLine();
     } else {
         // A screenful at once; the rest once the list is drawn.
-        std::vector<unsigned> found = Finder.Find(text, SiteList->ScreenfulRows());
-        SiteList->ShowFound(Finder.ListedNames(), std::move(found), Finder.Finding());
+        std::vector<unsigned> found = finder.Find(text, SiteList->ScreenfulRows());
+        SiteList->ShowFound(finder.ListedNames(), std::move(found), finder.Finding());
     }
     SiteList->SetFirstItem(0);
-    if (Finder.Finding()) {
+    if (finder.Finding()) {
         CallAfter(&Clavorium::FindTheRest);
     } else {
         UpdateTitle();
@@ -211,8 +203,9 @@ void Clavorium::ShowFoundSites()
 void Clavorium::FindTheRest()
 {
     // A later key, a cleared field or new sites may have ended that find.
-    if (Finder.Finding() && SiteList->ShowsFound()) {
-        SiteList->AddFound(Finder.FindRest());
+    SiteFinder& finder = Readings.Finder();
+    if (finder.Finding() && SiteList->ShowsFound()) {
+        SiteList->AddFound(finder.FindRest());
         UpdateTitle();
     }
 }
@@ -220,7 +213,7 @@ void Clavorium::FindTheRest()
 void Clavorium::UpdateTitle()
 {
     if (SiteList->ShowsFound()) {
-        SetTitle(FoundTitle(VersionText, SiteList->GetCount(), Finder.SiteCount()));
+        SetTitle(FoundTitle(VersionText, SiteList->GetCount(), Readings.Finder().SiteCount()));
     } else {
         SetTitle(SiteListTitle(VersionText, SiteList->GetCount()));
     }
@@ -310,7 +303,7 @@ void Clavorium::SelectSite()
     SiteButtons->Modify->Enable();
     SiteButtons->ModifyCopy->Enable();
     SiteButtons->Remove->Enable();
-    Countdowns->EraseField->Clear();
+    CountdownRow->EraseField->Clear();
     Steps->LoginId->Clear();
 
     const wxString name = SelectedLine();

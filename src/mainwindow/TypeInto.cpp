@@ -198,9 +198,8 @@ void Clavorium::OnTypeTimer(wxTimerEvent&)
     const bool typed = Keyboard->Type(PendingKeys, stillThere);
     EndTyping(typed ? wxString() : _("The focus moved while typing: the rest was not typed."));
     // As after a copy: the red box gives the time to log in, then closes.
-    ShutdownCountdown = static_cast<int>(SecondsToErasePassword + SecondsShutoffLag);
+    Boxes.Shutdown.Restart(SecondsToErasePassword + SecondsShutoffLag);
     ShowShutdownCountdown();
-    ShutdownTimer.Start(1000);
 }
 
 void Clavorium::TypeThroughPortal()
@@ -232,9 +231,8 @@ void Clavorium::TypeThroughPortal()
     EndTyping(typed ? wxString()
                     : _("The desktop portal refused, or the focus came back: the rest was not "
                         "typed."));
-    ShutdownCountdown = static_cast<int>(SecondsToErasePassword + SecondsShutoffLag);
+    Boxes.Shutdown.Restart(SecondsToErasePassword + SecondsShutoffLag);
     ShowShutdownCountdown();
-    ShutdownTimer.Start(1000);
 }
 
 void Clavorium::EndTyping(const wxString& problem)

@@ -226,12 +226,43 @@ bool WorkingDatabase::IsOpen() const
 void WorkingDatabase::Close()
 {
     if (Db.IsOpen()) {
+        // The next connection counts from zero again: the revision must not.
+        ClosedRevisions += TotalChanges() + 1;
         Db.Close();
+    }
+}
+
+std::uint64_t WorkingDatabase::TotalChanges() const
+{
+    if (!Db.IsOpen()) {
+        return 0;
+    }
+    // The wrapper does not give the count; its handle does.
+    auto* handle = const_cast<HandleConnection&>(Db).Handle();
+    return static_cast<std::uint64_t>(sqlite3_total_changes64(handle));
+}
+
+std::uint64_t WorkingDatabase::Revision() const
+{
+    return ClosedRevisions + TotalChanges();
+}
+
+WorkingDatabase::Beside::Beside(WorkingDatabase& db) : Db(db), Before(db.TotalChanges())
+{
+    ++Db.BesideDepth;
+}
+
+WorkingDatabase::Beside::~Beside()
+{
+    // A write that failed halfway changed only what it leaves alone.
+    if (--Db.BesideDepth == 0) {
+        Db.BesideSiteTexts += Db.TotalChanges() - Before;
     }
 }
 
 void WorkingDatabase::InsertParameters(const ParametersText& p)
 {
+    const Beside beside(*this);
     Update(Db,
            "INSERT INTO Parameters (FileVersion, AppVersion, ApplicationPassword, "
            "SecondsToShutApplication, SecondsToErasePassword, PrinterPaperId, "
@@ -318,12 +349,14 @@ std::optional<ParametersText> WorkingDatabase::ReadParameters()
 
 void WorkingDatabase::SetApplicationPassword(const wxString& password)
 {
+    const Beside beside(*this);
     Update(Db, "UPDATE Parameters SET ApplicationPassword = ?1, Changed = ?2",
            {password, StampSettings({"ApplicationPassword"})});
 }
 
 void WorkingDatabase::SetParameter(Parameter column, const wxString& value)
 {
+    const Beside beside(*this);
     // The column comes from this fixed set, never from input.
     const char* sql = nullptr;
     const char* name = nullptr;
@@ -351,6 +384,7 @@ void WorkingDatabase::SetParameter(Parameter column, const wxString& value)
 void WorkingDatabase::SetDelays(long secondsToShut, long secondsToErase, long secondsShutoffLag,
                                 const wxString& displayPasswordMessage)
 {
+    const Beside beside(*this);
     Update(
         Db,
         "UPDATE Parameters SET SecondsToShutApplication = ?1, SecondsToErasePassword = ?2, "
@@ -373,6 +407,7 @@ WorkingDatabase::DesktopSettings WorkingDatabase::ReadDesktopSettings()
 
 void WorkingDatabase::SetDesktopSettings(const DesktopSettings& settings)
 {
+    const Beside beside(*this);
     auto statement = Db.PrepareStatement(
         "UPDATE Parameters SET CloseWithDesktop = ?1, TypeEndsWithReturn = ?2, Changed = ?3");
     statement.Bind(1, settings.CloseWithDesktop ? 1 : 0);
@@ -398,12 +433,14 @@ void WorkingDatabase::AddLoginId(const wxString& id)
 
 void WorkingDatabase::InsertLoginId(const wxString& id, const wxString& added)
 {
+    const Beside beside(*this);
     Update(Db, "INSERT INTO LoginIds (LoginId, Added) VALUES (?1, ?2)", {id, added});
     Clock.Observe(added);
 }
 
 void WorkingDatabase::RenameLoginId(const wxString& from, const wxString& to)
 {
+    const Beside beside(*this);
     const wxString moment = Clock.NextMoment();
     Update(Db, "UPDATE LoginIds SET LoginId = ?1, Added = ?2 WHERE LoginId = ?3",
            {to, moment, from});
@@ -414,6 +451,7 @@ void WorkingDatabase::RenameLoginId(const wxString& from, const wxString& to)
 
 void WorkingDatabase::DeleteLoginId(const wxString& id)
 {
+    const Beside beside(*this);
     if (Update(Db, "DELETE FROM LoginIds WHERE LoginId = ?1", {id}) > 0) {
         RecordDeletion({id, Clock.NextMoment(), 0, wxString()}, LoginIdDeletion);
     }
@@ -590,6 +628,7 @@ std::optional<wxString> WorkingDatabase::ReadPassword(const wxString& name)
 
 void WorkingDatabase::CountUse(const wxString& name, long accessCount, const wxString& timeStamp)
 {
+    const Beside beside(*this);
     Update(Db, "UPDATE Sites SET AccessCount = ?1, TimeStamp = ?2 WHERE WebSite = ?3",
            {Text(accessCount), timeStamp, name});
 }
@@ -829,6 +868,7 @@ std::optional<wxString> WorkingDatabase::RestoreSite(const wxString& id)
 
 void WorkingDatabase::DropNamelessSites()
 {
+    const Beside beside(*this);
     Db.ExecuteUpdate("DELETE FROM Sites WHERE WebSite=''");
 }
 

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -120,6 +121,16 @@ public:
     void Commit();
     void Rollback();
 
+    // A number every write moves, whatever makes it (in a transaction, a
+    // Replace, a statement on Connection()), and a Close too: what was read
+    // at one revision is current while the number stays.
+    std::uint64_t Revision() const;
+    // The same but for the writes this class knows leave every named site's
+    // name, address and login id as they were: a use counted, a setting, a
+    // login id of the list, nameless sites dropped. The finder and the set
+    // of taken names follow it, so that a click on a site costs them nothing.
+    std::uint64_t ContentRevision() const { return Revision() - BesideSiteTexts; }
+
     wxSQLite3Database& Connection() { return Db; }
 
 private:
@@ -138,8 +149,27 @@ private:
     void RecordDeletion(const Deletion& deletion, int kind);
     std::vector<Deletion> Deletions(int kind);
 
+    // SQLite's count of the rows this connection changed.
+    std::uint64_t TotalChanges() const;
+    // Counts what a write changes as leaving the sites' texts alone; only the
+    // outermost counts, so nothing is subtracted twice.
+    class Beside {
+    public:
+        explicit Beside(WorkingDatabase& db);
+        Beside(const Beside&) = delete;
+        Beside& operator=(const Beside&) = delete;
+        ~Beside();
+
+    private:
+        WorkingDatabase& Db;
+        std::uint64_t Before;
+    };
+
     HandleConnection Db;
     ChangeClock Clock;
+    std::uint64_t ClosedRevisions = 0;  // of the connections closed
+    std::uint64_t BesideSiteTexts = 0;
+    int BesideDepth = 0;
 };
 
 // Begins a transaction; rolls it back unless Commit was called.

@@ -454,9 +454,13 @@ TEST_F(Startup, TheRedBoxSavesAndClosesByItself)
     WriteDataFile(Snapshot("pw", 1, 2));
     gui::ModalScript script;
     script.Then(EnterPassword("pw"));
+    TicksByHand();
     Clavorium* frame = StartAndWait(script);
     ASSERT_TRUE(frame->StartupFinished());
     frame->Database().InsertNewSite({"Added", "", "", "x", "2026-01-01T00:00:00", "EmptyData", 0});
+    PassSeconds(1);
+    EXPECT_TRUE(Alive(frame));
+    PassSeconds(1);
     EXPECT_TRUE(WaitClosed(frame, 6000));
     const ParsedDataFile file = ReadBack();
     ASSERT_EQ(file.Verdict, DataFileVerdict::Ok);
@@ -609,6 +613,7 @@ TEST_F(FailedSave, AskBeforeLosingTheChangesAndKeepsTheWindowOnNo)
         gui::Click(gui::Find<wxWindow>(d, wxID_OK));
     });
     WriteDataFile(Snapshot("pw", 1));
+    TicksByHand();
     Clavorium* frame = StartAndWait(script);
     ASSERT_TRUE(frame->StartupFinished());
     // A folder where the file goes: the save cannot replace it.
@@ -623,7 +628,7 @@ TEST_F(FailedSave, AskBeforeLosingTheChangesAndKeepsTheWindowOnNo)
     gui::Pump(300);
     EXPECT_TRUE(Alive(frame));
     const int stopped = frame->GetShutdownCountdown();
-    gui::Pump(1300);
+    PassSeconds(3);
     EXPECT_EQ(frame->GetShutdownCountdown(), stopped);
 
     script.Answer(wxID_YES);
@@ -643,6 +648,7 @@ TEST_F(FailedSave, AskBeforeLosingTheChangesAndKeepsTheWindowOnNo)
 TEST_F(FailedSave, TheRedBoxThatCannotSaveLocksTheWindow)
 {
     WriteDataFile(Snapshot("pw", 2, 2));
+    TicksByHand();
     Clavorium* frame = nullptr;
     {
         gui::ModalScript unlock;
@@ -666,6 +672,7 @@ TEST_F(FailedSave, TheRedBoxThatCannotSaveLocksTheWindow)
         gui::Screenshot("locked-after-failed-save");
         EnterPassword("pw")(d);
     });
+    PassSeconds(2);
     ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }, 8000));
     gui::Pump(200);
     EXPECT_FALSE(listShown);

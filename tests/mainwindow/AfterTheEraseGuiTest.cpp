@@ -13,6 +13,7 @@ class AfterTheErase : public SiteListTest {};
 // The selection is gone, and with it every command that needs one.
 TEST_F(AfterTheErase, NoCommandActsOnTheSiteNoLongerSelected)
 {
+    TicksByHand();
     Clavorium* frame = StartUnlocked(Sites(3, "1", "OuiAfficher"));
     ASSERT_TRUE(frame->StartupFinished());
     gui::ModalScript script;
@@ -22,6 +23,7 @@ TEST_F(AfterTheErase, NoCommandActsOnTheSiteNoLongerSelected)
     gui::Select(List(frame), 2);
     ASSERT_TRUE(Find<wxButton>(frame, ID_MODIFY_COPY)->IsEnabled());
     gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
+    PassSeconds(1);
     ASSERT_TRUE(gui::WaitUntil([&] { return script.Done(); }, 5000));
     gui::Pump(50);
 

@@ -36,7 +36,15 @@ void SendIconize(Clavorium* frame, bool minimised)
     frame->GetEventHandler()->ProcessEvent(event);
 }
 
-class Countdowns : public SiteListTest {};
+// The count-downs' seconds pass by hand.
+class Countdowns : public SiteListTest {
+protected:
+    void SetUp() override
+    {
+        SiteListTest::SetUp();
+        TicksByHand();
+    }
+};
 
 TEST_F(Countdowns, TheShutdownWaitsUnderARealMessageBox)
 {
@@ -58,8 +66,9 @@ TEST_F(Countdowns, TheShutdownWaitsUnderARealMessageBox)
         .Shown([&](wxDialog* box) {
             onScreen = gui::WaitUntil([&] { return gui::MessageBoxOnScreen(box); }, 2000);
             gui::Screenshot("no-items-under-countdown");
-            gui::WaitUntil([&] { return frame->GetShutdownCountdown() == 0; }, 4000);
-            gui::Pump(1500);  // ticks at zero while the box is still open
+            PassSeconds(2);
+            EXPECT_EQ(frame->GetShutdownCountdown(), 0);
+            PassSeconds(2);  // ticks at zero while the box is still open
             aliveUnderBox = Alive(frame);
             gui::EndMessageBox(box);
         });
@@ -67,6 +76,7 @@ TEST_F(Countdowns, TheShutdownWaitsUnderARealMessageBox)
     ASSERT_EQ(script.MessageTexts(), std::vector<wxString>{"No items"});
     EXPECT_TRUE(onScreen);
     EXPECT_TRUE(aliveUnderBox);
+    PassSeconds(1);  // the first tick once the box has ended closes
     EXPECT_TRUE(WaitClosed(frame, 3000));
     EXPECT_EQ(ReadBack().Verdict, DataFileVerdict::Ok);
 }
@@ -86,6 +96,7 @@ class ResumeOnFirstStart : public SiteListTest, public ::testing::WithParamInter
 
 TEST_P(ResumeOnFirstStart, RestartsTheRedBoxThatNeverRanFromItsFullValue)
 {
+    TicksByHand();
     gui::ModalScript script;
     script.Answer(wxID_OK).Then([](wxDialog* d) {
         gui::Type(Find<wxTextCtrl>(d, AppPassword::ID_ROW2_MASKED), "pw");
@@ -98,7 +109,7 @@ TEST_P(ResumeOnFirstStart, RestartsTheRedBoxThatNeverRanFromItsFullValue)
 
     GetParam().PauseAndResume(frame);
     EXPECT_EQ(frame->GetShutdownCountdown(), 120);
-    gui::Pump(1300);
+    PassSeconds(1);
     EXPECT_TRUE(Alive(frame));
     EXPECT_EQ(frame->GetShutdownCountdown(), 119);
 }
@@ -123,11 +134,11 @@ TEST_F(Countdowns, MinimisingPausesTheRedBoxAndRestoringResumesIt)
     Clavorium* frame = StartUnlocked(Sites(3));
     SendIconize(frame, true);
     const int paused = frame->GetShutdownCountdown();
-    gui::Pump(1300);
+    PassSeconds(3);
     EXPECT_EQ(frame->GetShutdownCountdown(), paused);
     SendIconize(frame, false);
-    gui::Pump(1300);
-    EXPECT_LT(frame->GetShutdownCountdown(), paused);
+    PassSeconds(1);
+    EXPECT_EQ(frame->GetShutdownCountdown(), paused - 1);
 }
 
 TEST_F(Countdowns, ABusyClipboardCopiesNothingAndStartsNoGreenBox)
@@ -146,7 +157,7 @@ TEST_F(Countdowns, ABusyClipboardCopiesNothingAndStartsNoGreenBox)
     EXPECT_EQ(ClipboardText(), "before");
     EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(), "");
     EXPECT_TRUE(Find<wxButton>(frame, ID_SETTINGS)->IsEnabled());
-    gui::Pump(1300);
+    PassSeconds(1);
     EXPECT_EQ(frame->GetEraseCountdown(), 0);
 }
 
@@ -158,10 +169,12 @@ TEST_F(Countdowns, AnEraseThatFindsTheClipboardBusyTriesAgain)
     ASSERT_EQ(ClipboardText(), "pw0");
     {
         ClipboardHeld held;
-        ASSERT_TRUE(gui::WaitUntil([&] { return frame->GetEraseCountdown() == 0; }, 4000));
-        gui::Pump(1200);  // at least one more tick with the clipboard busy
+        PassSeconds(2);
+        ASSERT_EQ(frame->GetEraseCountdown(), 0);
+        PassSeconds(1);  // one more tick with the clipboard busy
         EXPECT_EQ(ClipboardText(), "pw0");
     }
+    PassSeconds(1);
     EXPECT_TRUE(gui::WaitUntil([&] { return ClipboardText().empty(); }, 3000));
     EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(), "");
 }
@@ -174,7 +187,10 @@ TEST_F(Countdowns, ASelectionBeforeTheEraseReplacesThePasswordAndIsErasedInstead
     ASSERT_EQ(ClipboardText(), "pw0");
     gui::Select(List(frame), 1);
     EXPECT_EQ(ClipboardText(), "ann");
-    ASSERT_TRUE(gui::WaitUntil([&] { return frame->GetEraseCountdown() == 0; }, 4000));
+    PassSeconds(1);
+    EXPECT_EQ(ClipboardText(), "ann");
+    PassSeconds(1);
+    ASSERT_EQ(frame->GetEraseCountdown(), 0);
     EXPECT_TRUE(gui::WaitUntil([&] { return ClipboardText().empty(); }, 2000));
 }
 

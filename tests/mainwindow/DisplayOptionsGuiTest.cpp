@@ -82,6 +82,7 @@ TEST_F(DisplayOptions, TheConnectLinkShrinksTheWindowUntilFullDisplay)
     for (auto& site : s.Sites) {
         site.SiteUrl.clear();
     }
+    TicksByHand();
     Clavorium* frame = StartUnlocked(s);
     gui::Select(Find<SiteListView>(frame, ID_SITE_LIST), 0);
     const wxSize full = frame->GetSize();
@@ -94,7 +95,8 @@ TEST_F(DisplayOptions, TheConnectLinkShrinksTheWindowUntilFullDisplay)
     ExpectAnchored(frame);
     gui::Screenshot("compact-display");
 
-    gui::Pump(1200);
+    PassSeconds(1);
+    ASSERT_EQ(frame->GetShutdownCountdown(), 119);
     gui::Click(Find<wxWindow>(frame, ID_FULL_DISPLAY));
     EXPECT_EQ(frame->GetShutdownCountdown(), 120);
     EXPECT_TRUE(Find<wxWindow>(frame, ID_SITE_LIST)->IsShown());
@@ -152,9 +154,10 @@ class SettingsFromTheMainWindow : public DisplayOptions,
 TEST_P(SettingsFromTheMainWindow, TakesTheValuesOnOkAndRestartsTheRedBoxEitherWay)
 {
     const SettingsEnd& c = GetParam();
+    TicksByHand();
     Clavorium* frame = StartUnlocked(Snapshot("pw", 1));
-    gui::Pump(1300);  // the red box has moved
-    ASSERT_LT(frame->GetShutdownCountdown(), 120);
+    PassSeconds(1);  // the red box has moved
+    ASSERT_EQ(frame->GetShutdownCountdown(), 119);
     gui::ModalScript script;
     script.Then([&c](wxDialog* d) {
         gui::Type(Find<wxTextCtrl>(d, ID_SETTINGS_SHUTDOWN), "300");
@@ -171,8 +174,8 @@ TEST_P(SettingsFromTheMainWindow, TakesTheValuesOnOkAndRestartsTheRedBoxEitherWa
     EXPECT_EQ(ParseDecimal(p->SecondsToShutApplication), c.Shutdown);
     EXPECT_EQ(ParseDecimal(p->SecondsToErasePassword), c.Erase);
     EXPECT_EQ(p->DisplayPasswordMessage, c.StoredFlag);
-    gui::Pump(1200);
-    EXPECT_LT(frame->GetShutdownCountdown(), c.Shutdown);
+    PassSeconds(1);
+    EXPECT_EQ(frame->GetShutdownCountdown(), c.Shutdown - 1);
 
     // The erase delay in use is the one the green box starts from.
     gui::Select(Find<SiteListView>(frame, ID_SITE_LIST), 0);

@@ -11,13 +11,17 @@ using gui::Find;
 
 class HelpTest : public MainWindowTest {
 protected:
-    // Starts the program as built (its books beside it) or from elsewhere.
+    // Starts the program as built (its books beside it) or from elsewhere;
+    // the count-downs' seconds pass by hand.
     Clavorium* StartFrom(const wxString& executable)
     {
         WriteDataFile(Snapshot("pw", 3));
         gui::ModalScript script;
         script.Then(EnterPassword("pw"));
-        auto* frame = new Clavorium("Clavorium", wxSize(600, 500), {executable});
+        TicksByHand();
+        StartOptions options{executable};
+        options.Clock = Clock;
+        auto* frame = new Clavorium("Clavorium", wxSize(600, 500), options);
         Started.push_back(frame);
         EXPECT_TRUE(gui::WaitUntil([&] { return frame->StartupFinished(); }, 8000));
         return frame;
@@ -35,7 +39,8 @@ TEST_F(HelpTest, HelpOpensTheBookAndGivesTheFullShutdownTimeAgain)
     Clavorium* frame = StartFrom(CLAVORIUM_PROGRAM);
     ASSERT_TRUE(frame->StartupFinished());
     EXPECT_TRUE(frame->GetHelpBookPath().EndsWith("/en/en_US.htb"));
-    ASSERT_TRUE(gui::WaitUntil([&] { return frame->GetShutdownCountdown() < 120; }, 3000));
+    PassSeconds(1);
+    ASSERT_EQ(frame->GetShutdownCountdown(), 119);
 
     gui::ModalScript script;  // no message box expected
     gui::Click(Find<wxWindow>(frame, ID_HELP));
@@ -103,7 +108,7 @@ TEST_F(HelpTest, TheHelpStaysInFrontHoldsTheRedBoxAndClosesOnEscape)
     ASSERT_TRUE(gui::WaitUntil([&] { return viewer->IsShownOnScreen(); }));
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(viewer->GetHandle())),
               GTK_WINDOW(frame->GetHandle()));
-    gui::Pump(2500);
+    PassSeconds(3);
     EXPECT_EQ(frame->GetShutdownCountdown(), 120);
 
     gui::GiveKeyboard(viewer);
@@ -111,7 +116,8 @@ TEST_F(HelpTest, TheHelpStaysInFrontHoldsTheRedBoxAndClosesOnEscape)
     EXPECT_TRUE(
         gui::WaitUntil([&] { return Viewer(frame) == nullptr || !Viewer(frame)->IsShown(); }));
     EXPECT_EQ(Find<wxTextCtrl>(frame, ID_SHUTDOWN_COUNT)->GetValue(), "120");
-    EXPECT_TRUE(gui::WaitUntil([&] { return frame->GetShutdownCountdown() < 120; }, 2500));
+    PassSeconds(1);
+    EXPECT_EQ(frame->GetShutdownCountdown(), 119);
     EXPECT_TRUE(script.Messages().empty());
 }
 

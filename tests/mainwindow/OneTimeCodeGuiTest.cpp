@@ -61,16 +61,24 @@ TEST_F(OneTimeCodeRow, ShowsOnlyForASiteWithAReadableCode)
 
 TEST_F(OneTimeCodeRow, CopiesTheCurrentCodeAndTheGreenBoxErasesIt)
 {
+    TicksByHand();
     Clavorium* frame = StartUnlocked(CodeSites("2"));
     gui::Select(List(frame), 0);
-    const wxString before = CodeNow();
+    const auto key = *ReadOneTimeCodeKey(kSeed).Key;
     gui::Click(Find<wxButton>(frame, ID_COPY_CODE));
     const wxString copied = ClipboardText();
-    EXPECT_TRUE(copied == before || copied == CodeNow()) << copied;
+    EXPECT_EQ(copied, CodeAt(key, Clock->Now())->Code);
     EXPECT_EQ(copied.length(), 6u);
     EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(), "2");
+    EXPECT_EQ(Field(frame, ID_CODE_SECONDS)->GetValue(),
+              DecimalText(CodeAt(key, Clock->Now())->SecondsLeft));
     EXPECT_FALSE(Find<wxButton>(frame, ID_SETTINGS)->IsEnabled());
-    ASSERT_TRUE(gui::WaitUntil([&] { return frame->GetEraseCountdown() == 0; }, 4000));
+    PassSeconds(1);
+    // The seconds of the code follow the clock.
+    EXPECT_EQ(Field(frame, ID_CODE_SECONDS)->GetValue(),
+              DecimalText(CodeAt(key, Clock->Now())->SecondsLeft));
+    PassSeconds(1);
+    ASSERT_EQ(frame->GetEraseCountdown(), 0);
     EXPECT_TRUE(gui::WaitUntil([&] { return ClipboardText().empty(); }, 2000));
     EXPECT_TRUE(Find<wxButton>(frame, ID_SETTINGS)->IsEnabled());
 }

@@ -257,10 +257,11 @@ TEST_F(Printing, AFailedPaperUpdateIsReportedAndPrintingGoesOn)
 
 TEST_F(Printing, TheRedBoxWaitsForThePrintDialog)
 {
+    TicksByHand();
     Clavorium* frame = StartPrinting(2, 2);
     bool aliveAfterDialog = false;
     Dialogs->WhilePrinting = [&] {
-        gui::Pump(3500);
+        PassSeconds(3);
         aliveAfterDialog = Alive(frame);
     };
     Print(frame);
@@ -268,6 +269,7 @@ TEST_F(Printing, TheRedBoxWaitsForThePrintDialog)
     ASSERT_TRUE(Alive(frame));
     EXPECT_EQ(PageTexts(ReadBytes(File("list.ps"))).size(), 1u);
     EXPECT_EQ(frame->GetShutdownCountdown(), 2);  // restarted afterwards
+    PassSeconds(2);
     EXPECT_TRUE(WaitClosed(frame, 6000));
 }
 

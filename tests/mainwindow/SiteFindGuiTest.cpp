@@ -1,3 +1,4 @@
+#include "PasswordCheckUp.h"
 #include "SiteListFixture.h"
 #include "UiHelpers.h"
 #include "WebSite.h"
@@ -181,6 +182,32 @@ TEST_F(SiteFind, AChangedAddressIsFoundAtOnce)
         gui::Click(Find<wxWindow>(d, wxID_OK));
     });
     gui::Click(Find<wxButton>(frame, ID_MODIFY));
+    ASSERT_TRUE(script.Done());
+    gui::Type(FindField(frame), "newshop");
+    EXPECT_EQ(Shown(frame), std::vector<wxString>{"Site010"});
+}
+
+TEST_F(SiteFind, AnAddressChangedFromTheCheckUpIsFoundAtOnce)
+{
+    Clavorium* frame = StartOnShops();
+    gui::Type(FindField(frame), "Site010");  // the sites are read for finding
+    ASSERT_EQ(Shown(frame), std::vector<wxString>{"Site010"});
+    gui::ModalScript script;
+    script
+        .Then([](wxDialog* d) {
+            auto* checkUp = static_cast<PasswordCheckUp*>(d);
+            const auto& shown = checkUp->Shown();
+            const auto row = std::find_if(shown.begin(), shown.end(),
+                                          [](const Finding& f) { return f.Site == "Site010"; });
+            ASSERT_NE(row, shown.end());
+            checkUp->OpenRow(static_cast<long>(row - shown.begin()));
+            d->EndModal(wxID_CANCEL);
+        })
+        .Then([](wxDialog* d) {
+            gui::Type(Find<wxTextCtrl>(d, ID_WEBSITE_URL), "https://newshop.example.com");
+            gui::Click(Find<wxWindow>(d, wxID_OK));
+        });
+    gui::Click(Find<wxButton>(frame, ID_CHECK_PASSWORDS));
     ASSERT_TRUE(script.Done());
     gui::Type(FindField(frame), "newshop");
     EXPECT_EQ(Shown(frame), std::vector<wxString>{"Site010"});

@@ -83,6 +83,7 @@ TEST_F(SiteListTest, SelectingTheSeparatorCopiesNothingAndChangesNoRow)
 
 TEST_F(SiteListTest, ACancelledCopyStaysCancelledAfterKeepOpen)
 {
+    TicksByHand();
     Clavorium* frame = StartUnlocked(Sites(3, "5"));
     gui::Select(List(frame), 0);
     gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
@@ -93,8 +94,9 @@ TEST_F(SiteListTest, ACancelledCopyStaysCancelledAfterKeepOpen)
     gui::Click(Find<wxButton>(frame, ID_MODIFY));
     EXPECT_EQ(ClipboardText(), "");
     gui::Click(keepOpen);
-    gui::Pump(1300);
+    PassSeconds(1);
     EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(), "");
+    EXPECT_EQ(frame->GetEraseCountdown(), 0);
 }
 
 // How a copied password leaves the clipboard when the green box reaches 0.
@@ -116,6 +118,7 @@ class Erase : public SiteListTest, public ::testing::WithParamInterface<EraseCas
 TEST_P(Erase, EmptiesTheClipboardOnlyOfTheProgramsCopy)
 {
     const EraseCase& c = GetParam();
+    TicksByHand();
     Clavorium* frame =
         StartUnlocked(Sites(3, c.EraseDelay, c.Notice ? "OuiAfficher" : "NonAfficher"));
     gui::Select(List(frame), 2);
@@ -140,6 +143,12 @@ TEST_P(Erase, EmptiesTheClipboardOnlyOfTheProgramsCopy)
         OtherClientCopies("pw2");  // the same text, but not ours
     }
 
+    for (long second = 1; second < delay; ++second) {
+        PassSeconds(1);
+        EXPECT_EQ(Field(frame, ID_ERASE_COUNT)->GetValue(),
+                  wxString::Format("%ld", delay - second));
+    }
+    PassSeconds(1);
     ASSERT_TRUE(gui::WaitUntil(
         [&] { return Field(frame, ID_ERASE_COUNT)->GetValue().empty() && script.Done(); }, 5000));
     gui::Pump(100);
@@ -161,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(GreenBox, Erase,
 
 TEST_F(SiteListTest, KeepOpenFreezesBothBoxesUntilCleared)
 {
+    TicksByHand();
     Clavorium* frame = StartUnlocked(Sites(3, "9"));
     gui::Select(List(frame), 0);
     gui::Click(Find<wxButton>(frame, ID_COPY_PASSWORD));
@@ -168,20 +178,20 @@ TEST_F(SiteListTest, KeepOpenFreezesBothBoxesUntilCleared)
     gui::Click(keepOpen);
     const int erase = frame->GetEraseCountdown();
     const int shutdown = frame->GetShutdownCountdown();
-    gui::Pump(2200);
+    PassSeconds(2);
     EXPECT_EQ(frame->GetEraseCountdown(), erase);
     EXPECT_EQ(frame->GetShutdownCountdown(), shutdown);
 
     gui::Click(keepOpen);
-    gui::Pump(1300);
-    EXPECT_LT(frame->GetEraseCountdown(), erase);
-    EXPECT_LT(frame->GetShutdownCountdown(), shutdown);
+    PassSeconds(1);
+    EXPECT_EQ(frame->GetEraseCountdown(), erase - 1);
+    EXPECT_EQ(frame->GetShutdownCountdown(), shutdown - 1);
 
     gui::Click(keepOpen);
     gui::Select(List(frame), 1);  // restarts the red box although ticked
     EXPECT_EQ(frame->GetShutdownCountdown(), 120);
-    gui::Pump(1300);
-    EXPECT_LT(frame->GetShutdownCountdown(), 120);
+    PassSeconds(1);
+    EXPECT_EQ(frame->GetShutdownCountdown(), 119);
 }
 
 TEST_F(SiteListTest, ARightClickShowsThePasswordAndCopiesNothing)
@@ -225,11 +235,12 @@ TEST_F(SiteListTest, TheShutdownWaitsForAnOpenDialogToEnd)
 {
     DataFileSnapshot s = Sites(2);
     s.Parameters.SecondsToShutApplication = "2";
+    TicksByHand();
     Clavorium* frame = StartUnlocked(s);
     bool aliveUnderDialog = false;
     gui::ModalScript script;
     script.Then([&](wxDialog* d) {
-        gui::Pump(3000);  // the red box reaches zero meanwhile
+        PassSeconds(3);  // the red box reaches zero meanwhile
         aliveUnderDialog = Alive(frame);
         d->EndModal(wxID_OK);
     });
@@ -238,6 +249,7 @@ TEST_F(SiteListTest, TheShutdownWaitsForAnOpenDialogToEnd)
     release.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(release);
     EXPECT_TRUE(aliveUnderDialog);
+    PassSeconds(1);
     EXPECT_TRUE(WaitClosed(frame, 3000));
     EXPECT_EQ(ReadBack().Verdict, DataFileVerdict::Ok);
 }

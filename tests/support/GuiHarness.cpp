@@ -37,6 +37,12 @@ void Pump(int ms)
     WaitUntil([] { return false; }, ms);
 }
 
+void Settle()
+{
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+}
+
 void Click(wxWindow* control)
 {
     if (auto* check = dynamic_cast<wxCheckBox*>(control)) {

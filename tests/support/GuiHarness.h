@@ -29,6 +29,8 @@ namespace gui {
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Processes events for ms milliseconds.
 void Pump(int ms);
+// Processes the events waiting now, and idle time once.
+void Settle();
 
 // Finds a descendant (or the window itself) by id.
 template <typename T>

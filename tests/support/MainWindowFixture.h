@@ -63,10 +63,23 @@ protected:
     // the build's: the tests make no request outside the machine.
     Clavorium* Start(std::function<void()> fillingStarts = {})
     {
-        auto* frame = new Clavorium("Clavorium", wxSize(600, 500),
-                                    {"/usr/bin/clavorium", UpdateServer{}, fillingStarts});
+        auto* frame =
+            new Clavorium("Clavorium", wxSize(600, 500),
+                          {"/usr/bin/clavorium", UpdateServer{}, fillingStarts, {}, Clock});
         Started.push_back(frame);
         return frame;
+    }
+
+    // From the next Start on, the count-downs' seconds pass only by PassSeconds.
+    void TicksByHand() { Clock = std::make_shared<ManualClock>(); }
+    // Seconds pass on the count-downs, one at a time, each followed by the
+    // events it queued. Inside a window a tick opened too.
+    void PassSeconds(int seconds)
+    {
+        for (int second = 0; second < seconds; ++second) {
+            Clock->AdvanceSeconds(1);
+            gui::Settle();
+        }
     }
 
     // Starts and waits until the start-up sequence has ended, one way or another.
@@ -173,4 +186,5 @@ protected:
     wxString DataFolder;
     wxString DataFile;
     std::vector<Clavorium*> Started;
+    std::shared_ptr<ManualClock> Clock;  // none: real seconds
 };
