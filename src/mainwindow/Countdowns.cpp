@@ -36,7 +36,7 @@ void Clavorium::ShowShutdownCountdown()
 
 void Clavorium::RestartShutdownCountdown()
 {
-    ShutdownCountdown = static_cast<int>(SecondsToShutApplication);
+    ShutdownCountdown = static_cast<int>(Run.Settings().SecondsToShutApplication);
     ShowShutdownCountdown();
     ShutdownTimer.Start(1000);
 }
@@ -81,7 +81,8 @@ void Clavorium::OnCopyPasswordClick(wxCommandEvent&)
 
     try {
         const wxString name = SelectedLine();
-        CurrentPassword = name.empty() ? wxString() : WorkingDb.ReadPassword(name).value_or("");
+        CurrentPassword =
+            name.empty() ? wxString() : Run.Database().ReadPassword(name).value_or("");
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
         return;
@@ -99,14 +100,15 @@ void Clavorium::HandOverSecret(const wxString& secret)
         RestartShutdownCountdown();
         return;
     }
-    EraseCountdown = static_cast<int>(SecondsToErasePassword);
+    EraseCountdown = static_cast<int>(Run.Settings().SecondsToErasePassword);
     EraseCountField->ChangeValue(DecimalText(EraseCountdown));
     Fit();
     if (!KeepOpenCheck->GetValue()) {
         EraseTimer.Start(1000);
     }
     Update();
-    ShutdownCountdown = static_cast<int>(SecondsToErasePassword + SecondsShutoffLag);
+    ShutdownCountdown =
+        static_cast<int>(Run.Settings().SecondsToErasePassword + Run.Settings().SecondsShutoffLag);
     ShowShutdownCountdown();
     Update();
     ShutdownTimer.Start(1000);
@@ -136,7 +138,7 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
     RemoveButton->Disable();
     ConnectLink->Disable();
     SettingsButton->Enable();
-    if (ShowErasedMessage) {
+    if (Run.Settings().ShowErasedMessage) {
         ShutdownTimer.Stop();
         ShowErasedNotice();
         ResumeShutdownCountdown();
@@ -185,7 +187,7 @@ void Clavorium::ShutDownUnattended()
         return;
     }
     ShutdownTimer.Stop();
-    if (SaveData(true)) {
+    if (SaveBeforeClosing(SaveMode::Unattended)) {
         ClosingUnattended = true;
         Close();
         return;
@@ -212,7 +214,7 @@ void Clavorium::LockUntilPassword()
         // As a reference prompt: knowing the password is asked, not changing it.
         dtx.Mode = AppPasswordDTX::ReferenceMode;
         dtx.Title = ProductName + _(" - Password");
-        dtx.StoredPassword = ApplicationPassword;
+        dtx.StoredPassword = Run.ApplicationPassword();
         AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                            wxSize(400, 300));
         dialog.SetDTX(dtx);
@@ -220,7 +222,7 @@ void Clavorium::LockUntilPassword()
             break;
         }
         // Cancelled: the close is tried again, and may give the changes up.
-        if (SaveData()) {
+        if (SaveBeforeClosing(SaveMode::Attended)) {
             Close();
             return;
         }
@@ -253,7 +255,8 @@ void Clavorium::OnCloseWindow(wxCloseEvent& event)
 {
     CloseHelp();
     EmptyClipboardIfOurs();
-    if (!SaveData(ClosingUnattended) && event.CanVeto()) {
+    if (!SaveBeforeClosing(ClosingUnattended ? SaveMode::Unattended : SaveMode::Attended) &&
+        event.CanVeto()) {
         event.Veto();
         return;
     }
@@ -267,9 +270,9 @@ void Clavorium::OnCloseWindow(wxCloseEvent& event)
     UpdateTimer.Stop();
     MergeTimer.Stop();
     FolderWatcher.reset();
-    for (auto& password : OtherPasswords) {
+    for (auto& password : Run.OtherPasswords()) {
         WipeString(password);
     }
-    WorkingDb.Close();
+    Run.Database().Close();
     Destroy();
 }

@@ -377,7 +377,7 @@ void Clavorium::SetFullDisplay(bool full)
 // copy of itself.
 void Clavorium::HideWhatACopyLacks()
 {
-    if (PortableCopy) {
+    if (Run.PortableCopy()) {
         MobileButton->Hide();
     }
 }

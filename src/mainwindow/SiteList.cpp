@@ -100,7 +100,7 @@ void Clavorium::FillSiteList(std::vector<wxString> lines)
 
 void Clavorium::RefillSiteList()
 {
-    RefillSiteList(WorkingDb.SitesForList());
+    RefillSiteList(Run.Database().SitesForList());
 }
 
 void Clavorium::RefillSiteList(const std::vector<std::pair<wxString, long>>& rows)
@@ -157,7 +157,7 @@ SiteNameSet* Clavorium::TakenSiteNames()
     if (!SiteNamesCurrent) {
         std::vector<wxString> names;
         try {
-            for (auto& site : WorkingDb.SitesForComparison()) {
+            for (auto& site : Run.Database().SitesForComparison()) {
                 names.push_back(std::move(site.first));
             }
         } catch (const wxSQLite3Exception&) {
@@ -174,11 +174,11 @@ bool Clavorium::PrepareFinder(bool reportFailure)
     if (FinderCurrent) {
         return true;
     }
-    if (!StartupDone || !WorkingDb.IsOpen()) {
+    if (!StartupDone || !Run.Database().IsOpen()) {
         return false;  // nothing loaded yet
     }
     try {
-        Finder.SetSites(WorkingDb.SitesForFinding());
+        Finder.SetSites(Run.Database().SitesForFinding());
     } catch (const wxSQLite3Exception&) {
         if (reportFailure) {
             ReportUpdateFailure();
@@ -278,7 +278,7 @@ void Clavorium::HideActionSteps()
 
 void Clavorium::ApplyAutoConnectLabels()
 {
-    if (AutoConnect != Markers::AutoConnectOn) {
+    if (!Run.Settings().AutoConnect) {
         ConnectLink->Show();
         PasteLoginIdLabel->SetLabel(PasteLabelText);
         CopyPasswordButton->SetLabel(CopyButtonText);
@@ -316,7 +316,7 @@ void Clavorium::SelectSite()
     const wxString name = SelectedLine();
     bool read = false;
     try {
-        const auto site = WorkingDb.ReadSiteForSelection(name);
+        const auto site = Run.Database().ReadSiteForSelection(name);
         read = true;
         const long accessCount = site ? site->AccessCount : 0;
         CurrentLoginId = site ? site->UserId : wxString();
@@ -324,14 +324,14 @@ void Clavorium::SelectSite()
         LoginIdField->SetValue(CurrentLoginId);
         LoginIdField->SetBackgroundColour(wxColour("#0000FF"));
         LoginIdField->SetForegroundColour(wxColour("#FFFFFF"));
-        if (AutoConnect != Markers::AutoConnectOn) {
+        if (!Run.Settings().AutoConnect) {
             ConnectLink->SetURL(CurrentUrl);
             ConnectLink->Show();
             ConnectLink->Enable();
         } else if (!CurrentUrl.empty()) {
             wxLaunchDefaultBrowser(CurrentUrl);
         }
-        WorkingDb.CountUse(name, accessCount + 1, CurrentTimeStamp());
+        Run.Database().CountUse(name, accessCount + 1, CurrentTimeStamp());
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }
@@ -367,14 +367,15 @@ void Clavorium::OnConnectLinkClick(wxHyperlinkEvent& event)
 
 void Clavorium::OnAutoConnectClick(wxCommandEvent&)
 {
-    AutoConnect = AutoConnectCheck->GetValue() ? Markers::AutoConnectOn : Markers::AutoConnectOff;
+    Run.Settings().AutoConnect = AutoConnectCheck->GetValue();
     ApplyAutoConnectLabels();
     ActionsPanel->Fit();
     Fit();
     Layout();
     HideActionSteps();
     try {
-        WorkingDb.SetParameter(WorkingDatabase::Parameter::AutoConnect, AutoConnect);
+        Run.Database().SetParameter(WorkingDatabase::Parameter::AutoConnect,
+                                    Run.Settings().AutoConnectText());
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }

@@ -103,6 +103,15 @@ void DataRun::TakeParameters(const ParametersText& row)
     Values.TypeEndsWithReturn = kept.TypeEndsWithReturn;
 }
 
+void DataRun::TakeDesktopSettings()
+{
+    if (const auto row = Db.ReadParameters()) {
+        const RunSettings stored(*row);
+        Values.CloseWithDesktop = stored.CloseWithDesktop;
+        Values.TypeEndsWithReturn = stored.TypeEndsWithReturn;
+    }
+}
+
 void DataRun::InsertFileParameters(ParametersText parameters)
 {
     const DataFileHeader& header = Data.File().Header;

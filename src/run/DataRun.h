@@ -115,6 +115,9 @@ public:
     ParametersText CurrentParameters(const wxString& appVersion, const wxString& today) const;
     // A row's password, version and settings become this run's.
     void TakeParameters(const ParametersText& row);
+    // The desktop's settings as the database holds them once a file is in:
+    // its header lacks them, its change section may bring them.
+    void TakeDesktopSettings();
 
     // Unlock and fill. The session opens the file, and its password is
     // checked (by the prompt); then the database takes the file:

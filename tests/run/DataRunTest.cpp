@@ -524,4 +524,20 @@ TEST_F(RunTest, AFileChangedElsewhereIsMergedWithTheKeysHeldAndShown)
     EXPECT_TRUE(Run.Database().ReadSite("Forum").has_value());
 }
 
+TEST_F(RunTest, TheDesktopSettingsComeFromTheFilesChangeSection)
+{
+    DataSession first(Path);
+    first.StartNew();
+    DataFileSnapshot records = Records();
+    records.Parameters.Extra["CloseWithDesktop"] = "0";
+    records.Parameters.Extra["TypeEndsWithReturn"] = "1";
+    first.Write(records);
+    Load();
+    // The header lacks them: the defaults, until the database is asked.
+    EXPECT_TRUE(Run.Settings().CloseWithDesktop);
+    Run.TakeDesktopSettings();
+    EXPECT_FALSE(Run.Settings().CloseWithDesktop);
+    EXPECT_TRUE(Run.Settings().TypeEndsWithReturn);
+}
+
 }  // namespace
