@@ -93,9 +93,6 @@ Clavorium::~Clavorium()
     if (Filling.valid()) {
         Filling.wait();
     }
-    if (Parsing.valid()) {
-        Parsing.wait();
-    }
     if (Trimming.valid()) {
         Trimming.wait();
     }

@@ -242,9 +242,6 @@ private:
     void TakeHeader(const DataFileHeader& header, Refont refont = Refont::Now);
     // The same without the login ids, which go into the database.
     void TakeHeaderSettings(const DataFileHeader& header, Refont refont = Refont::Now);
-    // The prompt's check of a sealed file's password, on its worker. A long
-    // file's names are read ahead, and the rest is parsed on another thread.
-    bool UnlockAndReadAhead(const wxString& typed);
     // Draws the list from the names read ahead, and fills the working
     // database on another thread: every event that reads it waits for it.
     void ShowEarlyListAndFill();
@@ -281,6 +278,8 @@ private:
     bool SaveBeforeClosing(SaveMode mode);
     // The questions the run asks, as this window asks them.
     RunAsker Asker(bool closing);
+    // What a save did, as the window shows it.
+    void ShowSaved(const SaveReport& report, SaveMode mode);
     // What the red box does at zero: save, and close; a modal window first ends.
     void ShutDownUnattended();
 
@@ -605,8 +604,6 @@ private:
     std::optional<SessionProblem> OpenedBehind;
     bool LoginIdsTaken = false;
     AppPassword* OpenPrompt = nullptr;  // while it is shown over a file being read
-    std::optional<SiteOutline> EarlyOutline;
-    std::future<SessionProblem> Parsing;
     std::future<Filled> Filling;
     std::function<void()> FillingStarts;
     EventGate Gate;

@@ -191,7 +191,7 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             // Runs on the prompt's worker: nothing else touches the session
             // while the prompt is up (a classic file's early insertion above
             // is never queued for a sealed one).
-            dtx.Verify = [this](const wxString& typed) { return UnlockAndReadAhead(typed); };
+            dtx.Verify = [this](const wxString& typed) { return Run.UnlockAndReadAhead(typed); };
             dtx.WorkingText = _("Opening the data file...");
         }
         AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
@@ -216,7 +216,7 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         }
         // Being parsed on another thread: the session is that thread's until
         // the database is filled.
-        const bool early = Parsing.valid();
+        const bool early = Run.ParsingBehind();
         if (!early && (!Run.Session().HasContent() || !Run.Session().Check().Loadable())) {
             RefuseDataFile(!Run.Session().Check().Loadable() ? SessionProblem::Refused
                            : Run.Session().Problem() == SessionProblem::TooCostly
@@ -225,7 +225,7 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             return false;
         }
         if (early) {
-            TakeHeaderSettings(EarlyOutline->Header);
+            TakeHeaderSettings(Run.EarlyOutline()->Header);
         } else if (dtx.Verify) {
             TakeHeader(Run.Session().File().Header);
         }
@@ -266,48 +266,13 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
     }
 }
 
-namespace {
-
-// A sealed plaintext from this length on is opened in two steps; below it,
-// the whole parse takes no longer than a frame or two.
-constexpr std::size_t EarlyListFrom = 1u << 20;
-
-}  // namespace
-
-bool Clavorium::UnlockAndReadAhead(const wxString& typed)
-{
-    if (Parsing.valid()) {
-        return typed == EarlyOutline->Header.ApplicationPassword;  // opened; being parsed
-    }
-    const bool opened = Run.Session().HasContent();
-    const SessionProblem unlocked = Run.Session().UnlockKeepingText(typed);
-    if (unlocked == SessionProblem::WrongPassword) {
-        return false;
-    }
-    if (opened || unlocked != SessionProblem::None) {
-        return true;  // told once the prompt is gone
-    }
-    if (Run.Session().KeptText().size() < EarlyListFrom) {
-        Run.Session().ParseKept();
-        return true;
-    }
-    Parsing = std::async(std::launch::async, [this] { return Run.Session().ParseKept(); });
-    EarlyOutline = OutlineDataFileText(Run.Session().KeptText());
-    if (!EarlyOutline) {
-        Parsing.get();  // judged by the whole parse alone, as a short file is
-        return true;
-    }
-    EarlyOutline->Header.ApplicationPassword = typed;
-    return true;
-}
-
 void Clavorium::ShowEarlyListAndFill()
 {
     // Nothing is saved until the database holds the whole file: a save
     // after a failure meanwhile would write part of it over all of it.
-    SiteListContent content = BuildSiteList(*EarlyOutline, VisibleLines);
-    WipeString(EarlyOutline->Header.ApplicationPassword);
-    EarlyOutline.reset();
+    SiteListContent content = BuildSiteList(*Run.EarlyOutline(), VisibleLines);
+    WipeString(Run.EarlyOutline()->Header.ApplicationPassword);
+    Run.EarlyOutline().reset();
     const int widest = WidestLine(content.Lines);
     SiteList->SetLines(std::move(content.Lines));
     TakeSiteListContent(std::move(content), widest);
@@ -327,7 +292,7 @@ Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
         FillingStarts();
     }
     Filled filled;
-    filled.Refused = Parsing.get();
+    filled.Refused = Run.WaitForParse();
     if (filled.Refused != SessionProblem::None) {
         return filled;
     }
@@ -538,9 +503,8 @@ RunAsker Clavorium::Asker(bool closing)
     return asker;
 }
 
-SaveReport Clavorium::SaveRun(SaveMode mode)
+void Clavorium::ShowSaved(const SaveReport& report, SaveMode mode)
 {
-    SaveReport report = Run.Save(mode, Asker(false));
     const SaveOutcome& outcome = report.Outcome;
     if (outcome.Status == SaveOutcome::Result::WrittenBeside && mode == SaveMode::Attended) {
         ShowMessage(this, wxString::Format(_("Clavorium.ini was changed elsewhere and could not "
@@ -551,15 +515,19 @@ SaveReport Clavorium::SaveRun(SaveMode mode)
     if (report.TookMerged) {
         ShowMerged(outcome.Merged->LoginIds, outcome.Summary);
     }
+}
+
+SaveReport Clavorium::SaveRun(SaveMode mode)
+{
+    SaveReport report = Run.Save(mode, Asker(false));
+    ShowSaved(report, mode);
     return report;
 }
 
 bool Clavorium::SaveBeforeClosing(SaveMode mode)
 {
     const SaveReport report = Run.Save(mode, Asker(true));
-    if (report.TookMerged) {
-        ShowMerged(report.Outcome.Merged->LoginIds, report.Outcome.Summary);
-    }
+    ShowSaved(report, mode);
     if (!report.MayClose) {
         ShutdownTimer.Stop();
     }

@@ -32,11 +32,48 @@ bool MakeFolder(const wxString& folder)
     return wxDirExists(folder) || wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
 }
 
+// A sealed plaintext from this length on is opened in two steps; below it,
+// the whole parse takes no longer than a frame or two.
+constexpr std::size_t EarlyListFrom = 1u << 20;
+
 }  // namespace
 
 DataRun::~DataRun()
 {
+    if (Parsing.valid()) {
+        Parsing.wait();
+    }
+    if (Outline) {
+        Wipe(Outline->Header.ApplicationPassword);
+    }
     ForgetPasswords();
+}
+
+bool DataRun::UnlockAndReadAhead(const wxString& typed)
+{
+    if (Parsing.valid()) {
+        return typed == Outline->Header.ApplicationPassword;  // opened; being parsed
+    }
+    const bool opened = Data.HasContent();
+    const SessionProblem unlocked = Data.UnlockKeepingText(typed);
+    if (unlocked == SessionProblem::WrongPassword) {
+        return false;
+    }
+    if (opened || unlocked != SessionProblem::None) {
+        return true;  // told once the prompt is gone
+    }
+    if (Data.KeptText().size() < EarlyListFrom) {
+        Data.ParseKept();
+        return true;
+    }
+    Parsing = std::async(std::launch::async, [this] { return Data.ParseKept(); });
+    Outline = OutlineDataFileText(Data.KeptText());
+    if (!Outline) {
+        Parsing.get();  // judged by the whole parse alone, as a short file is
+        return true;
+    }
+    Outline->Header.ApplicationPassword = typed;
+    return true;
 }
 
 void DataRun::ChooseFolders(const wxString& executablePath)

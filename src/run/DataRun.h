@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -121,6 +122,17 @@ public:
 
     // Unlock and fill. The session opens the file, and its password is
     // checked (by the prompt); then the database takes the file:
+    // The prompt's check of a sealed file's password, on the prompt's worker
+    // while nothing else touches the session. A long file is opened in two
+    // steps: its outline (the header and the names) is read at once, and the
+    // rest parsed on another thread.
+    bool UnlockAndReadAhead(const wxString& typed);
+    // The rest of a long file is being parsed: the session is that thread's
+    // until WaitForParse.
+    bool ParsingBehind() const { return Parsing.valid(); }
+    SessionProblem WaitForParse() { return Parsing.get(); }
+    // The outline of a long sealed file, its password in its header.
+    std::optional<SiteOutline>& EarlyOutline() { return Outline; }
     // The Parameters row of an opened file: parameters (the run's settings
     // with the file's password or the one given at the prompt) with the
     // file's moments; a password changed at the prompt is a change like any
@@ -190,4 +202,7 @@ private:
     std::set<wxString> Skipped;
     std::vector<wxString> AwaitingSave;
     wxString Beside;
+    std::optional<SiteOutline> Outline;
+    // Last: the parse ends before the session it reads goes.
+    std::future<SessionProblem> Parsing;
 };

@@ -540,4 +540,58 @@ TEST_F(RunTest, TheDesktopSettingsComeFromTheFilesChangeSection)
     EXPECT_TRUE(Run.Settings().TypeEndsWithReturn);
 }
 
+struct Length {
+    const char* Name;
+    std::size_t Sites;
+    bool ReadAhead;  // a mebibyte of text and more: opened in two steps
+};
+
+const Length kLengths[] = {{"Short", 3, false}, {"Long", 6000, true}};
+
+class ASealedFile : public RunTest, public testing::WithParamInterface<Length> {};
+
+TEST_P(ASealedFile, IsUnlockedAtThePromptAndFilledWhole)
+{
+    DataFileSnapshot records = Records();
+    records.Sites.clear();
+    for (std::size_t i = 0; i < GetParam().Sites; ++i) {
+        SiteRecord site = Site("", "p", "a=2026-12-01T08:00:00.000Z");
+        site.WebSite = wxString::Format("Site%04zu", i);
+        site.AdditionalData = wxString('n', 150);
+        records.Sites.push_back(site);
+    }
+    DataSession first(Path);
+    first.StartNew();
+    first.Write(records);
+
+    Run.UseDataFile(Path);
+    ASSERT_TRUE(Run.LockFolder());
+    Run.Database().Open();
+    ASSERT_EQ(Run.Session().Open(), SessionProblem::None);
+    EXPECT_FALSE(Run.UnlockAndReadAhead("wrong"));
+    ASSERT_TRUE(Run.UnlockAndReadAhead("pw"));
+    EXPECT_EQ(Run.ParsingBehind(), GetParam().ReadAhead);
+    if (GetParam().ReadAhead) {
+        // The names are there at once, the rest comes behind; the prompt
+        // checks a second try against the outline.
+        ASSERT_TRUE(Run.EarlyOutline().has_value());
+        EXPECT_EQ(Run.EarlyOutline()->Header.ApplicationPassword, "pw");
+        EXPECT_EQ(Run.EarlyOutline()->Names.size(), GetParam().Sites);
+        EXPECT_FALSE(Run.UnlockAndReadAhead("wrong"));
+        EXPECT_TRUE(Run.UnlockAndReadAhead("pw"));
+        ASSERT_EQ(Run.WaitForParse(), SessionProblem::None);
+    }
+    ASSERT_TRUE(Run.Session().HasContent());
+    Run.TakeParameters(ParametersFromHeader(Run.Session().File().Header,
+                                            Run.CurrentParameters(Version, Today), Version, Today));
+    Run.Fill(Run.CurrentParameters(Version, Today));
+    Run.Unlocked();
+    EXPECT_EQ(Run.Database().SiteCount(), static_cast<long>(GetParam().Sites));
+    EXPECT_TRUE(Run.MaySave());
+    ASSERT_TRUE(Run.Save(SaveMode::Unattended, Nobody()).Outcome.Written());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ASealedFile, testing::ValuesIn(kLengths),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
