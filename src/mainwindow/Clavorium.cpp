@@ -34,11 +34,6 @@ namespace {
 // read takes no longer than a frame or two.
 constexpr std::size_t ReadBehindThePromptFrom = 1u << 20;
 
-bool MakeFolder(const wxString& folder)
-{
-    return wxDirExists(folder) || wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-}
-
 }  // namespace
 
 Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptions& options)
@@ -50,10 +45,10 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
     OpeningStarts = options.OpeningStarts;
     ChooseFolders(options);
     SetUpLocale();
-    if (CheckSingleInstance()) {
+    if (Run.LockFolder()) {
         // Only when no other run uses the folder: a temporary may be its save in
         // progress, an update folder its download.
-        RemoveLeftovers(DataFolder);
+        RemoveLeftovers(Run.DataFolder());
     }
 
     Create(nullptr, ID_CLAVORIUM, title, wxDefaultPosition, size,
@@ -99,13 +94,9 @@ Clavorium::~Clavorium()
     if (Filling.valid()) {
         Filling.wait();
     }
-    if (Parsing.valid()) {
-        Parsing.wait();
-    }
     if (Trimming.valid()) {
         Trimming.wait();
     }
-    WipeString(ApplicationPassword);
 }
 
 void Clavorium::ChooseFolders(const StartOptions& options)
@@ -116,24 +107,7 @@ void Clavorium::ChooseFolders(const StartOptions& options)
     ResourceFolder = ChooseResourceFolder(ProgramFolder, InstalledResourceFolder(ProgramFolder),
                                           [](const wxString& path) { return wxFileExists(path); });
 
-    wxString xdgDataHome;
-    wxGetEnv("XDG_DATA_HOME", &xdgDataHome);
-    const FolderLayout layout = ChooseFolderLayout(
-        Platform::Linux,
-        {ExecutablePath, xdgDataHome, wxGetHomeDir(), MountPointOf(ExecutablePath)});
-    DataFolder = layout.DataFolder;
-    PortableCopy = layout.PortableCopy;
-    if (!layout.ParentToCreate.empty() && !MakeFolder(layout.ParentToCreate)) {
-        wxLogError(_("Directory '%s' couldn't be created"), layout.ParentToCreate);
-    }
-    // The folder holds the data file and its temporaries: its owner's alone.
-    if (layout.CreateDataFolder && !MakePrivateFolder(DataFolder)) {
-        wxLogError(_("Directory '%s' couldn't be created"), DataFolder);
-    } else {
-        TightenOwnFolder(DataFolder);
-    }
-    Session = DataSession(wxFileName(DataFolder, "Clavorium.ini").GetFullPath());
-    LegacyDatabasePath = wxFileName(DataFolder, "Clavorium.db").GetFullPath();
+    Run.ChooseFolders(ExecutablePath);
 }
 
 void Clavorium::SetUpLocale()
@@ -142,13 +116,6 @@ void Clavorium::SetUpLocale()
     Locale = std::move(language.Locale);
     LocaleName = language.LocaleName;
     InterfaceLanguage = LocaleName.Left(2);
-}
-
-bool Clavorium::CheckSingleInstance()
-{
-    // Keyed by the folder's real path: every path to it, links included, meets it.
-    FolderLock = std::make_unique<DataFolderLock>(LockFolderFor(Session.Path()));
-    return FolderLock->Held();
 }
 
 wxString Clavorium::BuildQuickStartText() const
@@ -176,27 +143,27 @@ wxString Clavorium::BuildQuickStartText() const
 
 void Clavorium::OnStartupTimer(wxTimerEvent&)
 {
-    if (FolderLock->Status() == DataFolderLock::State::ReadOnly) {
+    if (Run.FolderLock().Status() == DataFolderLock::State::ReadOnly) {
         // A write-protected medium: its data can still be used, only never saved.
-        ReadOnlyRun = true;
         ShowMessage(this, wxString::Format(_("The data folder %s is on a medium that cannot be "
                                              "written to. Clavorium starts read-only: nothing "
                                              "changed in this run will be saved."),
-                                           DataFolder));
-    } else if (!FolderLock->Held()) {
+                                           Run.DataFolder()));
+    } else if (!Run.FolderLock().Held()) {
         // Two runs on one folder would save over each other; so would a run
         // that cannot tell whether it is alone.
-        if (FolderLock->Status() == DataFolderLock::State::HeldElsewhere &&
-            FolderLock->Holder() != "clavorium" && !FolderLock->Holder().empty()) {
+        if (Run.FolderLock().Status() == DataFolderLock::State::HeldElsewhere &&
+            Run.FolderLock().Holder() != "clavorium" && !Run.FolderLock().Holder().empty()) {
             ShowMessage(this, wxString::Format(_("The data folder is in use by clavorium-cli %s. "
                                                  "Start Clavorium again once it has ended."),
-                                               wxString(FolderLock->Holder())));
-        } else if (FolderLock->Status() == DataFolderLock::State::HeldElsewhere) {
+                                               wxString(Run.FolderLock().Holder())));
+        } else if (Run.FolderLock().Status() == DataFolderLock::State::HeldElsewhere) {
             ShowMessage(this, _("Clavorium is already running."));
         } else {
-            ShowMessage(this, wxString::Format(_("The data folder %s cannot be locked (%s), so "
-                                                 "Clavorium does not start."),
-                                               DataFolder, wxString(FolderLock->Problem())));
+            ShowMessage(this,
+                        wxString::Format(_("The data folder %s cannot be locked (%s), so "
+                                           "Clavorium does not start."),
+                                         Run.DataFolder(), wxString(Run.FolderLock().Problem())));
         }
         Close(true);
         return;
@@ -215,16 +182,16 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     Steps->LoginId->SetSize(Steps->CopyPassword->GetSize().x, Steps->LoginId->GetSize().y);
     Steps->LoginId->SetMinSize(wxSize(Steps->CopyPassword->GetSize().x, -1));
 
-    if (wxFileExists(LegacyDatabasePath)) {
-        wxRemoveFile(LegacyDatabasePath);
+    if (wxFileExists(Run.LegacyDatabasePath())) {
+        wxRemoveFile(Run.LegacyDatabasePath());
     }
-    WorkingDb.Open();
+    Run.Database().Open();
     Layout();
     Fit();
 
     // A long classic file is read behind the prompt: its first bytes give
     // what the prompt needs.
-    std::optional<ClassicGlance> glance = GlanceAtClassicHeader(Session.Path());
+    std::optional<ClassicGlance> glance = GlanceAtClassicHeader(Run.Session().Path());
     if (glance && glance->FileSize < ReadBehindThePromptFrom) {
         glance.reset();
     }
@@ -234,19 +201,19 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
             if (OpeningStarts) {
                 OpeningStarts();
             }
-            const SessionProblem problem = Session.Open();
+            const SessionProblem problem = Run.Session().Open();
             CallAfter(&Clavorium::TakeOpenedFile);
             return problem;
         });
     } else {
-        opened = Session.Open();
+        opened = Run.Session().Open();
     }
     if (glance || opened != SessionProblem::Missing) {
         if (!LoadOpenedFile(ProductName + _(" - Password"), opened, StartupMode,
                             glance ? &glance->Header : nullptr)) {
             return;
         }
-        Steps->AutoConnectCheck->SetValue(AutoConnect == Markers::AutoConnectOn);
+        Steps->AutoConnectCheck->SetValue(Run.Settings().AutoConnect);
         ApplyAutoConnectLabels();
         Layout();
         Fit();
@@ -263,7 +230,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     MoveToAnchor();
     HideWhatACopyLacks();
     FocusWithoutSelecting(SiteList);
-    if (LoadFailed) {
+    if (Run.Stage() == RunStage::Refused) {
         return;  // refused once its list was drawn, and told so
     }
     StartupDone = true;
@@ -274,14 +241,12 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
 
 void Clavorium::FinishStartup()
 {
-    const WorkingDatabase::DesktopSettings desktop = WorkingDb.ReadDesktopSettings();
-    CloseWithDesktop = desktop.CloseWithDesktop;
-    TypeEndsWithReturn = desktop.TypeEndsWithReturn;
+    Run.TakeDesktopSettings();
     ShowLastClose();
-    if (CloseWithDesktop) {
+    if (Run.Settings().CloseWithDesktop) {
         StartDesktopWatch();
     }
-    if (Session.File().Changes == ChangesState::Unreadable) {
+    if (Run.Session().File().Changes == ChangesState::Unreadable) {
         ShowChangesNotice(
             _("The change moments of Clavorium.ini could not be read; its sites "
               "were taken as an earlier version wrote them."));
@@ -299,7 +264,7 @@ bool Clavorium::RunFirstStart()
     // its own: give it to each of them, as a loaded file does, while the
     // dialogs below let GTK draw it, so the final fit leaves no label cut.
     WindowFont = GetFont();
-    WindowFont.SetPointSize(static_cast<int>(FontSize));
+    WindowFont.SetPointSize(static_cast<int>(Run.Settings().FontSize));
     ApplyFontRecursively(this, WindowFont);
     WidenForFont();
     ShowMessage(this, QuickStartText);
@@ -309,13 +274,13 @@ bool Clavorium::RunFirstStart()
     }
 
     // Nothing relies yet on a file that does not exist: it is sealed.
-    Session.StartNew();
-    ParametersText parameters = CurrentParameters();
+    Run.Session().StartNew();
+    ParametersText parameters = Run.CurrentParameters(VersionText, Today);
     parameters.FileVersion.clear();
     parameters.PreferredLastUpdate.clear();
-    parameters.Changed = WorkingDb.Changes().NextMoment();
-    WorkingDb.InsertParameters(parameters);
-    SaveAllowed = true;
+    parameters.Changed = Run.Database().Changes().NextMoment();
+    Run.Database().InsertParameters(parameters);
+    Run.Unlocked();
     return true;
 }
 
@@ -323,7 +288,7 @@ bool Clavorium::DefinePassword(const wxFont& font)
 {
     AppPasswordDTX dtx;
     dtx.Font = font;
-    dtx.Database = &WorkingDb;
+    dtx.Database = &Run.Database();
     dtx.Mode = AppPasswordDTX::DefineMode;
     dtx.Title = ProductName + _(" - Define your password");
     AppPassword dialog(this);
@@ -331,24 +296,6 @@ bool Clavorium::DefinePassword(const wxFont& font)
     if (dialog.ShowModal() != wxID_OK) {
         return false;
     }
-    ApplicationPassword = dialog.GetDTX().StoredPassword;
+    Run.ApplicationPassword() = dialog.GetDTX().StoredPassword;
     return true;
-}
-
-ParametersText Clavorium::CurrentParameters() const
-{
-    const auto number = DecimalText;
-    ParametersText p;
-    p.FileVersion = LoadedFileVersion;
-    p.AppVersion = VersionText;
-    p.ApplicationPassword = ApplicationPassword;
-    p.SecondsToShutApplication = number(SecondsToShutApplication);
-    p.SecondsToErasePassword = number(SecondsToErasePassword);
-    p.PrinterPaperId = number(PrinterPaperId);
-    p.DisplayPasswordMessage = ShowErasedMessage ? Markers::ShowMessage : Markers::HideMessage;
-    p.FontSize = number(FontSize);
-    p.AutoConnect = AutoConnect;
-    p.SecondsShutoffLag = number(SecondsShutoffLag);
-    p.PreferredLastUpdate = Today.Mid(5, 2);
-    return p;
 }

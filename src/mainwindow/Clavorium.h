@@ -3,8 +3,7 @@
 #include "ClipboardOwnership.h"
 #include "CountdownRules.h"
 #include "DataFile.h"
-#include "DataSession.h"
-#include "DataFolderLock.h"
+#include "DataRun.h"
 #include "DesktopWatch.h"
 #include "EventGate.h"
 #include "FolderChooser.h"
@@ -20,7 +19,6 @@
 #include "UpdateServer.h"
 #include "Typing.h"
 #include "PortalTyping.h"
-#include "WorkingDatabase.h"
 #include "XTyping.h"
 
 #include <wx/frame.h>
@@ -130,13 +128,13 @@ public:
     static constexpr int ReferenceMode = 3;
 
     // Read-only views for callers and tests.
-    bool IsSaveAllowed() const { return SaveAllowed; }
-    bool IsReadOnly() const { return ReadOnlyRun; }
+    bool IsSaveAllowed() const { return Run.Stage() == RunStage::Unlocked; }
+    bool IsReadOnly() const { return Run.ReadOnly(); }
     bool StartupFinished() const { return StartupDone; }
     // A long sealed file's list is drawn and its sites still go into the
     // database: events that would read it wait.
     bool IsFilling() const { return Gate.IsClosed(); }
-    WorkingDatabase& Database() { return WorkingDb; }
+    WorkingDatabase& Database() { return Run.Database(); }
     int GetVisibleLines() const { return VisibleLines; }
     int GetShutdownCountdown() const { return Boxes.Shutdown.Seconds(); }
     int GetEraseCountdown() const { return Boxes.Erase.Seconds(); }
@@ -148,7 +146,7 @@ public:
     NewVersion* GetNewVersion() const { return UpdateDialog; }
     const wxString& GetHelpBookPath() const { return HelpBookPath; }
     const wxString& GetLanguageFolder() const { return LanguageFolder; }
-    DataFileLayout GetSaveLayout() const { return Session.SaveLayout(); }
+    DataFileLayout GetSaveLayout() const { return Run.Session().SaveLayout(); }
     wxHtmlHelpController* GetHelpController() const { return HelpController.get(); }
     bool WatchingDesktop() const { return Desktop != nullptr; }
     bool HoldingOffSleep() const { return Desktop != nullptr && Desktop->HoldingSleep(); }
@@ -212,7 +210,6 @@ private:
     void KeepHelpInFront();
     void CreateControls();
     void ComputeVisibleLines();
-    bool CheckSingleInstance();
     bool RunFirstStart();
     // Asks for a new application password; false when the user cancels.
     bool DefinePassword(const wxFont& font);
@@ -220,8 +217,6 @@ private:
     void HideActionSteps();
     void HideWhatACopyLacks();
     wxString BuildQuickStartText() const;
-    ParametersText CurrentParameters() const;
-    void TakeParameters(const ParametersText& parameters);
     bool LoadReferenceFile(const wxString& title, const wxString& path, ReferenceLists& reference);
     // glanced: the header of a long classic file still being read (Opening).
     bool LoadOpenedFile(const wxString& title, SessionProblem opened, int mode,
@@ -244,9 +239,6 @@ private:
     void TakeHeader(const DataFileHeader& header, Refont refont = Refont::Now);
     // The same without the login ids, which go into the database.
     void TakeHeaderSettings(const DataFileHeader& header, Refont refont = Refont::Now);
-    // The prompt's check of a sealed file's password, on its worker. A long
-    // file's names are read ahead, and the rest is parsed on another thread.
-    bool UnlockAndReadAhead(const wxString& typed);
     // Draws the list from the names read ahead, and fills the working
     // database on another thread: every event that reads it waits for it.
     void ShowEarlyListAndFill();
@@ -278,10 +270,15 @@ private:
     // A password or a one-time code onto the clipboard, marked secret: the
     // green box erases it, the red box follows it.
     void HandOverSecret(const wxString& secret);
-    // unattended: nobody to ask (the red box); a changed file that cannot be
-    // merged is left alone and the data written beside it.
-    bool SaveData(bool unattended = false);
-    SaveOutcome SaveNow(bool unattended);
+    // Saves through the run, asking here what it asks, and shows what it did.
+    SaveReport SaveRun(SaveMode mode);
+    // The same before the window closes: when the data could not be saved, asks
+    // whether to close anyway. True when the window may close.
+    bool SaveBeforeClosing(SaveMode mode);
+    // The questions the run asks, as this window asks them.
+    RunAsker Asker(bool closing);
+    // What a save did, as the window shows it.
+    void ShowSaved(const SaveReport& report, SaveMode mode);
     // What the red box does at zero: save, and close; a modal window first ends.
     void ShutDownUnattended();
 
@@ -301,22 +298,16 @@ private:
     void TypeThroughPortal();
     bool OwnWindowActive() const;
     void EndTyping(const wxString& problem);
-    // Whether this run may write its data file: every save and merge asks.
-    bool MaySave() const { return ::MaySave({SaveAllowed, DataFileRefused, ReadOnlyRun}); }
 
     // Other computers
-    std::vector<wxString> PasswordsToTry() const;
     // Asks the password of the file at path; with target, the prompt opens
     // that very session, so the key is derived once.
     std::optional<wxString> AskOtherPassword(const wxString& path, const wxString& title,
                                              DataSession* target = nullptr);
     // Asks once about a copy that is merged only when the user says so.
     bool AgreesToMerge(const wxString& path, Consent asked);
-    // Opens copy with the passwords known, off the event loop: a copy sealed
-    // with another salt needs a key derivation of its own. Without mayDerive
-    // (nobody may be there, and the red box counts), such a copy is Deferred.
-    SessionProblem UnlockCopy(DataSession& copy, bool mayDerive);
-    void TakeMerged(const DataFileSnapshot& merged, const MergeSummary& summary);
+    // What a merge the run has taken changes on screen.
+    void ShowMerged(const std::vector<wxString>& loginIds, const MergeSummary& summary);
     void ShowChangesNotice(const wxString& text, const std::vector<wxString>& sites = {});
     void AdviseOnGit();  // GitNotice.cpp
     // Says once a run which computer's clock runs more than a day ahead.
@@ -324,11 +315,8 @@ private:
     void StartWatchingDataFolder();
     void OnDataFolderChanged(wxFileSystemWatcherEvent& event);
     void OnMergeTimer(wxTimerEvent& event);
-    void MergeDataFile();
-    void MergeConflictCopies(bool mayAsk);
     // Hides the data and asks for the password before showing it again.
     void LockUntilPassword();
-    SaveRequest CurrentSaveRequest();
     void ShowErasedNotice();
     void ReportUpdateFailure();
 
@@ -434,10 +422,6 @@ private:
     wxString ExecutablePath;
     wxString ProgramFolder;
     wxString ResourceFolder;
-    wxString DataFolder;
-    wxString LegacyDatabasePath;
-    bool PortableCopy = false;
-    std::unique_ptr<DataFolderLock> FolderLock;  // held for the whole run
     wxString MobileTargetPath;
     FolderChooser ChooseMobileFolder;
     ImportFileChooser ChooseImportFile;
@@ -463,31 +447,18 @@ private:
     wxString CurrentVersionKey;
 
     // Stored state
-    DataSession Session;  // the data file: its layout, its key, its saves
-    WorkingDatabase WorkingDb;
-    bool SaveAllowed = false;
+    // The folders and their lock, the data file, the working database, this
+    // run's passwords and settings, whether it may save.
+    DataRun Run;
     bool StartupDone = false;
-    bool DataFileRefused = false;
-    bool ReadOnlyRun = false;  // on a write-protected medium: nothing is ever saved
     bool SitesInserted = false;
-    bool LoadFailed = false;                      // refused once its list was drawn
     std::optional<SiteListContent> PreparedList;  // its lines are in the view already
     int PreparedWidest = 0;
     wxString Today;
     wxString DefaultTimeStamp;
-    wxString LoadedFileVersion;
-    wxString ApplicationPassword;
     std::vector<wxString> KnownLoginIds;
 
-    // Settings from the Parameters row
-    long SecondsToShutApplication = 120;
-    long SecondsToErasePassword = 15;
-    long SecondsShutoffLag = 10;
-    long PrinterPaperId = 3;
-    long FontSize = 11;
-    bool ShowErasedMessage = true;
-    wxString AutoConnect = Markers::AutoConnectOff;
-    wxString PreferredLastUpdate;
+    // Settings: the run's, and the window's font at their size
     const wxString EmptyDataMarker = Markers::EmptyData;
     wxFont WindowFont;
     std::unique_ptr<PrintDialogs> PrintUi;
@@ -503,7 +474,7 @@ private:
     int TopSiteCount = 0;
     bool IgnoreSelection = false;
     // The finder and the taken names, read again whenever the sites change.
-    SiteReadings Readings{WorkingDb};
+    SiteReadings Readings{Run.Database()};
     // Built from a loaded file's records beside their insertion, and taken
     // once the list is drawn from them: Ctrl+F and the first key find at once.
     std::optional<SiteFinder> LoadedFinder;
@@ -532,8 +503,6 @@ private:
     // The desktop
     std::unique_ptr<DesktopWatch> Desktop;
     std::optional<DesktopEvent> ClosingFor;  // the event that closes this run
-    bool CloseWithDesktop = true;
-    bool TypeEndsWithReturn = false;
     std::unique_ptr<XKeyboard> Keyboard;
     std::unique_ptr<PortalKeyboard> Portal;  // under Wayland
     unsigned long TypeTarget = 0;     // the window last focused that is not ours
@@ -550,12 +519,7 @@ private:
     std::unique_ptr<wxFileSystemWatcher> FolderWatcher;
     wxTimer MergeTimer;
     bool MergeRunning = false;
-    wxString BesideCopy;  // where this run's data went beside the file; replaced by the next
-    // Conflict copies merged into the database, removed once a save has written them.
-    std::vector<wxString> CopiesAwaitingSave;
     bool ClosingUnattended = false;
-    std::vector<wxString> OtherPasswords;  // of files other computers sealed; wiped at the end
-    std::set<wxString> SkippedCopies;
     std::set<wxString> ClocksToldWrong;
 
     // Timers
@@ -598,8 +562,6 @@ private:
     std::optional<SessionProblem> OpenedBehind;
     bool LoginIdsTaken = false;
     AppPassword* OpenPrompt = nullptr;  // while it is shown over a file being read
-    std::optional<SiteOutline> EarlyOutline;
-    std::future<SessionProblem> Parsing;
     std::future<Filled> Filling;
     std::function<void()> FillingStarts;
     EventGate Gate;

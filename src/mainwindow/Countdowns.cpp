@@ -45,7 +45,7 @@ void Clavorium::ShowShutdownCountdown()
 
 void Clavorium::RestartShutdownCountdown()
 {
-    Boxes.Shutdown.Restart(SecondsToShutApplication);
+    Boxes.Shutdown.Restart(Run.Settings().SecondsToShutApplication);
     ShowShutdownCountdown();
 }
 
@@ -57,7 +57,7 @@ void Clavorium::PauseShutdownCountdown()
 
 void Clavorium::ResumeShutdownCountdown()
 {
-    Boxes.Shutdown.Resume(SecondsToShutApplication);
+    Boxes.Shutdown.Resume(Run.Settings().SecondsToShutApplication);
     ShowShutdownCountdown();
 }
 
@@ -84,7 +84,8 @@ void Clavorium::OnCopyPasswordClick(wxCommandEvent&)
 
     try {
         const wxString name = SelectedLine();
-        CurrentPassword = name.empty() ? wxString() : WorkingDb.ReadPassword(name).value_or("");
+        CurrentPassword =
+            name.empty() ? wxString() : Run.Database().ReadPassword(name).value_or("");
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
         return;
@@ -102,7 +103,8 @@ void Clavorium::HandOverSecret(const wxString& secret)
         RestartShutdownCountdown();
         return;
     }
-    Boxes.HandOver(SecondsToErasePassword, SecondsShutoffLag, CountdownRow->KeepOpen->GetValue());
+    Boxes.HandOver(Run.Settings().SecondsToErasePassword, Run.Settings().SecondsShutoffLag,
+                   CountdownRow->KeepOpen->GetValue());
     CountdownRow->EraseField->ChangeValue(DecimalText(Boxes.Erase.Seconds()));
     Fit();
     ShowShutdownCountdown();
@@ -127,7 +129,7 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
     SiteButtons->Remove->Disable();
     Steps->ConnectLink->Disable();
     Commands->Settings->Enable();
-    if (ShowErasedMessage) {
+    if (Run.Settings().ShowErasedMessage) {
         Boxes.Shutdown.Pause();
         ShowErasedNotice();
         ResumeShutdownCountdown();
@@ -137,7 +139,7 @@ void Clavorium::OnEraseTimer(wxTimerEvent&)
 void Clavorium::OnKeepOpenClick(wxCommandEvent&)
 {
     const bool ticked = CountdownRow->KeepOpen->GetValue();
-    Boxes.KeepOpen(ticked, SecondsToShutApplication);
+    Boxes.KeepOpen(ticked, Run.Settings().SecondsToShutApplication);
     if (!ticked) {
         ShowShutdownCountdown();  // a red box that never ran starts now
     }
@@ -175,7 +177,7 @@ void Clavorium::ShutDownUnattended()
         return;
     }
     Boxes.Shutdown.Pause();
-    if (SaveData(true)) {
+    if (SaveBeforeClosing(SaveMode::Unattended)) {
         ClosingUnattended = true;
         Close();
         return;
@@ -202,7 +204,7 @@ void Clavorium::LockUntilPassword()
         // As a reference prompt: knowing the password is asked, not changing it.
         dtx.Mode = AppPasswordDTX::ReferenceMode;
         dtx.Title = ProductName + _(" - Password");
-        dtx.StoredPassword = ApplicationPassword;
+        dtx.StoredPassword = Run.ApplicationPassword();
         AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                            wxSize(400, 300));
         dialog.SetDTX(dtx);
@@ -210,7 +212,7 @@ void Clavorium::LockUntilPassword()
             break;
         }
         // Cancelled: the close is tried again, and may give the changes up.
-        if (SaveData()) {
+        if (SaveBeforeClosing(SaveMode::Attended)) {
             Close();
             return;
         }
@@ -225,7 +227,7 @@ void Clavorium::LockUntilPassword()
 
 void Clavorium::OnIconize(wxIconizeEvent&)
 {
-    Boxes.Shutdown.Iconized(SecondsToShutApplication);
+    Boxes.Shutdown.Iconized(Run.Settings().SecondsToShutApplication);
     if (Boxes.Shutdown.IsRunning()) {
         ShowShutdownCountdown();
     }
@@ -240,7 +242,8 @@ void Clavorium::OnCloseWindow(wxCloseEvent& event)
 {
     CloseHelp();
     EmptyClipboardIfOurs();
-    if (!SaveData(ClosingUnattended) && event.CanVeto()) {
+    if (!SaveBeforeClosing(ClosingUnattended ? SaveMode::Unattended : SaveMode::Attended) &&
+        event.CanVeto()) {
         event.Veto();
         return;
     }
@@ -254,9 +257,9 @@ void Clavorium::OnCloseWindow(wxCloseEvent& event)
     UpdateTimer.Stop();
     MergeTimer.Stop();
     FolderWatcher.reset();
-    for (auto& password : OtherPasswords) {
+    for (auto& password : Run.OtherPasswords()) {
         WipeString(password);
     }
-    WorkingDb.Close();
+    Run.Database().Close();
     Destroy();
 }

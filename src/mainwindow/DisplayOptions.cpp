@@ -19,13 +19,13 @@
 
 void Clavorium::ChangeFontSize(long change)
 {
-    const long size = FontSize + change;
+    const long size = Run.Settings().FontSize + change;
     if (size < MinFontSize || size > MaxFontSize) {
         return;
     }
-    FontSize = size;
+    Run.Settings().FontSize = size;
     WindowFont = GetFont();
-    WindowFont.SetPointSize(static_cast<int>(FontSize));
+    WindowFont.SetPointSize(static_cast<int>(Run.Settings().FontSize));
     ApplyFontRecursively(this, WindowFont);
     WidenForFont();
     SizeSiteListTo(WidestLine(SiteList->Lines()));  // in the new font
@@ -34,7 +34,8 @@ void Clavorium::ChangeFontSize(long change)
     Layout();
     MoveToAnchor();
     try {
-        WorkingDb.SetParameter(WorkingDatabase::Parameter::FontSize, DecimalText(FontSize));
+        Run.Database().SetParameter(WorkingDatabase::Parameter::FontSize,
+                                    DecimalText(Run.Settings().FontSize));
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }
@@ -65,9 +66,10 @@ void Clavorium::WidenForFont()
 void Clavorium::FitFontToScreen()
 {
     const wxRect area = wxDisplay(0u).GetClientArea();
-    if (FontSize > MinFontSize && (GetSize().y > area.height || GetSize().x > area.width)) {
-        --FontSize;
-        WindowFont.SetPointSize(static_cast<int>(FontSize));
+    if (Run.Settings().FontSize > MinFontSize &&
+        (GetSize().y > area.height || GetSize().x > area.width)) {
+        --Run.Settings().FontSize;
+        WindowFont.SetPointSize(static_cast<int>(Run.Settings().FontSize));
         ApplyFontRecursively(this, WindowFont);
         WidenForFont();
     }
@@ -85,7 +87,7 @@ void Clavorium::OnFontLargerClick(wxCommandEvent&)
 
 void Clavorium::OnFullDisplayClick(wxCommandEvent&)
 {
-    Boxes.Shutdown.Reset(SecondsToShutApplication);
+    Boxes.Shutdown.Reset(Run.Settings().SecondsToShutApplication);
     ShowShutdownCountdown();
     SetFullDisplay(true);
     Steps->AutoConnectCheck->Show();
@@ -143,34 +145,34 @@ void Clavorium::OnSettings(wxCommandEvent&)
 {
     PauseShutdownCountdown();
     SettingsDTX dtx;
-    dtx.Database = &WorkingDb;
+    dtx.Database = &Run.Database();
     dtx.DisplayFont = GetFont();
-    dtx.EraseSecondsText = DelayText(SecondsToErasePassword);
-    dtx.ShutdownSecondsText = DelayText(SecondsToShutApplication);
-    dtx.ShutoffLagText = DelayText(SecondsShutoffLag);
+    dtx.EraseSecondsText = DelayText(Run.Settings().SecondsToErasePassword);
+    dtx.ShutdownSecondsText = DelayText(Run.Settings().SecondsToShutApplication);
+    dtx.ShutoffLagText = DelayText(Run.Settings().SecondsShutoffLag);
     dtx.OwnerX = GetPosition().x;
-    dtx.HidePasswordMessage = !ShowErasedMessage;
-    dtx.ProtectDataFile = Session.SaveLayout() == DataFileLayout::Sealed;
+    dtx.HidePasswordMessage = !Run.Settings().ShowErasedMessage;
+    dtx.ProtectDataFile = Run.Session().SaveLayout() == DataFileLayout::Sealed;
     dtx.AskNewPassword = [this] { return AskPasswordToSealUnder(this, GetFont()); };
-    dtx.CloseWithDesktop = CloseWithDesktop;
-    dtx.TypeEndsWithReturn = TypeEndsWithReturn;
+    dtx.CloseWithDesktop = Run.Settings().CloseWithDesktop;
+    dtx.TypeEndsWithReturn = Run.Settings().TypeEndsWithReturn;
     Settings dialog(this);
     dialog.SetDTX(dtx);
     if (dialog.ShowModal() == wxID_OK) {
         const SettingsDTX& result = dialog.GetDTX();
-        SecondsToErasePassword = ParseDecimal(result.EraseSecondsText);
-        SecondsToShutApplication = ParseDecimal(result.ShutdownSecondsText);
-        SecondsShutoffLag = ParseDecimal(result.ShutoffLagText);
-        ShowErasedMessage = !result.HidePasswordMessage;
-        TypeEndsWithReturn = result.TypeEndsWithReturn;
-        CloseWithDesktop = result.CloseWithDesktop;
-        CloseWithDesktop ? StartDesktopWatch() : StopDesktopWatch();
-        Session.SetSaveLayout(result.ProtectDataFile ? DataFileLayout::Sealed
-                                                     : DataFileLayout::Classic);
+        Run.Settings().SecondsToErasePassword = ParseDecimal(result.EraseSecondsText);
+        Run.Settings().SecondsToShutApplication = ParseDecimal(result.ShutdownSecondsText);
+        Run.Settings().SecondsShutoffLag = ParseDecimal(result.ShutoffLagText);
+        Run.Settings().ShowErasedMessage = !result.HidePasswordMessage;
+        Run.Settings().TypeEndsWithReturn = result.TypeEndsWithReturn;
+        Run.Settings().CloseWithDesktop = result.CloseWithDesktop;
+        Run.Settings().CloseWithDesktop ? StartDesktopWatch() : StopDesktopWatch();
+        Run.Session().SetSaveLayout(result.ProtectDataFile ? DataFileLayout::Sealed
+                                                           : DataFileLayout::Classic);
         // The session seals under the Parameters row's password, with a fresh salt.
         if (!result.NewApplicationPassword.empty()) {
-            WorkingDb.SetApplicationPassword(result.NewApplicationPassword);
-            ApplicationPassword = result.NewApplicationPassword;
+            Run.Database().SetApplicationPassword(result.NewApplicationPassword);
+            Run.ApplicationPassword() = result.NewApplicationPassword;
         }
     }
     RestartShutdownCountdown();

@@ -7,10 +7,10 @@ void Clavorium::ShowErasedNotice()
     ClipboardErasedDTX dtx;
     dtx.DoNotShowAgain = false;
     dtx.Font = GetFont();
-    dtx.Database = &WorkingDb;
+    dtx.Database = &Run.Database();
     dtx.OwnerLeft = GetPosition().x;
     ClipboardErased notice(this);
     notice.SetDTX(dtx);
     notice.ShowModal();
-    ShowErasedMessage = !notice.GetDTX().DoNotShowAgain;
+    Run.Settings().ShowErasedMessage = !notice.GetDTX().DoNotShowAgain;
 }

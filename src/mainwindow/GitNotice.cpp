@@ -6,7 +6,7 @@
 
 void Clavorium::AdviseOnGit()
 {
-    const wxString text = GitAdvice(LookAtGit(Session.Path()), Session.Path());
+    const wxString text = GitAdvice(LookAtGit(Run.Session().Path()), Run.Session().Path());
     if (text.empty()) {
         return;
     }

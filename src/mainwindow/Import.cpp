@@ -143,7 +143,8 @@ void Clavorium::ImportChosenFile()
 
     ImportPlan plan;
     try {
-        plan = PlanImport(WorkingDb.SitesForSaving(), WorkingDb.LoginIds(), std::move(rows));
+        plan =
+            PlanImport(Run.Database().SitesForSaving(), Run.Database().LoginIds(), std::move(rows));
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
         return;
@@ -177,7 +178,7 @@ void Clavorium::ImportChosenFile()
         return;
     }
     try {
-        KnownLoginIds = WorkingDb.LoginIds();
+        KnownLoginIds = Run.Database().LoginIds();
     } catch (const wxSQLite3Exception&) {
         // The ids offered for reuse stay as they were until the next start.
     }
@@ -273,7 +274,7 @@ Clavorium::ImportEnd Clavorium::ApplyImportPlan(const ImportPlan& plan)
     const std::size_t total = plan.Added.size() + plan.Updated.size();
     try {
         if (total < LongImport) {
-            return ApplyImport(WorkingDb, plan) ? ImportEnd::Applied : ImportEnd::Cancelled;
+            return ApplyImport(Run.Database(), plan) ? ImportEnd::Applied : ImportEnd::Cancelled;
         }
         // On a worker, under a modal window: the merge of another computer's
         // file and the red box leave the database alone while one is open.
@@ -283,7 +284,7 @@ Clavorium::ImportEnd Clavorium::ApplyImportPlan(const ImportPlan& plan)
                    work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         });
         work = std::async(std::launch::async, [this, &plan, &progress] {
-            return ApplyImport(WorkingDb, plan, [&progress](std::size_t done, std::size_t) {
+            return ApplyImport(Run.Database(), plan, [&progress](std::size_t done, std::size_t) {
                 progress.Done = done;
                 return !progress.Stop;
             });

@@ -6,7 +6,9 @@
 #include "SiteListView.h"
 #include "UiHelpers.h"
 #include "WipeString.h"
+#include "WorkingWindow.h"
 
+#include <wx/filename.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -17,19 +19,6 @@
 long ClampFontSize(long points)
 {
     return std::clamp(points, MinFontSize, MaxFontSize);
-}
-
-void Clavorium::TakeParameters(const ParametersText& p)
-{
-    LoadedFileVersion = p.FileVersion;
-    ApplicationPassword = p.ApplicationPassword;
-    SecondsToShutApplication = ParseDecimal(p.SecondsToShutApplication);
-    SecondsToErasePassword = ParseDecimal(p.SecondsToErasePassword);
-    SecondsShutoffLag = ParseDecimal(p.SecondsShutoffLag);
-    PrinterPaperId = ParseDecimal(p.PrinterPaperId);
-    ShowErasedMessage = p.DisplayPasswordMessage == Markers::ShowMessage;
-    FontSize = ClampFontSize(ParseDecimal(p.FontSize));
-    AutoConnect = p.AutoConnect;
 }
 
 namespace {
@@ -88,8 +77,8 @@ bool Clavorium::RefuseDataFile(SessionProblem problem)
         return false;
     }
     // Refused and never written in this run: a save would replace it.
-    DataFileRefused = true;
-    ShowMessage(this, UnusableFileMessage(problem, Session));
+    Run.Refuse();
+    ShowMessage(this, UnusableFileMessage(problem, Run.Session()));
     return true;
 }
 
@@ -99,7 +88,7 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
     if (mode == ReferenceMode) {
         return reference != nullptr && LoadReferenceFile(title, path, *reference);
     }
-    return LoadOpenedFile(title, Session.Open(), mode);
+    return LoadOpenedFile(title, Run.Session().Open(), mode);
 }
 
 void Clavorium::InsertAheadOfThePassword()
@@ -111,10 +100,10 @@ void Clavorium::InsertAheadOfThePassword()
         std::future<void> finding = BuildLoadedFinder();
         InsertLoadedSites();
         finding.get();
-        WorkingDb.DropNamelessSites();
-        LoadedFinderRevision = WorkingDb.ContentRevision();
-        PrepareSiteList(Session.File().Sites);
-        Session.ReleaseContent();
+        Run.Database().DropNamelessSites();
+        LoadedFinderRevision = Run.Database().ContentRevision();
+        PrepareSiteList(Run.Session().File().Sites);
+        Run.Session().ReleaseContent();
         GiveBackFreedMemory();
     } catch (const wxSQLite3Exception&) {
         SitesInserted = false;  // tried again once the prompt is answered, where it is reported
@@ -127,7 +116,7 @@ std::future<void> Clavorium::BuildLoadedFinder()
     // Both only read the records.
     SiteFinder& finder = LoadedFinder.emplace();
     return std::async(std::launch::async,
-                      [this, &finder] { finder.SetSites(Session.File().Sites); });
+                      [this, &finder] { finder.SetSites(Run.Session().File().Sites); });
 }
 
 void Clavorium::TakeOpenedFile()
@@ -147,8 +136,8 @@ void Clavorium::TakeOpenedFile()
         return;  // the prompt was answered first
     }
     try {
-        if (Session.File().Header.HasLoginIds) {
-            KnownLoginIds = InsertLoginIds(WorkingDb, Session.File().Header);
+        if (Run.Session().File().Header.HasLoginIds) {
+            KnownLoginIds = InsertLoginIds(Run.Database(), Run.Session().File().Header);
         }
         LoginIdsTaken = true;
     } catch (const wxSQLite3Exception&) {
@@ -173,8 +162,8 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             // Still being read: its login ids and sites go in once it is.
             LoginIdsTaken = false;
             TakeHeaderSettings(*glanced, Refont::BehindThePrompt);
-        } else if (Session.HasContent()) {
-            TakeHeader(Session.File().Header, Refont::BehindThePrompt);
+        } else if (Run.Session().HasContent()) {
+            TakeHeader(Run.Session().File().Header, Refont::BehindThePrompt);
             // Known before the password: into the database and the list's
             // view, unrevealed, while the prompt waits, so that Return costs
             // as little for a long list as for a short one.
@@ -183,18 +172,18 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
 
         AppPasswordDTX dtx;
         dtx.Font = WindowFont;
-        dtx.Database = &WorkingDb;
+        dtx.Database = &Run.Database();
         dtx.Mode = mode;
         dtx.Title = title;
         if (glanced != nullptr) {
             dtx.StoredPassword = glanced->ApplicationPassword;
-        } else if (Session.HasContent()) {
-            dtx.StoredPassword = Session.File().Header.ApplicationPassword;
+        } else if (Run.Session().HasContent()) {
+            dtx.StoredPassword = Run.Session().File().Header.ApplicationPassword;
         } else {
             // Runs on the prompt's worker: nothing else touches the session
             // while the prompt is up (a classic file's early insertion above
             // is never queued for a sealed one).
-            dtx.Verify = [this](const wxString& typed) { return UnlockAndReadAhead(typed); };
+            dtx.Verify = [this](const wxString& typed) { return Run.UnlockAndReadAhead(typed); };
             dtx.WorkingText = _("Opening the data file...");
         }
         AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
@@ -208,39 +197,39 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             if (RefuseDataFile(*OpenedBehind)) {
                 return false;
             }
-            if (!LoginIdsTaken && Session.File().Header.HasLoginIds) {
-                KnownLoginIds = InsertLoginIds(WorkingDb, Session.File().Header);
+            if (!LoginIdsTaken && Run.Session().File().Header.HasLoginIds) {
+                KnownLoginIds = InsertLoginIds(Run.Database(), Run.Session().File().Header);
             }
         }
         if (result != wxID_OK) {
-            SaveAllowed = false;
+            Run.Locked();
             Close(true);
             return false;
         }
         // Being parsed on another thread: the session is that thread's until
         // the database is filled.
-        const bool early = Parsing.valid();
-        if (!early && (!Session.HasContent() || !Session.Check().Loadable())) {
-            RefuseDataFile(!Session.Check().Loadable() ? SessionProblem::Refused
-                           : Session.Problem() == SessionProblem::TooCostly
+        const bool early = Run.ParsingBehind();
+        if (!early && (!Run.Session().HasContent() || !Run.Session().Check().Loadable())) {
+            RefuseDataFile(!Run.Session().Check().Loadable() ? SessionProblem::Refused
+                           : Run.Session().Problem() == SessionProblem::TooCostly
                                ? SessionProblem::TooCostly
                                : SessionProblem::NoMemory);
             return false;
         }
         if (early) {
-            TakeHeaderSettings(EarlyOutline->Header);
+            TakeHeaderSettings(Run.EarlyOutline()->Header);
         } else if (dtx.Verify) {
-            TakeHeader(Session.File().Header);
+            TakeHeader(Run.Session().File().Header);
         }
         const AppPasswordDTX& answer = dialog.GetDTX();
         if (answer.Mode == AppPasswordDTX::ChangeMode &&
-            answer.StoredPassword != ApplicationPassword) {
-            ApplicationPassword = answer.StoredPassword;
+            answer.StoredPassword != Run.ApplicationPassword()) {
+            Run.ApplicationPassword() = answer.StoredPassword;
         }
         // An earlier release could store an empty password, and a file
         // without one is never written: the run's work would be lost.
-        if (ApplicationPassword.empty() && !DefinePassword(WindowFont)) {
-            SaveAllowed = false;
+        if (Run.ApplicationPassword().empty() && !DefinePassword(WindowFont)) {
+            Run.Locked();
             Close(true);
             return false;
         }
@@ -250,85 +239,41 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             return true;
         }
 
-        ParametersText parameters = CurrentParameters();
-        parameters.Changed = Session.File().Header.ParametersChanged;
-        TakeSettingMoments(parameters, Session.File().Header);
-        if (parameters.ApplicationPassword != Session.File().Header.ApplicationPassword) {
-            // Changed at the prompt: a change like any other.
-            WorkingDb.Changes().Observe(parameters.Changed);
-            parameters.Changed = WorkingDb.Changes().NextMoment();
-            parameters.Stamps["ApplicationPassword"] = {parameters.Changed,
-                                                        WorkingDb.Changes().Device()};
-        }
-        WorkingDb.InsertParameters(parameters);
-        SaveAllowed = true;
+        Run.InsertFileParameters(Run.CurrentParameters(VersionText, Today));
+        Run.Unlocked();
         if (PreparedList) {
             ShowPreparedSiteList();
         } else {
             InsertLoadedSitesAndFillList();
-            Session.ReleaseContent();
+            Run.Session().ReleaseContent();
             GiveBackFreedMemory();
-            WorkingDb.DropNamelessSites();
+            Run.Database().DropNamelessSites();
         }
         RestartShutdownCountdown();
         return true;
     } catch (const wxSQLite3Exception&) {
         ShowMessage(this, _("recording data failed"));
-        SaveAllowed = false;
+        Run.Refuse();  // partly loaded: a save would write it over the whole file
         return false;
     }
-}
-
-namespace {
-
-// A sealed plaintext from this length on is opened in two steps; below it,
-// the whole parse takes no longer than a frame or two.
-constexpr std::size_t EarlyListFrom = 1u << 20;
-
-}  // namespace
-
-bool Clavorium::UnlockAndReadAhead(const wxString& typed)
-{
-    if (Parsing.valid()) {
-        return typed == EarlyOutline->Header.ApplicationPassword;  // opened; being parsed
-    }
-    const bool opened = Session.HasContent();
-    const SessionProblem unlocked = Session.UnlockKeepingText(typed);
-    if (unlocked == SessionProblem::WrongPassword) {
-        return false;
-    }
-    if (opened || unlocked != SessionProblem::None) {
-        return true;  // told once the prompt is gone
-    }
-    if (Session.KeptText().size() < EarlyListFrom) {
-        Session.ParseKept();
-        return true;
-    }
-    Parsing = std::async(std::launch::async, [this] { return Session.ParseKept(); });
-    EarlyOutline = OutlineDataFileText(Session.KeptText());
-    if (!EarlyOutline) {
-        Parsing.get();  // judged by the whole parse alone, as a short file is
-        return true;
-    }
-    EarlyOutline->Header.ApplicationPassword = typed;
-    return true;
 }
 
 void Clavorium::ShowEarlyListAndFill()
 {
     // Nothing is saved until the database holds the whole file: a save
     // after a failure meanwhile would write part of it over all of it.
-    SiteListContent content = BuildSiteList(*EarlyOutline, VisibleLines);
-    WipeString(EarlyOutline->Header.ApplicationPassword);
-    EarlyOutline.reset();
+    SiteListContent content = BuildSiteList(*Run.EarlyOutline(), VisibleLines);
+    WipeString(Run.EarlyOutline()->Header.ApplicationPassword);
+    Run.EarlyOutline().reset();
     const int widest = WidestLine(content.Lines);
     SiteList->SetLines(std::move(content.Lines));
     TakeSiteListContent(std::move(content), widest);
-    Filling = std::async(std::launch::async, [this, parameters = CurrentParameters()]() mutable {
-        Filled filled = FillDatabase(std::move(parameters));
-        CallAfter([this] { Gate.Open(); });
-        return filled;
-    });
+    Filling = std::async(std::launch::async,
+                         [this, parameters = Run.CurrentParameters(VersionText, Today)]() mutable {
+                             Filled filled = FillDatabase(std::move(parameters));
+                             CallAfter([this] { Gate.Open(); });
+                             return filled;
+                         });
     Gate.Close([this] { FinishFilling(); });
     RestartShutdownCountdown();
 }
@@ -339,35 +284,15 @@ Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
         FillingStarts();
     }
     Filled filled;
-    filled.Refused = Parsing.get();
+    filled.Refused = Run.WaitForParse();
     if (filled.Refused != SessionProblem::None) {
         return filled;
     }
     try {
-        const DataFileHeader& header = Session.File().Header;
-        if (header.HasLoginIds) {
-            filled.LoginIds = InsertLoginIds(WorkingDb, header);
-        }
-        parameters.Changed = header.ParametersChanged;
-        TakeSettingMoments(parameters, header);
-        if (parameters.ApplicationPassword != header.ApplicationPassword) {
-            WorkingDb.Changes().Observe(parameters.Changed);
-            parameters.Changed = WorkingDb.Changes().NextMoment();
-            parameters.Stamps["ApplicationPassword"] = {parameters.Changed,
-                                                        WorkingDb.Changes().Device()};
-        }
-        WorkingDb.InsertParameters(parameters);
-        // Both only read the records: the merge's base is worked out beside the insert.
-        std::future<void> base =
-            std::async(std::launch::async, [this] { Session.RememberWhatWasRead(); });
-        std::future<void> finding = BuildLoadedFinder();
-        InsertRecords(WorkingDb, Session.File());
-        base.get();
-        finding.get();
-        Session.ReleaseContent();
+        // The finder only reads the records too.
+        filled.LoginIds = Run.Fill(std::move(parameters), [this] { BuildLoadedFinder().get(); });
         GiveBackFreedMemory();
-        WorkingDb.DropNamelessSites();
-        LoadedFinderRevision = WorkingDb.ContentRevision();
+        LoadedFinderRevision = Run.Database().ContentRevision();
     } catch (const wxSQLite3Exception&) {
         filled.Failed = true;
     }
@@ -382,10 +307,9 @@ void Clavorium::FinishFilling()
     Filled filled = Filling.get();
     if (filled.Refused != SessionProblem::None || filled.Failed) {
         // As a file refused before its list is drawn: nothing shown, nothing saved.
-        LoadFailed = true;
+        Run.Refuse();
         LoadedFinder.reset();
         StartupDone = false;
-        SaveAllowed = false;
         RefillSiteList({});
         if (filled.Failed) {
             ShowMessage(this, _("recording data failed"));
@@ -397,7 +321,7 @@ void Clavorium::FinishFilling()
     KnownLoginIds = std::move(filled.LoginIds);
     TakeLoadedFinder();
     SitesInserted = true;
-    SaveAllowed = true;
+    Run.Unlocked();
     if (StartupDone) {
         FinishStartup();
     }
@@ -405,10 +329,10 @@ void Clavorium::FinishFilling()
 
 void Clavorium::InsertLoadedSites()
 {
-    if (SitesInserted || !Session.HasContent() || !WorkingDb.IsOpen()) {
+    if (SitesInserted || !Run.Session().HasContent() || !Run.Database().IsOpen()) {
         return;
     }
-    InsertRecords(WorkingDb, Session.File());
+    InsertRecords(Run.Database(), Run.Session().File());
     SitesInserted = true;
 }
 
@@ -418,19 +342,19 @@ void Clavorium::InsertLoadedSitesAndFillList()
     // until the insert is over.
     std::future<void> inserted;
     std::future<void> finding;
-    if (!SitesInserted && Session.HasContent() && WorkingDb.IsOpen()) {
-        inserted =
-            std::async(std::launch::async, [this] { InsertRecords(WorkingDb, Session.File()); });
+    if (!SitesInserted && Run.Session().HasContent() && Run.Database().IsOpen()) {
+        inserted = std::async(std::launch::async,
+                              [this] { InsertRecords(Run.Database(), Run.Session().File()); });
         finding = BuildLoadedFinder();
     }
     // From the records, not read back: reading 10,000 names back costs more
     // than sorting them.
-    SiteListContent content = BuildSiteList(Session.File().Sites, VisibleLines);
+    SiteListContent content = BuildSiteList(Run.Session().File().Sites, VisibleLines);
     const int widest = WidestLine(content.Lines);
     SiteList->SetLines(std::move(content.Lines));
     // The insert takes longer: this thread meanwhile works out what a later
     // merge reads against, rather than after the records are let go.
-    Session.RememberWhatWasRead();
+    Run.Session().RememberWhatWasRead();
     if (inserted.valid()) {
         finding.get();
         try {
@@ -441,7 +365,7 @@ void Clavorium::InsertLoadedSitesAndFillList()
             throw;
         }
         SitesInserted = true;
-        LoadedFinderRevision = WorkingDb.ContentRevision();
+        LoadedFinderRevision = Run.Database().ContentRevision();
     }
     TakeSiteListContent(std::move(content), widest);
     TakeLoadedFinder();
@@ -449,9 +373,10 @@ void Clavorium::InsertLoadedSitesAndFillList()
 
 void Clavorium::TakeHeaderSettings(const DataFileHeader& header, Refont refont)
 {
-    TakeParameters(ParametersFromHeader(header, CurrentParameters(), VersionText, Today));
+    Run.TakeParameters(ParametersFromHeader(header, Run.CurrentParameters(VersionText, Today),
+                                            VersionText, Today));
     if (header.FontSize) {
-        WindowFont.SetPointSize(FontSize);
+        WindowFont.SetPointSize(Run.Settings().FontSize);
         if (refont == Refont::Now) {
             ApplyFontRecursively(this, WindowFont);
             WidenForFont();
@@ -469,7 +394,7 @@ void Clavorium::TakeHeader(const DataFileHeader& header, Refont refont)
 {
     TakeHeaderSettings(header, refont);
     if (header.HasLoginIds) {
-        KnownLoginIds = InsertLoginIds(WorkingDb, header);
+        KnownLoginIds = InsertLoginIds(Run.Database(), header);
     }
 }
 
@@ -501,7 +426,7 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
 
     AppPasswordDTX dtx;
     dtx.Font = GetFont();
-    dtx.Database = &WorkingDb;
+    dtx.Database = &Run.Database();
     dtx.Mode = ReferenceMode;
     dtx.Title = title;
     if (source.HasContent()) {
@@ -531,7 +456,7 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
 
     // Only now: a wrong or cancelled password must not bring anything in.
     try {
-        std::optional<std::vector<wxString>> merged = MergeLoginIds(WorkingDb, file.LoginIds);
+        std::optional<std::vector<wxString>> merged = MergeLoginIds(Run.Database(), file.LoginIds);
         if (!merged) {
             ShowMessage(this, _("No more login ids can be stored."));
             return false;
@@ -545,32 +470,62 @@ bool Clavorium::LoadReferenceFile(const wxString& title, const wxString& path,
     return true;
 }
 
-bool Clavorium::SaveData(bool unattended)
+RunAsker Clavorium::Asker(bool closing)
 {
-    if (!MaySave()) {
-        return true;  // nothing of this run is to be saved: the user was told why
+    RunAsker asker;
+    asker.Password = [this](const wxString& path) {
+        return AskOtherPassword(path, _("Password of Clavorium.ini as another computer saved it"));
+    };
+    asker.AgreesToMerge = [this](const wxString& path, Consent asked) {
+        return AgreesToMerge(path, asked);
+    };
+    asker.CopyPassword = [this](const wxString& path, DataSession& copy) {
+        return AskOtherPassword(
+            path,
+            wxString::Format(_("Password of the conflict copy %s"), wxFileName(path).GetFullName()),
+            &copy);
+    };
+    asker.Working = [this](const wxString& text, const std::function<void()>& work) {
+        RunWhileWorking(this, text, work);
+    };
+    if (closing) {
+        asker.CloseWithoutSaving = [this] {
+            return AskYesNo(this, _("The data could not be saved. Close anyway and lose the "
+                                    "changes made since the program started?"));
+        };
     }
-    // Only a file written, here or beside, is a save; anything else is told.
-    const SaveOutcome outcome = SaveNow(unattended);
-    if (outcome.Written() || outcome.Status == SaveResult::WrittenBeside) {
-        return true;
-    }
-    if (AskYesNo(this, _("The data could not be saved. Close anyway and lose the changes made "
-                         "since the program started?"))) {
-        SaveAllowed = false;  // the user gave them up: no second attempt at close
-        return true;
-    }
-    ShutdownTimer.Stop();
-    return false;
+    return asker;
 }
 
-SaveRequest Clavorium::CurrentSaveRequest()
+void Clavorium::ShowSaved(const SaveReport& report, SaveMode mode)
 {
-    SaveRequest request;
-    request.SaveAllowed = MaySave();
-    request.Database = &WorkingDb;
-    request.Session = &Session;
-    return request;
+    const SaveOutcome& outcome = report.Outcome;
+    if (outcome.Status == SaveResult::WrittenBeside && mode == SaveMode::Attended) {
+        ShowMessage(this, wxString::Format(_("Clavorium.ini was changed elsewhere and could not "
+                                             "be merged. The data of this run was saved beside "
+                                             "it, as %s; it is merged at the next start."),
+                                           wxFileName(outcome.ConflictCopy).GetFullName()));
+    }
+    if (report.TookMerged) {
+        ShowMerged(outcome.Merged->LoginIds, outcome.Summary);
+    }
+}
+
+SaveReport Clavorium::SaveRun(SaveMode mode)
+{
+    SaveReport report = Run.Save(mode, Asker(false));
+    ShowSaved(report, mode);
+    return report;
+}
+
+bool Clavorium::SaveBeforeClosing(SaveMode mode)
+{
+    const SaveReport report = Run.Save(mode, Asker(true));
+    ShowSaved(report, mode);
+    if (!report.MayClose) {
+        ShutdownTimer.Stop();
+    }
+    return report.MayClose;
 }
 
 bool Clavorium::SaveAfterFailure()
@@ -579,14 +534,8 @@ bool Clavorium::SaveAfterFailure()
     ShutdownTimer.Stop();
     UpdateTimer.Stop();
     EmptyClipboardIfOurs();
-    bool saved = true;
-    if (MaySave()) {
-        SaveRequest request = CurrentSaveRequest();
-        request.Unattended = true;  // nothing may be asked after a failure
-        request.BesideCopy = BesideCopy;
-        const SaveOutcome outcome = SaveLocalAppData(request);
-        saved = outcome.Written() || outcome.Status == SaveResult::WrittenBeside;
-    }
-    SaveAllowed = false;  // saved once; the window goes without asking again
-    return saved;
+    // Nothing may be asked after a failure; saved once, the window goes
+    // without asking again.
+    const bool allowed = Run.MaySave();
+    return Run.Save(SaveMode::AfterFailure).Saved || !allowed;
 }

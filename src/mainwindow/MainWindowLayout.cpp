@@ -211,7 +211,7 @@ void Clavorium::SetFullDisplay(bool full)
 // copy of itself.
 void Clavorium::HideWhatACopyLacks()
 {
-    if (PortableCopy) {
+    if (Run.PortableCopy()) {
         Commands->Mobile->Hide();
     }
 }

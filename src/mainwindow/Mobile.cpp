@@ -41,18 +41,18 @@ void Clavorium::OnCreateMobileVersion(wxCommandEvent&)
     }
 
     // The copy takes the data file, so it must hold this run's changes.
-    if (!MaySave()) {
+    if (!Run.MaySave()) {
         ShowMessage(this, _("The data of this run cannot be saved, so no copy was made."));
         return;
     }
-    if (!SaveNow(false).Written()) {
+    if (!SaveRun(SaveMode::Attended).Outcome.Written()) {
         ShowMessage(this, _("The data could not be saved, so no copy was made."));
         return;
     }
 
     wxFileName catalogue(ResourceFolder, "fr_FR.mo");
     catalogue.AppendDir("fr");
-    MobileSources sources{ExecutablePath, Session.Path(), catalogue.GetFullPath(), {}};
+    MobileSources sources{ExecutablePath, Run.Session().Path(), catalogue.GetFullPath(), {}};
     for (const char* book : {"en/en_US.htb", "fr/fr_FR.htb"}) {
         sources.HelpBooks.emplace_back(ResourceFolder + "/" + book, book);
     }

@@ -16,7 +16,7 @@ void Clavorium::ShowCodeOf(const wxString& siteName)
     SelectedCodeKey.reset();
     if (!siteName.empty()) {
         try {
-            if (const auto site = WorkingDb.ReadSite(siteName)) {
+            if (const auto site = Run.Database().ReadSite(siteName)) {
                 SelectedCodeKey = SiteCodeKey(site->AdditionalData);
             }
         } catch (const wxSQLite3Exception&) {

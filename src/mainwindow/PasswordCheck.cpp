@@ -14,7 +14,7 @@ void Clavorium::OnCheckPasswordsClick(wxCommandEvent&)
 
     PasswordCheckUpDTX dtx;
     dtx.Font = GetFont();
-    dtx.Database = &WorkingDb;
+    dtx.Database = &Run.Database();
     dtx.OpenSite = [this](const wxString& site) { return ModifySiteFromCheckUp(site); };
     PasswordCheckUp dialog(this);
     dialog.SetData(dtx);
@@ -31,7 +31,7 @@ void Clavorium::OnCheckPasswordsClick(wxCommandEvent&)
 bool Clavorium::ModifySiteFromCheckUp(const wxString& site)
 {
     WebSiteDTX dtx;
-    dtx.Database = &WorkingDb;
+    dtx.Database = &Run.Database();
     dtx.OwnerX = GetPosition().x;
     dtx.OwnerY = GetPosition().y;
     dtx.EmptyDataMarker = Markers::EmptyData;

@@ -63,7 +63,7 @@ void Clavorium::PrintSiteList()
         PrintUi = std::make_unique<PrintDialogs>();
     }
     wxPrintData settings;
-    settings.SetPaperId(static_cast<wxPaperSize>(PrinterPaperId));
+    settings.SetPaperId(static_cast<wxPaperSize>(Run.Settings().PrinterPaperId));
     wxPageSetupDialogData setup(settings);
     setup.SetMarginTopLeft(wxPoint(20, 20));
     setup.SetMarginBottomRight(wxPoint(20, 20));
@@ -82,18 +82,18 @@ void Clavorium::PrintSiteList()
     }
 
     const long chosenPaper = static_cast<long>(settings.GetPaperId());
-    if (chosenPaper != PrinterPaperId) {
+    if (chosenPaper != Run.Settings().PrinterPaperId) {
         try {
-            WorkingDb.SetParameter(WorkingDatabase::Parameter::PrinterPaperId,
-                                   wxString::Format("%ld", chosenPaper));
-            PrinterPaperId = chosenPaper;
+            Run.Database().SetParameter(WorkingDatabase::Parameter::PrinterPaperId,
+                                        wxString::Format("%ld", chosenPaper));
+            Run.Settings().PrinterPaperId = chosenPaper;
         } catch (const wxSQLite3Exception&) {
             ReportUpdateFailure();  // the chosen paper is still used for this printout
         }
     }
 
     const std::unique_ptr<wxListCtrl, DestroyWindow> table(
-        CreateSiteTable(this, WorkingDb.SitesForPrinting()));
+        CreateSiteTable(this, Run.Database().SitesForPrinting()));
     ListCtrlPrint printout(*table, _("Internet websites Id information"), Locale->GetLanguage(),
                            page.Width, page.Height, setup);
     wxPrintDialogData printSettings(settings);

@@ -47,7 +47,7 @@ void Clavorium::OnAddSiteClick(wxCommandEvent&)
     PauseShutdownCountdown();
 
     WebSiteDTX dtx =
-        SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition(), GetFont());
+        SiteDialogData(Run.Database(), KnownLoginIds, TakenSiteNames(), GetPosition(), GetFont());
     dtx.Title = ProductName + _(" - Add a new site");
     dtx.Mode = WebSiteNewMode;
     dtx.IsCopy = false;
@@ -78,7 +78,7 @@ void Clavorium::ModifySelectedSite(bool copy)
     CancelPendingCopy();
 
     WebSiteDTX dtx =
-        SiteDialogData(WorkingDb, KnownLoginIds, TakenSiteNames(), GetPosition(), GetFont());
+        SiteDialogData(Run.Database(), KnownLoginIds, TakenSiteNames(), GetPosition(), GetFont());
     dtx.Title = ProductName + _(" - Modify site");
     dtx.Mode = WebSiteModifyMode;
     dtx.IsCopy = copy;
@@ -133,7 +133,7 @@ void Clavorium::OnRemoveSiteClick(wxCommandEvent&)
         question.SetYesNoLabels(_("&Remove"), _("&Cancel"));
         if (question.ShowModal() == wxID_YES) {
             try {
-                WorkingDb.RemoveSite(name);
+                Run.Database().RemoveSite(name);
                 SiteList->Delete(line);
                 const auto found = std::find(SiteNames.begin(), SiteNames.end(), name);
                 if (found != SiteNames.end()) {
@@ -160,7 +160,7 @@ void Clavorium::OnRemovedSitesClick(wxCommandEvent&)
 {
     PauseShutdownCountdown();
     CancelPendingCopy();
-    RemovedSites dialog(this, WorkingDb);
+    RemovedSites dialog(this, Run.Database());
     ApplyFontWithinScreen(&dialog, GetFont());
     dialog.ShowModal();
     if (!dialog.Restored().empty()) {
@@ -176,7 +176,7 @@ void Clavorium::OnRemovedSitesClick(wxCommandEvent&)
 void Clavorium::OnShowPasswordRightClick(wxMouseEvent&)
 {
     try {
-        CurrentPassword = WorkingDb.ReadPassword(SelectedLine()).value_or("");
+        CurrentPassword = Run.Database().ReadPassword(SelectedLine()).value_or("");
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
         return;
@@ -201,7 +201,7 @@ void Clavorium::OnLoginIdsClick(wxCommandEvent&)
 {
     LoginIdsDTX dtx;
     dtx.Font = GetFont();
-    dtx.Database = &WorkingDb;
+    dtx.Database = &Run.Database();
     dtx.KnownLoginIds = &KnownLoginIds;
     LoginIds dialog(this);
     dialog.SetDTX(dtx);

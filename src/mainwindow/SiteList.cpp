@@ -99,7 +99,7 @@ void Clavorium::FillSiteList(std::vector<wxString> lines)
 
 void Clavorium::RefillSiteList()
 {
-    RefillSiteList(WorkingDb.SitesForList());
+    RefillSiteList(Run.Database().SitesForList());
 }
 
 void Clavorium::RefillSiteList(const std::vector<std::pair<wxString, long>>& rows)
@@ -166,7 +166,7 @@ bool Clavorium::PrepareFinder(bool reportFailure)
     if (Readings.FinderCurrent()) {
         return true;
     }
-    if (!StartupDone || !WorkingDb.IsOpen()) {
+    if (!StartupDone || !Run.Database().IsOpen()) {
         return false;  // nothing loaded yet
     }
     try {
@@ -271,7 +271,7 @@ void Clavorium::HideActionSteps()
 
 void Clavorium::ApplyAutoConnectLabels()
 {
-    if (AutoConnect != Markers::AutoConnectOn) {
+    if (!Run.Settings().AutoConnect) {
         Steps->ConnectLink->Show();
         Steps->PasteLoginId->SetLabel(PasteLabelText);
         Steps->CopyPassword->SetLabel(CopyButtonText);
@@ -309,7 +309,7 @@ void Clavorium::SelectSite()
     const wxString name = SelectedLine();
     bool read = false;
     try {
-        const auto site = WorkingDb.ReadSiteForSelection(name);
+        const auto site = Run.Database().ReadSiteForSelection(name);
         read = true;
         const long accessCount = site ? site->AccessCount : 0;
         CurrentLoginId = site ? site->UserId : wxString();
@@ -317,14 +317,14 @@ void Clavorium::SelectSite()
         Steps->LoginId->SetValue(CurrentLoginId);
         Steps->LoginId->SetBackgroundColour(wxColour("#0000FF"));
         Steps->LoginId->SetForegroundColour(wxColour("#FFFFFF"));
-        if (AutoConnect != Markers::AutoConnectOn) {
+        if (!Run.Settings().AutoConnect) {
             Steps->ConnectLink->SetURL(CurrentUrl);
             Steps->ConnectLink->Show();
             Steps->ConnectLink->Enable();
         } else if (!CurrentUrl.empty()) {
             wxLaunchDefaultBrowser(CurrentUrl);
         }
-        WorkingDb.CountUse(name, accessCount + 1, CurrentTimeStamp());
+        Run.Database().CountUse(name, accessCount + 1, CurrentTimeStamp());
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }
@@ -360,15 +360,15 @@ void Clavorium::OnConnectLinkClick(wxHyperlinkEvent& event)
 
 void Clavorium::OnAutoConnectClick(wxCommandEvent&)
 {
-    AutoConnect =
-        Steps->AutoConnectCheck->GetValue() ? Markers::AutoConnectOn : Markers::AutoConnectOff;
+    Run.Settings().AutoConnect = Steps->AutoConnectCheck->GetValue();
     ApplyAutoConnectLabels();
     Steps->Panel->Fit();
     Fit();
     Layout();
     HideActionSteps();
     try {
-        WorkingDb.SetParameter(WorkingDatabase::Parameter::AutoConnect, AutoConnect);
+        Run.Database().SetParameter(WorkingDatabase::Parameter::AutoConnect,
+                                    Run.Settings().AutoConnectText());
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }

@@ -129,7 +129,7 @@ void Clavorium::OnSync(wxCommandEvent&)
     Update();
 
     try {
-        for (auto& [name, stamp] : WorkingDb.SitesForComparison()) {
+        for (auto& [name, stamp] : Run.Database().SitesForComparison()) {
             SiteNames.push_back(std::move(name));
             SiteTimeStamps.push_back(std::move(stamp));
         }
@@ -145,7 +145,7 @@ void Clavorium::OnSync(wxCommandEvent&)
     Steps->AutoConnectCheck->Hide();
     SetAccessibleName(SyncFields->LocalInfo, _("Local data folder"));
     SetAccessibleName(SyncFields->ReferenceInfo, _("Reference data folder"));
-    ShowFolder(SyncFields->LocalInfo, DataFolder, WorkAreaWidth / 3);
+    ShowFolder(SyncFields->LocalInfo, Run.DataFolder(), WorkAreaWidth / 3);
     SyncFields->ReferenceInfo->Clear();
     SyncFields->ReferenceInfo->UnsetToolTip();
     Layout();
@@ -164,7 +164,7 @@ void Clavorium::OnSync(wxCommandEvent&)
     ApplyOutcome applied;
     try {
         // One run changes the working database as a whole or not at all.
-        Transaction run(WorkingDb);
+        Transaction run(Run.Database());
         loaded = LoadDataFile(_("Reference folder password"), ReferenceFilePath, ReferenceMode,
                               &Reference);
         if (loaded) {
@@ -221,7 +221,7 @@ bool Clavorium::ChooseReferenceFile()
         return false;
     }
     // Merging the data file with itself would only rewrite it.
-    if (ResolvedPath(folder) == ResolvedPath(DataFolder)) {
+    if (ResolvedPath(folder) == ResolvedPath(Run.DataFolder())) {
         ShowMessage(this, _("The reference folder is this program's own data folder."));
         EndSync(false);
         return false;
@@ -241,8 +241,8 @@ bool Clavorium::ChooseReferenceFile()
 // Inside the run's transaction; on failure nothing of the plan is kept.
 ApplyOutcome Clavorium::CompareAndApply()
 {
-    MergePlan plan = PlanMerge(SiteNames, SiteTimeStamps, Reference, WorkingDb.SiteMoments());
-    const ApplyOutcome outcome = ApplyMerge(WorkingDb, Reference, plan);
+    MergePlan plan = PlanMerge(SiteNames, SiteTimeStamps, Reference, Run.Database().SiteMoments());
+    const ApplyOutcome outcome = ApplyMerge(Run.Database(), Reference, plan);
     if (!outcome.Applied) {
         return outcome;
     }
@@ -263,7 +263,7 @@ bool Clavorium::RunSyncReport()
     SyncReportDTX dtx;
     dtx.AddedSites = &AddedSites;
     dtx.DisplayFont = GetFont();
-    dtx.Database = &WorkingDb;
+    dtx.Database = &Run.Database();
     dtx.LocalOnlySites = &LocalOnlySites;
     dtx.DeletedSites = &DeletedSites;
     dtx.ModifiedSites = &ModifiedSites;
@@ -281,10 +281,10 @@ void Clavorium::EndSync(bool save)
     // no copy is kept for the rest of the run.
     Reference = ReferenceLists{};
     // First, so that nothing slow stands between the merge and the disk.
-    if (save && MaySave()) {
+    if (save && Run.MaySave()) {
         // A failure is reported through the error log, as at close; the
         // working database keeps everything for the next save.
-        SaveNow(false);
+        SaveRun(SaveMode::Attended).Outcome;
     }
     SetNormalLayout(true);
     // One refill, whichever way the run ended: the working database holds the

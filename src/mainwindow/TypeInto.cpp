@@ -111,7 +111,7 @@ void Clavorium::OnTypeClick(wxCommandEvent&)
     std::optional<SiteRecord> record;
     try {
         const wxString name = SelectedLine();
-        record = name.empty() ? std::nullopt : WorkingDb.ReadSite(name);
+        record = name.empty() ? std::nullopt : Run.Database().ReadSite(name);
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
         return;
@@ -121,7 +121,7 @@ void Clavorium::OnTypeClick(wxCommandEvent&)
         return;
     }
     SiteKeys keys =
-        KeysForSite(Utf8Secret(record->AdditionalData).View(), TypeEndsWithReturn,
+        KeysForSite(Utf8Secret(record->AdditionalData).View(), Run.Settings().TypeEndsWithReturn,
                     Utf8Secret(record->UserId).View(), Utf8Secret(record->UserPassword).View());
     WipeString(record->UserPassword);
     if (keys.Refused == SiteKeys::Problem::TypeLine) {
@@ -198,7 +198,8 @@ void Clavorium::OnTypeTimer(wxTimerEvent&)
     const bool typed = Keyboard->Type(PendingKeys, stillThere);
     EndTyping(typed ? wxString() : _("The focus moved while typing: the rest was not typed."));
     // As after a copy: the red box gives the time to log in, then closes.
-    Boxes.Shutdown.Restart(SecondsToErasePassword + SecondsShutoffLag);
+    Boxes.Shutdown.Restart(Run.Settings().SecondsToErasePassword +
+                           Run.Settings().SecondsShutoffLag);
     ShowShutdownCountdown();
 }
 
@@ -231,7 +232,8 @@ void Clavorium::TypeThroughPortal()
     EndTyping(typed ? wxString()
                     : _("The desktop portal refused, or the focus came back: the rest was not "
                         "typed."));
-    Boxes.Shutdown.Restart(SecondsToErasePassword + SecondsShutoffLag);
+    Boxes.Shutdown.Restart(Run.Settings().SecondsToErasePassword +
+                           Run.Settings().SecondsShutoffLag);
     ShowShutdownCountdown();
 }
 

@@ -20,7 +20,7 @@ void Clavorium::StartUpdateCheck()
     UpdateTimer.SetOwner(this, ID_UPDATE_TIMER);
     NewVersionDTX dtx;
     dtx.ProductName = ProductName;
-    dtx.DownloadFolder = DataFolder;
+    dtx.DownloadFolder = Run.DataFolder();
     dtx.ArchiveExtension = ".zip";
     dtx.CurrentVersion = CurrentVersion;
     dtx.CurrentVersionKey = CurrentVersionKey;

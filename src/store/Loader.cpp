@@ -184,14 +184,13 @@ void TakeSettingMoments(ParametersText& parameters, const DataFileHeader& header
 
 ParametersText DefaultParameters()
 {
+    // The defaults are those of the columns: one list for every caller.
     ParametersText p;
-    p.SecondsToShutApplication = "120";
-    p.SecondsToErasePassword = "15";
-    p.PrinterPaperId = "3";
-    p.DisplayPasswordMessage = Markers::ShowMessage;
-    p.FontSize = "11";
-    p.AutoConnect = Markers::AutoConnectOff;
-    p.SecondsShutoffLag = "10";
+    for (const auto& column : SettingColumns) {
+        if (column.InHeader) {
+            *p.Setting(column.Name) = column.Default;
+        }
+    }
     return p;
 }
 

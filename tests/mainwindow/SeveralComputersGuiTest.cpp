@@ -191,6 +191,38 @@ TEST_F(SeveralComputers, AtTheRedBoxAFileSealedUnderAnotherPasswordIsLeftAndOurs
     EXPECT_EQ(copy.File().Sites.size(), 3u);  // the two sites and the end marker
 }
 
+// At Quit somebody is there: the password of the other computer's file is
+// asked; without it, ours goes beside, and the message names the copy.
+TEST_F(SeveralComputers, AtQuitWithoutTheOtherPasswordOursGoesBesideAndIsNamed)
+{
+    {
+        DataSession first(DataFile);
+        first.StartNew();  // sealed
+        first.Write(Snapshot("pw", 2, 4));
+    }
+    gui::ModalScript script;
+    script.Then(EnterPassword("pw"));
+    Clavorium* frame = StartAndWait(script);
+    ASSERT_TRUE(frame->StartupFinished());
+    OtherComputerSaves([](DataFileSnapshot& s) {
+        s.Parameters.ApplicationPassword = "theirs";
+        s.Parameters.Changed = "2999-01-01T00:00:00.000Z";
+    });
+    ASSERT_TRUE(gui::WaitUntil([&] { return !frame->GetChangesNotice().empty(); }, 5000));
+    const std::string theirs = ReadBytes(DataFile);
+
+    script.Then([](wxDialog* prompt) { prompt->EndModal(wxID_CANCEL); }).Answer(wxID_OK);
+    frame->Close();
+    ASSERT_TRUE(WaitClosed(frame, 15000));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(ReadBytes(DataFile), theirs);
+    const std::vector<wxString> copies = FindConflictCopies(DataFile);
+    ASSERT_EQ(copies.size(), 1u);
+    ASSERT_EQ(script.MessageTexts().size(), 1u);
+    EXPECT_TRUE(script.MessageTexts()[0].Contains(wxFileName(copies[0]).GetFullName()))
+        << script.MessageTexts()[0];
+}
+
 // Somebody with write access to the synced folder only: a classic copy, with
 // the planter's password and delays and a site of theirs.
 DataFileSnapshot PlantedRecords()
