@@ -203,15 +203,28 @@ private:
     const unsigned char* End;
 };
 
+// Room to decode into, wiped at the end: it held the texts, passwords among them.
+struct DecodeRoom {
+    std::wstring Text;
+    DecodeRoom() = default;
+    DecodeRoom(const DecodeRoom&) = delete;
+    DecodeRoom& operator=(const DecodeRoom&) = delete;
+    ~DecodeRoom() { std::fill(Text.begin(), Text.end(), L'\0'); }
+};
+
 // A malformed sequence becomes U+FFFD and decoding goes on after its first byte.
-wxString FromUtf8(const unsigned char* in, std::size_t size)
+// Decoded into room that is kept, then given to text at once: a wxString
+// written through a buffer is written twice.
+void AssignUtf8(wxString& text, const unsigned char* in, std::size_t size, DecodeRoom& room)
 {
-    wxString text;
     if (in == nullptr || size == 0) {
-        return text;
+        text.clear();
+        return;
     }
-    wxStringBufferLength buffer(text, size);
-    wchar_t* out = buffer;
+    if (room.Text.size() < size) {
+        room.Text.resize(size);
+    }
+    wchar_t* out = &room.Text[0];
     std::size_t n = 0;
     for (std::size_t i = 0; i < size;) {
         const unsigned char b = in[i];
@@ -246,14 +259,21 @@ wxString FromUtf8(const unsigned char* in, std::size_t size)
         out[n++] = static_cast<wchar_t>(c);
         i += extra + 1;
     }
-    buffer.SetLength(n);
-    return text;
+    text.assign(out, n);
+}
+
+void ColumnInto(wxString& text, sqlite3_stmt* rows, int column, DecodeRoom& room)
+{
+    AssignUtf8(text, sqlite3_column_text(rows, column),
+               static_cast<std::size_t>(sqlite3_column_bytes(rows, column)), room);
 }
 
 wxString ColumnText(sqlite3_stmt* rows, int column)
 {
-    return FromUtf8(sqlite3_column_text(rows, column),
-                    static_cast<std::size_t>(sqlite3_column_bytes(rows, column)));
+    DecodeRoom room;
+    wxString text;
+    ColumnInto(text, rows, column, room);
+    return text;
 }
 
 }  // namespace
@@ -506,19 +526,26 @@ void WorkingDatabase::RecordDeletion(const Deletion& d, int kind)
 
 namespace {
 
-void ReadSavedColumns(sqlite3_stmt* row, SiteRecord& site)
+void ReadSavedColumns(sqlite3_stmt* row, SiteRecord& site, DecodeRoom& room, wxString& packed)
 {
-    site.WebSite = ColumnText(row, 0);
-    site.SiteUrl = ColumnText(row, 1);
-    site.UserId = ColumnText(row, 2);
-    site.UserPassword = ColumnText(row, 3);
-    site.TimeStamp = ColumnText(row, 4);
-    site.AdditionalData = ColumnText(row, 5);
+    // Each text decoded straight into its place: a copy of every text costs
+    // as much as reading them.
+    int column = 0;
+    for (wxString* text : {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword,
+                           &site.TimeStamp, &site.AdditionalData}) {
+        ColumnInto(*text, row, column++, room);
+    }
     site.AccessCount = static_cast<long>(sqlite3_column_int64(row, 6));
-    site.Version = ColumnText(row, 7);
-    site.Id = ColumnText(row, 8);
-    SiteFields::ReadStamps(ColumnText(row, 9), site);
-    site.Earlier = SiteFields::ReadEarlier(ColumnText(row, 10));
+    ColumnInto(site.Version, row, 7, room);
+    ColumnInto(site.Id, row, 8, room);
+    ColumnInto(packed, row, 9, room);
+    SiteFields::ReadStamps(packed, site);
+    ColumnInto(packed, row, 10, room);
+    if (packed.empty()) {
+        site.Earlier.clear();
+    } else {
+        site.Earlier = SiteFields::ReadEarlier(packed);
+    }
 }
 
 const char* const SitesInFileOrder = "SELECT * FROM Sites ORDER BY WebSite";
@@ -532,9 +559,11 @@ std::vector<SiteRecord> WorkingDatabase::SitesForSaving()
     std::vector<SiteRecord> sites;
     // Growing would copy every string: wxString is copied, not moved.
     sites.reserve(static_cast<std::size_t>(SiteCount()));
+    DecodeRoom room;
+    wxString packed;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        ReadSavedColumns(rows.get(), sites.emplace_back());
+        ReadSavedColumns(rows.get(), sites.emplace_back(), room, packed);
     }
     if (step != SQLITE_DONE) {
         Fail(db);
@@ -562,9 +591,11 @@ SiteStream WorkingDatabase::StreamSitesForSaving()
     stream.ForEach = [db](const SiteStream::Each& each) {
         const Statement rows = PrepareDirect(db, SitesInFileOrder);
         SiteRecord site;  // one for all: its strings keep their room
+        DecodeRoom room;
+        wxString packed;
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-            ReadSavedColumns(rows.get(), site);
+            ReadSavedColumns(rows.get(), site, room, packed);
             each(site);
         }
         if (step != SQLITE_DONE) {
