@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace Moments {
@@ -190,28 +192,33 @@ bool SiteVersion::Parse(const wxString& text, SiteVersion& version)
     if (text.empty()) {
         return true;
     }
+    // Read in place: every site a merge works out comes through here.
+    const wchar_t* const chars = text.wx_str();
+    const std::size_t length = text.length();
     std::size_t at = 0;
-    wxString previous;
-    while (at <= text.length()) {
+    while (at <= length) {
         std::size_t space = text.find(' ', at);
         if (space == wxString::npos) {
-            space = text.length();
+            space = length;
         }
-        const wxString entry = text.substr(at, space - at);
-        const std::size_t equals = entry.find('=');
-        if (equals == wxString::npos || equals == 0) {
+        // Devices are in ascending order, each once, and hold no blank or '='.
+        const std::size_t equals = text.find('=', at);
+        const std::wstring_view device(chars + at, equals < space ? equals - at : 0);
+        if (equals >= space || equals == at ||
+            (!version.Stamps.empty() &&
+             device.compare(std::wstring_view(version.Stamps.rbegin()->first.wx_str(),
+                                              version.Stamps.rbegin()->first.length())) <= 0)) {
             version.Stamps.clear();
             return false;
         }
-        const wxString device = entry.substr(0, equals);
-        const wxString moment = entry.substr(equals + 1);
-        if (device.find_first_of(" =") != wxString::npos || !Moments::IsMoment(moment) ||
-            (!previous.empty() && device.compare(previous) <= 0)) {
+        const auto entry = version.Stamps.emplace_hint(
+            version.Stamps.end(), std::piecewise_construct,
+            std::forward_as_tuple(device.data(), device.size()),
+            std::forward_as_tuple(chars + equals + 1, space - equals - 1));
+        if (!Moments::IsMoment(entry->second)) {
             version.Stamps.clear();
             return false;
         }
-        version.Stamps.emplace(device, moment);
-        previous = device;
         at = space + 1;
     }
     version.Bound();

@@ -78,34 +78,39 @@ bool HasSeen(const SiteVersion& version, const ChangeStamp& stamp)
 
 // Field by field: the later change of each is current; one the other side had
 // not seen goes into the history, marked as replaced by a change made apart.
-// Joined into a, which is worked out already.
-void JoinInto(Candidate& a, const Candidate& b)
+// Joined into a, which is worked out already; b is read where it is.
+void JoinInto(Candidate& a, const SiteRecord& b, const SiteVersion& bVersion)
 {
     std::vector<EarlierValue> replaced;
     for (const SiteField f : kSiteFields) {
         const ChangeStamp& sa = a.Site.StampOf(f);
-        const ChangeStamp& sb = b.Site.StampOf(f);
+        const ChangeStamp& sb = b.StampOf(f);
         const wxString& va = a.Site.Field(f);
-        const wxString& vb = b.Site.Field(f);
+        const wxString& vb = b.Field(f);
         const bool bWins = std::tie(sa, va) < std::tie(sb, vb);
-        const Candidate& winner = bWins ? b : a;
-        const Candidate& loser = bWins ? a : b;
+        const SiteVersion& winner = bWins ? bVersion : a.Version;
+        const ChangeStamp& loser = bWins ? sa : sb;
         // Before a takes b's value: the value replaced may be a's.
-        if (va != vb && !HasSeen(winner.Version, loser.Site.StampOf(f))) {
-            replaced.push_back({f, loser.Site.Field(f), loser.Site.StampOf(f), true});
+        if (va != vb && !HasSeen(winner, loser)) {
+            replaced.push_back({f, bWins ? va : vb, loser, true});
         }
         if (bWins) {
             a.Site.Field(f) = vb;
             a.Site.StampOf(f) = sb;
         }
     }
-    SiteFields::AddEarlier(a.Site.Earlier, b.Site.Earlier);
+    SiteFields::AddEarlier(a.Site.Earlier, b.Earlier);
     SiteFields::AddEarlier(a.Site.Earlier, replaced);
-    a.Version.Join(b.Version);
-    a.Site.AccessCount = std::max(a.Site.AccessCount, b.Site.AccessCount);
-    a.Site.TimeStamp = std::max(a.Site.TimeStamp, b.Site.TimeStamp);
-    a.Site.Id = std::min(a.Site.Id, b.Site.Id);
+    a.Version.Join(bVersion);
+    a.Site.AccessCount = std::max(a.Site.AccessCount, b.AccessCount);
+    a.Site.TimeStamp = std::max(a.Site.TimeStamp, b.TimeStamp);
+    a.Site.Id = std::min(a.Site.Id, b.Id);
     a.Text = a.Version.Text();
+}
+
+void JoinInto(Candidate& a, const Candidate& b)
+{
+    JoinInto(a, b.Site, b.Version);
 }
 
 Candidate Join(const Candidate& a, const Candidate& b)
@@ -236,7 +241,9 @@ void Gather(const DataFileSnapshot& s, Gathered& sites,
                 at->second = &c;
             } else if (!SameRecord(site, *at->second)) {
                 WorkOut(*at->second);
-                JoinInto(*at->second, CandidateOf(site));
+                SiteVersion version;
+                SiteVersion::Parse(site.Version, version);
+                JoinInto(*at->second, site, version);
             }
             continue;
         }
