@@ -250,14 +250,17 @@ wxString SiteVersion::Moment() const
 
 wxString SiteVersion::LatestIn(const wxString& text)
 {
-    wxString latest;
-    for (std::size_t at = text.find('='); at != wxString::npos; at = text.find('=', at + 1)) {
-        const wxString moment = text.substr(at + 1, Moments::Width);
+    // Compared where they stand: only the latest is copied.
+    const std::wstring_view chars(text.wx_str(), text.length());
+    std::wstring_view latest;
+    for (std::size_t at = chars.find('='); at != std::wstring_view::npos;
+         at = chars.find('=', at + 1)) {
+        const std::wstring_view moment = chars.substr(at + 1, Moments::Width);
         if (moment.compare(latest) > 0) {
             latest = moment;
         }
     }
-    return latest;
+    return latest.empty() ? wxString() : wxString(latest.data(), latest.size());
 }
 
 void SiteVersion::Stamp(const wxString& device, const wxString& moment)

@@ -500,11 +500,16 @@ DataFileSnapshot MergeSnapshots(const DataFileSnapshot& a, const DataFileSnapsho
 MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& merged)
 {
     MergeSummary summary;
-    // Looked up only: no order needed.
-    std::unordered_map<wxString, const SiteRecord*> byId;
+    // Looked up only: no order needed. Keys point into ours, or into derived
+    // for the identities worked out here.
+    std::deque<wxString> derived;
+    std::unordered_map<std::wstring_view, const SiteRecord*> byId;
     byId.reserve(ours.Sites.size());
     for (const auto& site : ours.Sites) {
-        byId.emplace(site.Id.empty() ? SiteFields::DerivedId(site.WebSite) : site.Id, &site);
+        byId.emplace(
+            ViewOf(site.Id.empty() ? derived.emplace_back(SiteFields::DerivedId(site.WebSite))
+                                   : site.Id),
+            &site);
     }
     // By name only for a site whose identity is new here: most have none.
     std::map<wxString, const SiteRecord*> byName;
@@ -526,10 +531,10 @@ MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& mer
     std::unordered_set<const SiteRecord*> seen;
     seen.reserve(ours.Sites.size());
     for (const auto& site : merged.Sites) {
-        if (removedHere.count(site.Id) > 0 && byId.count(site.Id) == 0) {
+        auto found = byId.find(ViewOf(site.Id));
+        if (found == byId.end() && removedHere.count(site.Id) > 0) {
             summary.KeptAfterRemoval.push_back(site.WebSite);
         }
-        auto found = byId.find(site.Id);
         const SiteRecord* before = found != byId.end() ? found->second : nullptr;
         if (before == nullptr) {
             before = named(site.WebSite);

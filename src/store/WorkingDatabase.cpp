@@ -823,6 +823,7 @@ void WorkingDatabase::ReplaceSites(const std::vector<SiteRecord>& sites)
     // written whole, and fail as before.
     sqlite3* db = Db.Handle();
     std::vector<std::size_t> changed;
+    std::vector<std::size_t> added;
     std::vector<std::string> gone;
     bool inOrder = true;
     {
@@ -871,7 +872,7 @@ void WorkingDatabase::ReplaceSites(const std::vector<SiteRecord>& sites)
                 }
                 step = sqlite3_step(rows.get());
             } else {
-                changed.push_back(i);
+                added.push_back(i);
             }
         }
         for (; inOrder && step == SQLITE_ROW; step = sqlite3_step(rows.get())) {
@@ -899,18 +900,23 @@ void WorkingDatabase::ReplaceSites(const std::vector<SiteRecord>& sites)
             Fail(db);
         }
     }
-    const Statement write = PrepareDirect(
+    // A row updated in place costs less than one replaced: its name stays put.
+    const Statement update = PrepareDirect(
         db,
-        "INSERT OR REPLACE INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, "
-        "AdditionalData, Version, Id, Stamps, Earlier, AccessCount) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        "UPDATE Sites SET SiteUrl = ?2, UserId = ?3, UserPassword = ?4, TimeStamp = ?5, "
+        "AdditionalData = ?6, Version = ?7, Id = ?8, Stamps = ?9, Earlier = ?10, "
+        "AccessCount = ?11 WHERE WebSite = ?1");
+    const Statement insert = PrepareDirect(db, kInsertSite);
     RowBytes bytes;
     SiteRecord completed;
-    for (const std::size_t i : changed) {
-        ToRowBytes(Stored(sites[i], completed), sites[i].Version, bytes);
-        BindRow(write.get(), bytes, sites[i].AccessCount);
-        if (sqlite3_step(write.get()) != SQLITE_DONE) {
-            Fail(db);
+    for (const auto& [indices, statement] :
+         {std::pair(&changed, update.get()), std::pair(&added, insert.get())}) {
+        for (const std::size_t i : *indices) {
+            ToRowBytes(Stored(sites[i], completed), sites[i].Version, bytes);
+            BindRow(statement, bytes, sites[i].AccessCount);
+            if (sqlite3_step(statement) != SQLITE_DONE) {
+                Fail(db);
+            }
         }
     }
 }
