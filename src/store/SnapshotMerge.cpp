@@ -11,6 +11,7 @@
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -329,11 +330,13 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             }
         }
     }
-    std::map<wxString, std::vector<Candidate*>> byName;
+    // By folded name, sorted: the sites of one name are side by side.
+    std::vector<std::pair<wxString, Candidate*>> byName;
+    byName.reserve(left.size());
     for (Candidate* candidate : left) {
         Candidate& c = *candidate;
         const wxString& id = idOf(&c);
-        const wxString key = FoldName(c.Source != nullptr ? c.Source->WebSite : c.Site.WebSite);
+        wxString key = FoldName(SiteOf(c).WebSite);
         std::optional<Deletion>* deleted = nullptr;
         if (const auto removed = removedIds.find(id); removed != removedIds.end()) {
             deleted = &deletions[removed->second];
@@ -370,41 +373,82 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             }
         }
         // Its name may be the removed copy's.
-        byName[deleted != nullptr ? FoldName(c.Site.WebSite) : key].push_back(&c);
+        auto& entry = byName.emplace_back(wxString(), &c);
+        if (deleted != nullptr) {
+            entry.first = FoldName(c.Site.WebSite);
+        } else {
+            entry.first.swap(key);
+        }
     }
+    // Sorted as pointers: wxString is copied, not moved.
+    std::vector<std::pair<wxString, Candidate*>*> folded;
+    folded.reserve(byName.size());
+    for (auto& entry : byName) {
+        folded.push_back(&entry);
+    }
+    // Of one name, in the order met, as a tree of names would keep them.
+    std::sort(folded.begin(), folded.end(), [](const auto* x, const auto* y) {
+        return x->first != y->first ? x->first < y->first : x < y;
+    });
+    const auto held = [&folded](const wxString& key) {
+        return std::binary_search(
+            folded.begin(), folded.end(), key, [](const auto& x, const auto& y) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(x)>, wxString>) {
+                    return x < y->first;
+                } else {
+                    return x->first < y;
+                }
+            });
+    };
     std::set<wxString> taken;
-    std::vector<std::pair<wxString, Candidate*>> named;
+    // Each site under the name it keeps: its own, or one made here.
+    std::deque<wxString> madeNames;
+    std::vector<std::pair<const wxString*, Candidate*>> named;
     named.reserve(left.size());
-    for (auto& [key, group] : byName) {
+    std::vector<Candidate*> group;
+    for (std::size_t first = 0; first < folded.size();) {
+        std::size_t end = first + 1;
+        while (end < folded.size() && folded[end]->first == folded[first]->first) {
+            ++end;
+        }
+        group.clear();
+        for (std::size_t k = first; k < end; ++k) {
+            group.push_back(folded[k]->second);
+        }
+        first = end;
         Disambiguate(group);
         for (std::size_t i = 0; i < group.size(); ++i) {
             const SiteRecord& site = SiteOf(*group[i]);
-            wxString name = site.WebSite;
-            if (i > 0) {
-                name = site.WebSite + " (" + site.UserId + ")";
-                for (int n = 2; taken.count(FoldName(name)) > 0 || byName.count(FoldName(name)) > 0;
-                     ++n) {
-                    name = wxString::Format("%s (%s) %d", site.WebSite, site.UserId, n);
-                }
-                taken.insert(FoldName(name));
+            if (i == 0) {
+                named.emplace_back(&site.WebSite, group[i]);
+                continue;
             }
-            named.emplace_back(std::move(name), group[i]);
+            wxString name = site.WebSite + " (" + site.UserId + ")";
+            for (int n = 2; taken.count(FoldName(name)) > 0 || held(FoldName(name)); ++n) {
+                name = wxString::Format("%s (%s) %d", site.WebSite, site.UserId, n);
+            }
+            taken.insert(FoldName(name));
+            named.emplace_back(&madeNames.emplace_back(name), group[i]);
         }
     }
-    // Sorted as pointers, then moved once: each candidate is named once.
     std::sort(named.begin(), named.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+              [](const auto& x, const auto& y) { return *x.first < *y.first; });
     out.Sites.reserve(named.size());
     for (auto& [name, c] : named) {
         if (c->Source != nullptr) {
             // As read: its version's text too.
             SiteRecord& site = out.Sites.emplace_back(*c->Source);
-            site.WebSite.swap(name);
+            if (name != &c->Source->WebSite) {
+                site.WebSite = *name;
+            }
             continue;
         }
         SiteRecord& site = out.Sites.emplace_back();
         Take(site, c->Site);
-        site.WebSite.swap(name);
+        // A name of its own came with it.
+        if (name != &c->Site.WebSite) {
+            site.WebSite = *name;
+        }
         if (c->Text.empty()) {
             site.Version = c->Version.Text();
         } else {
