@@ -572,8 +572,9 @@ MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& mer
             removedHere.insert(d.Id);
         }
     }
-    std::unordered_set<const SiteRecord*> seen;
-    seen.reserve(ours.Sites.size());
+    // By place in ours: every site looked up is one of them.
+    std::vector<bool> seen(ours.Sites.size());
+    std::size_t seenCount = 0;
     for (const auto& site : merged.Sites) {
         auto found = byId.find(ViewOf(site.Id));
         if (found == byId.end() && removedHere.count(site.Id) > 0) {
@@ -583,10 +584,12 @@ MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& mer
         if (before == nullptr) {
             before = named(site.WebSite);
         }
-        if (before == nullptr || !seen.insert(before).second) {
+        if (before == nullptr || seen[static_cast<std::size_t>(before - ours.Sites.data())]) {
             ++summary.Added;
             continue;
         }
+        seen[static_cast<std::size_t>(before - ours.Sites.data())] = true;
+        ++seenCount;
         if (!SameContent(*before, site)) {
             ++summary.Changed;
         }
@@ -598,7 +601,7 @@ MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& mer
             }
         }
     }
-    summary.Removed = ours.Sites.size() - seen.size();
+    summary.Removed = ours.Sites.size() - seenCount;
     summary.PasswordTaken =
         ours.Parameters.ApplicationPassword != merged.Parameters.ApplicationPassword;
     return summary;

@@ -582,6 +582,27 @@ TEST(SnapshotMerge, DifferentFieldsChangedApartAreBothKept)
     EXPECT_TRUE(Summarise(t.A.Snapshot(), merged).ChangedApart.empty());
 }
 
+TEST(SnapshotMerge, TheSummaryCountsWhatCameAddedChangedAndRemoved)
+{
+    TwoComputers t;
+    for (const char* name : {"Forum", "Mail", "Shop"}) {
+        t.A.Db->InsertNewSite(
+            {name, "https://example", "me", "pw", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    }
+    t.B.Db->Replace(t.A.Snapshot());
+    t.Now += 1000;
+    t.B.Db->OverwriteSite(
+        {"Mail", "https://example", "me", "new", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    t.B.Db->RemoveSite("Shop");
+    t.B.Db->RemoveSite("Forum");
+    t.B.Db->InsertNewSite(
+        {"Wiki", "https://example", "me", "pw", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    const MergeSummary summary = Summarise(t.A.Snapshot(), t.Merged());
+    EXPECT_EQ(summary.Added, 1u);
+    EXPECT_EQ(summary.Changed, 1u);
+    EXPECT_EQ(summary.Removed, 2u);
+}
+
 TEST(SnapshotMerge, ARenameHereKeepsAPasswordChangedThere)
 {
     TwoComputers t;
