@@ -3,6 +3,7 @@
 // changed there. Compared with loading one such file.
 #include "BenchData.h"
 #include "BenchRatios.h"
+#include "CopyTrust.h"
 #include "DataSession.h"
 #include "Loader.h"
 #include "Moments.h"
@@ -87,7 +88,7 @@ void MergeAnotherComputersFile(benchmark::State& state)
         Admit(mine, other, Moments::NowMilliseconds());
         const DataFileSnapshot merged = MergeSnapshots(mine, other);
         // As the window does: nothing no file could hold is taken in.
-        benchmark::DoNotOptimize(WhyUnwritable(merged, MaxDataFileSize));
+        benchmark::DoNotOptimize(WhyNotWritable(merged));
         db.Replace(merged);
         changed = Summarise(mine, merged).Changed;
 

@@ -73,9 +73,9 @@ const std::vector<SettingRule>& SettingRules()
 wxString WhyNotWritable(const DataFileSnapshot& merged)
 {
     try {
-        // The sealed layout adds its header and tag to the record text.
-        if (BuildRecordText(merged).size() + Sealed::HeaderSize + Sealed::TagSize >
-            MaxDataFileSize) {
+        // The sealed layout adds its header and tag to the record text, which
+        // is measured, not built: only its size is asked.
+        if (RecordTextSize(merged) + Sealed::HeaderSize + Sealed::TagSize > MaxDataFileSize) {
             return "larger than any data file can be";
         }
     } catch (const DataFileError& e) {

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace Moments {
@@ -190,28 +192,33 @@ bool SiteVersion::Parse(const wxString& text, SiteVersion& version)
     if (text.empty()) {
         return true;
     }
+    // Read in place: every site a merge works out comes through here.
+    const wchar_t* const chars = text.wx_str();
+    const std::size_t length = text.length();
     std::size_t at = 0;
-    wxString previous;
-    while (at <= text.length()) {
+    while (at <= length) {
         std::size_t space = text.find(' ', at);
         if (space == wxString::npos) {
-            space = text.length();
+            space = length;
         }
-        const wxString entry = text.substr(at, space - at);
-        const std::size_t equals = entry.find('=');
-        if (equals == wxString::npos || equals == 0) {
+        // Devices are in ascending order, each once, and hold no blank or '='.
+        const std::size_t equals = text.find('=', at);
+        const std::wstring_view device(chars + at, equals < space ? equals - at : 0);
+        if (equals >= space || equals == at ||
+            (!version.Stamps.empty() &&
+             device.compare(std::wstring_view(version.Stamps.rbegin()->first.wx_str(),
+                                              version.Stamps.rbegin()->first.length())) <= 0)) {
             version.Stamps.clear();
             return false;
         }
-        const wxString device = entry.substr(0, equals);
-        const wxString moment = entry.substr(equals + 1);
-        if (device.find_first_of(" =") != wxString::npos || !Moments::IsMoment(moment) ||
-            (!previous.empty() && device.compare(previous) <= 0)) {
+        const auto entry = version.Stamps.emplace_hint(
+            version.Stamps.end(), std::piecewise_construct,
+            std::forward_as_tuple(device.data(), device.size()),
+            std::forward_as_tuple(chars + equals + 1, space - equals - 1));
+        if (!Moments::IsMoment(entry->second)) {
             version.Stamps.clear();
             return false;
         }
-        version.Stamps.emplace(device, moment);
-        previous = device;
         at = space + 1;
     }
     version.Bound();
@@ -243,14 +250,17 @@ wxString SiteVersion::Moment() const
 
 wxString SiteVersion::LatestIn(const wxString& text)
 {
-    wxString latest;
-    for (std::size_t at = text.find('='); at != wxString::npos; at = text.find('=', at + 1)) {
-        const wxString moment = text.substr(at + 1, Moments::Width);
+    // Compared where they stand: only the latest is copied.
+    const std::wstring_view chars(text.wx_str(), text.length());
+    std::wstring_view latest;
+    for (std::size_t at = chars.find('='); at != std::wstring_view::npos;
+         at = chars.find('=', at + 1)) {
+        const std::wstring_view moment = chars.substr(at + 1, Moments::Width);
         if (moment.compare(latest) > 0) {
             latest = moment;
         }
     }
-    return latest;
+    return latest.empty() ? wxString() : wxString(latest.data(), latest.size());
 }
 
 void SiteVersion::Stamp(const wxString& device, const wxString& moment)

@@ -173,7 +173,7 @@ wxString StampsText(const SiteRecord& site)
 void ReadStamps(const wxString& text, SiteRecord& site)
 {
     // Read in place: every site of a save and a merge comes through here.
-    std::array<ChangeStamp, SiteFieldCount> stamps{};
+    std::array<ChangeStamp, SiteFieldCount>& stamps = site.Stamps;
     std::size_t at = 0;
     for (std::size_t i = 0; i < 2 * SiteFieldCount; ++i) {
         std::size_t length = 0;
@@ -189,10 +189,12 @@ void ReadStamps(const wxString& text, SiteRecord& site)
             return;
         }
         ChangeStamp& stamp = stamps[i / 2];
-        (i % 2 == 0 ? stamp.Moment : stamp.Device) = text.substr(at + 1, length);
+        (i % 2 == 0 ? stamp.Moment : stamp.Device).assign(text, at + 1, length);
         at += 1 + length;
     }
-    site.Stamps = at == text.length() ? stamps : std::array<ChangeStamp, SiteFieldCount>{};
+    if (at != text.length()) {
+        site.Stamps = {};
+    }
 }
 
 wxString EarlierText(const std::vector<EarlierValue>& history)

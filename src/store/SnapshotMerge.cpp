@@ -5,10 +5,13 @@
 #include "SiteFields.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,6 +31,10 @@ struct Candidate {
     SiteRecord Site;
     SiteVersion Version;
     wxString Text{};  // the version's text as read, while the candidate is as read
+    // A site read whole, with its identity and moments, that nothing was
+    // joined into: used where it is, copied once into the result. Site,
+    // Version and Text are worked out only when something is joined into it.
+    const SiteRecord* Source = nullptr;
 };
 
 // wxString has no move: std::move copies every text. Swapped, none is.
@@ -56,6 +63,7 @@ void Take(Candidate& to, Candidate& from)
     Take(to.Site, from.Site);
     std::swap(to.Version, from.Version);
     to.Text.swap(from.Text);
+    std::swap(to.Source, from.Source);
 }
 
 // Whether a version has seen a change made at stamp.
@@ -71,34 +79,45 @@ bool HasSeen(const SiteVersion& version, const ChangeStamp& stamp)
 
 // Field by field: the later change of each is current; one the other side had
 // not seen goes into the history, marked as replaced by a change made apart.
-Candidate Join(const Candidate& a, const Candidate& b)
+// Joined into a, which is worked out already; b is read where it is.
+void JoinInto(Candidate& a, const SiteRecord& b, const SiteVersion& bVersion)
 {
-    Candidate result = a;
     std::vector<EarlierValue> replaced;
     for (const SiteField f : kSiteFields) {
         const ChangeStamp& sa = a.Site.StampOf(f);
-        const ChangeStamp& sb = b.Site.StampOf(f);
+        const ChangeStamp& sb = b.StampOf(f);
         const wxString& va = a.Site.Field(f);
-        const wxString& vb = b.Site.Field(f);
+        const wxString& vb = b.Field(f);
         const bool bWins = std::tie(sa, va) < std::tie(sb, vb);
-        const Candidate& winner = bWins ? b : a;
-        const Candidate& loser = bWins ? a : b;
-        if (bWins) {  // result holds a's already
-            result.Site.Field(f) = vb;
-            result.Site.StampOf(f) = sb;
+        const SiteVersion& winner = bWins ? bVersion : a.Version;
+        const ChangeStamp& loser = bWins ? sa : sb;
+        // Before a takes b's value: the value replaced may be a's.
+        if (va != vb && !HasSeen(winner, loser)) {
+            replaced.push_back({f, bWins ? va : vb, loser, true});
         }
-        if (va != vb && !HasSeen(winner.Version, loser.Site.StampOf(f))) {
-            replaced.push_back({f, loser.Site.Field(f), loser.Site.StampOf(f), true});
+        if (bWins) {
+            a.Site.Field(f) = vb;
+            a.Site.StampOf(f) = sb;
         }
     }
-    result.Site.Earlier = a.Site.Earlier;
-    SiteFields::AddEarlier(result.Site.Earlier, b.Site.Earlier);
-    SiteFields::AddEarlier(result.Site.Earlier, replaced);
-    result.Version.Join(b.Version);
-    result.Site.AccessCount = std::max(a.Site.AccessCount, b.Site.AccessCount);
-    result.Site.TimeStamp = std::max(a.Site.TimeStamp, b.Site.TimeStamp);
-    result.Site.Id = std::min(a.Site.Id, b.Site.Id);
-    result.Text = result.Version.Text();
+    SiteFields::AddEarlier(a.Site.Earlier, b.Earlier);
+    SiteFields::AddEarlier(a.Site.Earlier, replaced);
+    a.Version.Join(bVersion);
+    a.Site.AccessCount = std::max(a.Site.AccessCount, b.AccessCount);
+    a.Site.TimeStamp = std::max(a.Site.TimeStamp, b.TimeStamp);
+    a.Site.Id = std::min(a.Site.Id, b.Id);
+    a.Text = a.Version.Text();
+}
+
+void JoinInto(Candidate& a, const Candidate& b)
+{
+    JoinInto(a, b.Site, b.Version);
+}
+
+Candidate Join(const Candidate& a, const Candidate& b)
+{
+    Candidate result = a;
+    JoinInto(result, b);
     return result;
 }
 
@@ -165,37 +184,91 @@ using DeletionKey = std::pair<wxString, wxString>;
 // Whether a record is the one a candidate came from, as far as a merge looks.
 bool SameRecord(const SiteRecord& site, const Candidate& c)
 {
+    if (c.Source != nullptr) {
+        const SiteRecord& source = *c.Source;
+        return site.Version == source.Version && site.Stamps == source.Stamps &&
+               SameContent(site, source) && site.AccessCount == source.AccessCount &&
+               site.TimeStamp == source.TimeStamp && site.Earlier == source.Earlier;
+    }
     return site.Version == c.Text && site.Stamps == c.Site.Stamps && SameContent(site, c.Site) &&
            site.AccessCount == c.Site.AccessCount && site.TimeStamp == c.Site.TimeStamp &&
            site.Earlier == c.Site.Earlier;
 }
 
-void Gather(const DataFileSnapshot& s, std::map<wxString, Candidate>& sites,
+// A candidate as read, worked out now that something is joined into it.
+void WorkOut(Candidate& c)
+{
+    if (c.Source != nullptr) {
+        Candidate worked = CandidateOf(*c.Source);
+        Take(c, worked);
+        c.Source = nullptr;
+    }
+}
+
+bool Complete(const SiteRecord& site)
+{
+    return !site.Id.empty() &&
+           std::none_of(site.Stamps.begin(), site.Stamps.end(),
+                        [](const ChangeStamp& stamp) { return stamp.Moment.empty(); });
+}
+
+// The sites of both sides by identity. Looked up by hash: a tree of 20,000
+// identities costs more than the rest of a merge. Keys point into the inputs,
+// or into Ids, for identities derived here; candidates stay where they are.
+struct Gathered {
+    std::deque<Candidate> Candidates;
+    std::deque<wxString> Ids;
+    std::unordered_map<std::wstring_view, Candidate*> ById;
+};
+
+std::wstring_view ViewOf(const wxString& text)
+{
+    return {text.wx_str(), text.length()};
+}
+
+void Gather(const DataFileSnapshot& s, Gathered& sites,
             std::map<DeletionKey, std::optional<Deletion>>& deletions)
 {
     for (const auto& site : s.Sites) {
         if (site.WebSite.empty()) {
             continue;
         }
-        // Most sites are alike on both sides: those are not worked out again.
-        const auto same = site.Id.empty() ? sites.end() : sites.find(site.Id);
-        if (same != sites.end() && SameRecord(site, same->second)) {
+        if (Complete(site)) {
+            // Most sites are alike on both sides: those are not worked out again.
+            const auto [at, added] = sites.ById.emplace(ViewOf(site.Id), nullptr);
+            if (added) {
+                Candidate& c = sites.Candidates.emplace_back();
+                c.Source = &site;
+                at->second = &c;
+            } else if (!SameRecord(site, *at->second)) {
+                WorkOut(*at->second);
+                SiteVersion version;
+                SiteVersion::Parse(site.Version, version);
+                JoinInto(*at->second, site, version);
+            }
             continue;
         }
         Candidate c = CandidateOf(site);
-        const auto at = sites.find(c.Site.Id);
-        if (at == sites.end()) {
-            const wxString id = c.Site.Id;
-            Take(sites.emplace_hint(at, id, Candidate())->second, c);
+        const auto found = sites.ById.find(ViewOf(c.Site.Id));
+        if (found == sites.ById.end()) {
+            const wxString& id = site.Id.empty() ? sites.Ids.emplace_back(c.Site.Id) : site.Id;
+            Candidate& kept = sites.Candidates.emplace_back();
+            Take(kept, c);
+            sites.ById.emplace(ViewOf(id), &kept);
         } else {
-            Candidate joined = Join(at->second, c);
-            Take(at->second, joined);
+            WorkOut(*found->second);
+            JoinInto(*found->second, c);
         }
     }
     for (const auto& d : s.SiteDeletions) {
         std::optional<Deletion>& kept = deletions[{d.Name, d.Id}];
         kept = JoinDeletion(kept, d);
     }
+}
+
+const SiteRecord& SiteOf(const Candidate& c)
+{
+    return c.Source != nullptr ? *c.Source : c.Site;
 }
 
 // Sites whose names fold alike stay apart, all but the first under
@@ -207,17 +280,30 @@ void Disambiguate(std::vector<Candidate*>& group)
         return;
     }
     std::sort(group.begin(), group.end(), [](const Candidate* x, const Candidate* y) {
-        return std::make_tuple(FoldName(x->Site.UserId), x->Site.Id) <
-               std::make_tuple(FoldName(y->Site.UserId), y->Site.Id);
+        return std::make_tuple(FoldName(SiteOf(*x).UserId), SiteOf(*x).Id) <
+               std::make_tuple(FoldName(SiteOf(*y).UserId), SiteOf(*y).Id);
     });
 }
 
 void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSnapshot& out)
 {
-    std::map<wxString, Candidate> left;
+    Gathered gathered;
+    gathered.ById.reserve(a.Sites.size() + b.Sites.size());
     std::map<DeletionKey, std::optional<Deletion>> deletions;
-    Gather(a, left, deletions);
-    Gather(b, left, deletions);
+    Gather(a, gathered, deletions);
+    Gather(b, gathered, deletions);
+    // In the order of their identities: what a removal keeps of the sites it
+    // meets depends on the order it meets them.
+    std::vector<Candidate*> left;
+    left.reserve(gathered.Candidates.size());
+    for (Candidate& c : gathered.Candidates) {
+        left.push_back(&c);
+    }
+    const auto idOf = [](const Candidate* c) -> const wxString& { return SiteOf(*c).Id; };
+    if (!deletions.empty()) {
+        std::sort(left.begin(), left.end(),
+                  [&](const Candidate* x, const Candidate* y) { return idOf(x) < idOf(y); });
+    }
     // A removal names the site it removed: that site goes under any name it
     // has elsewhere, and no other goes with it. One from a copy that kept no
     // identities goes by name.
@@ -244,9 +330,13 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             }
         }
     }
-    std::map<wxString, std::vector<Candidate*>> byName;
-    for (auto& [id, c] : left) {
-        const wxString key = FoldName(c.Site.WebSite);
+    // By folded name, sorted: the sites of one name are side by side.
+    std::vector<std::pair<wxString, Candidate*>> byName;
+    byName.reserve(left.size());
+    for (Candidate* candidate : left) {
+        Candidate& c = *candidate;
+        const wxString& id = idOf(&c);
+        wxString key = FoldName(SiteOf(c).WebSite);
         std::optional<Deletion>* deleted = nullptr;
         if (const auto removed = removedIds.find(id); removed != removedIds.end()) {
             deleted = &deletions[removed->second];
@@ -258,6 +348,7 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             // Counts, stamps and histories survive a deletion, so that any order of
             // merging agrees.
             Deletion& d = **deleted;
+            WorkOut(c);
             SiteVersion removed;
             SiteVersion::Parse(d.Version, removed);
             const bool changedSince = c.Version.Moment().compare(d.Moment) > 0;
@@ -282,35 +373,82 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
             }
         }
         // Its name may be the removed copy's.
-        byName[deleted != nullptr ? FoldName(c.Site.WebSite) : key].push_back(&c);
-    }
-    std::set<wxString> taken;
-    std::vector<std::pair<wxString, Candidate*>> named;
-    named.reserve(left.size());
-    for (auto& [key, group] : byName) {
-        Disambiguate(group);
-        for (std::size_t i = 0; i < group.size(); ++i) {
-            const SiteRecord& site = group[i]->Site;
-            wxString name = site.WebSite;
-            if (i > 0) {
-                name = site.WebSite + " (" + site.UserId + ")";
-                for (int n = 2; taken.count(FoldName(name)) > 0 || byName.count(FoldName(name)) > 0;
-                     ++n) {
-                    name = wxString::Format("%s (%s) %d", site.WebSite, site.UserId, n);
-                }
-                taken.insert(FoldName(name));
-            }
-            named.emplace_back(std::move(name), group[i]);
+        auto& entry = byName.emplace_back(wxString(), &c);
+        if (deleted != nullptr) {
+            entry.first = FoldName(c.Site.WebSite);
+        } else {
+            entry.first.swap(key);
         }
     }
-    // Sorted as pointers, then moved once: each candidate is named once.
+    // Sorted as pointers: wxString is copied, not moved.
+    std::vector<std::pair<wxString, Candidate*>*> folded;
+    folded.reserve(byName.size());
+    for (auto& entry : byName) {
+        folded.push_back(&entry);
+    }
+    // Of one name, in the order met, as a tree of names would keep them.
+    std::sort(folded.begin(), folded.end(), [](const auto* x, const auto* y) {
+        return x->first != y->first ? x->first < y->first : x < y;
+    });
+    const auto held = [&folded](const wxString& key) {
+        return std::binary_search(
+            folded.begin(), folded.end(), key, [](const auto& x, const auto& y) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(x)>, wxString>) {
+                    return x < y->first;
+                } else {
+                    return x->first < y;
+                }
+            });
+    };
+    std::set<wxString> taken;
+    // Each site under the name it keeps: its own, or one made here.
+    std::deque<wxString> madeNames;
+    std::vector<std::pair<const wxString*, Candidate*>> named;
+    named.reserve(left.size());
+    std::vector<Candidate*> group;
+    for (std::size_t first = 0; first < folded.size();) {
+        std::size_t end = first + 1;
+        while (end < folded.size() && folded[end]->first == folded[first]->first) {
+            ++end;
+        }
+        group.clear();
+        for (std::size_t k = first; k < end; ++k) {
+            group.push_back(folded[k]->second);
+        }
+        first = end;
+        Disambiguate(group);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            const SiteRecord& site = SiteOf(*group[i]);
+            if (i == 0) {
+                named.emplace_back(&site.WebSite, group[i]);
+                continue;
+            }
+            wxString name = site.WebSite + " (" + site.UserId + ")";
+            for (int n = 2; taken.count(FoldName(name)) > 0 || held(FoldName(name)); ++n) {
+                name = wxString::Format("%s (%s) %d", site.WebSite, site.UserId, n);
+            }
+            taken.insert(FoldName(name));
+            named.emplace_back(&madeNames.emplace_back(name), group[i]);
+        }
+    }
     std::sort(named.begin(), named.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+              [](const auto& x, const auto& y) { return *x.first < *y.first; });
     out.Sites.reserve(named.size());
     for (auto& [name, c] : named) {
+        if (c->Source != nullptr) {
+            // As read: its version's text too.
+            SiteRecord& site = out.Sites.emplace_back(*c->Source);
+            if (name != &c->Source->WebSite) {
+                site.WebSite = *name;
+            }
+            continue;
+        }
         SiteRecord& site = out.Sites.emplace_back();
         Take(site, c->Site);
-        site.WebSite.swap(name);
+        // A name of its own came with it.
+        if (name != &c->Site.WebSite) {
+            site.WebSite = *name;
+        }
         if (c->Text.empty()) {
             site.Version = c->Version.Text();
         } else {
@@ -406,11 +544,16 @@ DataFileSnapshot MergeSnapshots(const DataFileSnapshot& a, const DataFileSnapsho
 MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& merged)
 {
     MergeSummary summary;
-    // Looked up only: no order needed.
-    std::unordered_map<wxString, const SiteRecord*> byId;
+    // Looked up only: no order needed. Keys point into ours, or into derived
+    // for the identities worked out here.
+    std::deque<wxString> derived;
+    std::unordered_map<std::wstring_view, const SiteRecord*> byId;
     byId.reserve(ours.Sites.size());
     for (const auto& site : ours.Sites) {
-        byId.emplace(site.Id.empty() ? SiteFields::DerivedId(site.WebSite) : site.Id, &site);
+        byId.emplace(
+            ViewOf(site.Id.empty() ? derived.emplace_back(SiteFields::DerivedId(site.WebSite))
+                                   : site.Id),
+            &site);
     }
     // By name only for a site whose identity is new here: most have none.
     std::map<wxString, const SiteRecord*> byName;
@@ -429,21 +572,24 @@ MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& mer
             removedHere.insert(d.Id);
         }
     }
-    std::unordered_set<const SiteRecord*> seen;
-    seen.reserve(ours.Sites.size());
+    // By place in ours: every site looked up is one of them.
+    std::vector<bool> seen(ours.Sites.size());
+    std::size_t seenCount = 0;
     for (const auto& site : merged.Sites) {
-        if (removedHere.count(site.Id) > 0 && byId.count(site.Id) == 0) {
+        auto found = byId.find(ViewOf(site.Id));
+        if (found == byId.end() && removedHere.count(site.Id) > 0) {
             summary.KeptAfterRemoval.push_back(site.WebSite);
         }
-        auto found = byId.find(site.Id);
         const SiteRecord* before = found != byId.end() ? found->second : nullptr;
         if (before == nullptr) {
             before = named(site.WebSite);
         }
-        if (before == nullptr || !seen.insert(before).second) {
+        if (before == nullptr || seen[static_cast<std::size_t>(before - ours.Sites.data())]) {
             ++summary.Added;
             continue;
         }
+        seen[static_cast<std::size_t>(before - ours.Sites.data())] = true;
+        ++seenCount;
         if (!SameContent(*before, site)) {
             ++summary.Changed;
         }
@@ -455,7 +601,7 @@ MergeSummary Summarise(const DataFileSnapshot& ours, const DataFileSnapshot& mer
             }
         }
     }
-    summary.Removed = ours.Sites.size() - seen.size();
+    summary.Removed = ours.Sites.size() - seenCount;
     summary.PasswordTaken =
         ours.Parameters.ApplicationPassword != merged.Parameters.ApplicationPassword;
     return summary;

@@ -5,10 +5,12 @@
 #include "SiteFields.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -118,44 +120,111 @@ Statement PrepareDirect(sqlite3* db, const char* sql)
 }
 
 // wxString holds UTF-32 here; anything that is not a character becomes U+FFFD.
+std::size_t Utf8Of(std::uint32_t c, char* out)
+{
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        c = 0xFFFD;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
 void ToUtf8(const wxString& text, std::string& out)
 {
-    out.clear();
     const wchar_t* in = text.wx_str();
     const std::size_t length = text.length();
-    out.reserve(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        auto c = static_cast<std::uint32_t>(in[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            c = 0xFFFD;
-        }
-        if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        }
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    // Most text is ASCII: written in place, a character at a time only past it.
+    out.resize(length);
+    std::size_t i = 0;
+    for (; i < length && static_cast<std::uint32_t>(in[i]) < 0x80; ++i) {
+        out[i] = static_cast<char>(in[i]);
+    }
+    out.resize(i);
+    char bytes[4];
+    for (; i < length; ++i) {
+        out.append(bytes, Utf8Of(static_cast<std::uint32_t>(in[i]), bytes));
     }
 }
 
-// A malformed sequence becomes U+FFFD and decoding goes on after its first byte.
-wxString FromUtf8(const unsigned char* in, std::size_t size)
-{
-    wxString text;
-    if (in == nullptr || size == 0) {
-        return text;
+// Reads a column's UTF-8 bytes against texts, as ToUtf8 and the packing of
+// SiteFields would write them, without writing them.
+class Utf8Match {
+public:
+    Utf8Match(sqlite3_stmt* row, int column)
+        // The type first: reading the text could convert it.
+        : Valid(sqlite3_column_type(row, column) == SQLITE_TEXT),
+          At(sqlite3_column_text(row, column)),
+          End(At + (At != nullptr ? sqlite3_column_bytes(row, column) : 0))
+    {
     }
-    wxStringBufferLength buffer(text, size);
-    wchar_t* out = buffer;
+    Utf8Match& Text(const wxString& text)
+    {
+        const wchar_t* in = text.wx_str();
+        char bytes[4];
+        for (std::size_t i = 0, length = text.length(); Valid && i < length; ++i) {
+            const std::size_t n = Utf8Of(static_cast<std::uint32_t>(in[i]), bytes);
+            Valid = static_cast<std::size_t>(End - At) >= n && std::equal(bytes, bytes + n, At);
+            At += Valid ? n : 0;
+        }
+        return *this;
+    }
+    // "<length>:<text>"
+    Utf8Match& Packed(const wxString& text)
+    {
+        const std::string length = std::to_string(text.length());
+        Valid = Valid && static_cast<std::size_t>(End - At) > length.size() &&
+                std::equal(length.begin(), length.end(), At) && At[length.size()] == ':';
+        At += Valid ? length.size() + 1 : 0;
+        return Text(text);
+    }
+    bool Whole() const { return Valid && At == End; }
+
+private:
+    bool Valid;
+    const unsigned char* At;
+    const unsigned char* End;
+};
+
+// Room to decode into, wiped at the end: it held the texts, passwords among them.
+struct DecodeRoom {
+    std::wstring Text;
+    DecodeRoom() = default;
+    DecodeRoom(const DecodeRoom&) = delete;
+    DecodeRoom& operator=(const DecodeRoom&) = delete;
+    ~DecodeRoom() { std::fill(Text.begin(), Text.end(), L'\0'); }
+};
+
+// A malformed sequence becomes U+FFFD and decoding goes on after its first byte.
+// Decoded into room that is kept, then given to text at once: a wxString
+// written through a buffer is written twice.
+void AssignUtf8(wxString& text, const unsigned char* in, std::size_t size, DecodeRoom& room)
+{
+    if (in == nullptr || size == 0) {
+        text.clear();
+        return;
+    }
+    if (room.Text.size() < size) {
+        room.Text.resize(size);
+    }
+    wchar_t* out = &room.Text[0];
     std::size_t n = 0;
     for (std::size_t i = 0; i < size;) {
         const unsigned char b = in[i];
@@ -190,14 +259,21 @@ wxString FromUtf8(const unsigned char* in, std::size_t size)
         out[n++] = static_cast<wchar_t>(c);
         i += extra + 1;
     }
-    buffer.SetLength(n);
-    return text;
+    text.assign(out, n);
+}
+
+void ColumnInto(wxString& text, sqlite3_stmt* rows, int column, DecodeRoom& room)
+{
+    AssignUtf8(text, sqlite3_column_text(rows, column),
+               static_cast<std::size_t>(sqlite3_column_bytes(rows, column)), room);
 }
 
 wxString ColumnText(sqlite3_stmt* rows, int column)
 {
-    return FromUtf8(sqlite3_column_text(rows, column),
-                    static_cast<std::size_t>(sqlite3_column_bytes(rows, column)));
+    DecodeRoom room;
+    wxString text;
+    ColumnInto(text, rows, column, room);
+    return text;
 }
 
 }  // namespace
@@ -488,19 +564,26 @@ void WorkingDatabase::RecordDeletion(const Deletion& d, int kind)
 
 namespace {
 
-void ReadSavedColumns(sqlite3_stmt* row, SiteRecord& site)
+void ReadSavedColumns(sqlite3_stmt* row, SiteRecord& site, DecodeRoom& room, wxString& packed)
 {
-    site.WebSite = ColumnText(row, 0);
-    site.SiteUrl = ColumnText(row, 1);
-    site.UserId = ColumnText(row, 2);
-    site.UserPassword = ColumnText(row, 3);
-    site.TimeStamp = ColumnText(row, 4);
-    site.AdditionalData = ColumnText(row, 5);
+    // Each text decoded straight into its place: a copy of every text costs
+    // as much as reading them.
+    int column = 0;
+    for (wxString* text : {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword,
+                           &site.TimeStamp, &site.AdditionalData}) {
+        ColumnInto(*text, row, column++, room);
+    }
     site.AccessCount = static_cast<long>(sqlite3_column_int64(row, 6));
-    site.Version = ColumnText(row, 7);
-    site.Id = ColumnText(row, 8);
-    SiteFields::ReadStamps(ColumnText(row, 9), site);
-    site.Earlier = SiteFields::ReadEarlier(ColumnText(row, 10));
+    ColumnInto(site.Version, row, 7, room);
+    ColumnInto(site.Id, row, 8, room);
+    ColumnInto(packed, row, 9, room);
+    SiteFields::ReadStamps(packed, site);
+    ColumnInto(packed, row, 10, room);
+    if (packed.empty()) {
+        site.Earlier.clear();
+    } else {
+        site.Earlier = SiteFields::ReadEarlier(packed);
+    }
 }
 
 const char* const SitesInFileOrder = "SELECT * FROM Sites ORDER BY WebSite";
@@ -514,9 +597,11 @@ std::vector<SiteRecord> WorkingDatabase::SitesForSaving()
     std::vector<SiteRecord> sites;
     // Growing would copy every string: wxString is copied, not moved.
     sites.reserve(static_cast<std::size_t>(SiteCount()));
+    DecodeRoom room;
+    wxString packed;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        ReadSavedColumns(rows.get(), sites.emplace_back());
+        ReadSavedColumns(rows.get(), sites.emplace_back(), room, packed);
     }
     if (step != SQLITE_DONE) {
         ThrowLastError(db);
@@ -544,9 +629,11 @@ SiteStream WorkingDatabase::StreamSitesForSaving()
     stream.ForEach = [db](const SiteStream::Each& each) {
         const Statement rows = PrepareDirect(db, SitesInFileOrder);
         SiteRecord site;  // one for all: its strings keep their room
+        DecodeRoom room;
+        wxString packed;
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-            ReadSavedColumns(rows.get(), site);
+            ReadSavedColumns(rows.get(), site, room, packed);
             each(site);
         }
         if (step != SQLITE_DONE) {
@@ -648,16 +735,91 @@ void WorkingDatabase::InsertNewSites(const std::vector<SiteRecord>& sites)
     InsertSiteRows(sites, true);
 }
 
+namespace {
+
+// The columns of Sites in the order the statements below bind them.
+constexpr int kSiteColumns = 11;
+const char* const kInsertSite =
+    "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
+    "Version, Id, Stamps, Earlier, AccessCount) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
+
+// A site's text columns as the table holds them, in UTF-8; reused from one
+// site to the next, so that their room is made once.
+using RowBytes = std::array<std::string, kSiteColumns - 1>;
+
+void ToRowBytes(const SiteRecord& site, const wxString& version, RowBytes& bytes)
+{
+    const wxString stampsText = SiteFields::StampsText(site);
+    const wxString earlierText = SiteFields::EarlierText(site.Earlier);
+    std::size_t index = 0;
+    for (const wxString* value :
+         {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword, &site.TimeStamp,
+          &site.AdditionalData, &version, &site.Id, &stampsText, &earlierText}) {
+        ToUtf8(*value, bytes[index++]);
+    }
+}
+
+void BindRow(sqlite3_stmt* statement, const RowBytes& bytes, long accessCount)
+{
+    sqlite3_reset(statement);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // The bytes stay put until the statement steps: SQLite need not copy them.
+        sqlite3_bind_text(statement, static_cast<int>(i) + 1, bytes[i].data(),
+                          static_cast<int>(bytes[i].size()), SQLITE_STATIC);
+    }
+    sqlite3_bind_int64(statement, kSiteColumns, accessCount);
+}
+
+// Whether a row read in the insert's column order holds exactly what the
+// insert would write for the site: read in place, nothing converted.
+bool RowHolds(sqlite3_stmt* row, const SiteRecord& site)
+{
+    int column = 0;
+    for (const wxString* value : {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword,
+                                  &site.TimeStamp, &site.AdditionalData, &site.Version, &site.Id}) {
+        if (!Utf8Match(row, column++).Text(*value).Whole()) {
+            return false;
+        }
+    }
+    Utf8Match stamps(row, column++);
+    for (const auto& stamp : site.Stamps) {
+        stamps.Packed(stamp.Moment).Packed(stamp.Device);
+    }
+    if (!stamps.Whole()) {
+        return false;
+    }
+    Utf8Match earlier(row, column++);
+    for (const auto& value : site.Earlier) {
+        const int field = static_cast<int>(value.Field) + (value.Apart ? 5 : 0);
+        earlier.Packed(wxString::Format("%d", field))
+            .Packed(value.Value)
+            .Packed(value.When.Moment)
+            .Packed(value.When.Device);
+    }
+    return earlier.Whole() && sqlite3_column_type(row, column) == SQLITE_INTEGER &&
+           sqlite3_column_int64(row, column) == site.AccessCount;
+}
+
+}  // namespace
+
+const SiteRecord& WorkingDatabase::Stored(const SiteRecord& s, SiteRecord& completed)
+{
+    Clock.Observe(SiteVersion::LatestIn(s.Version));
+    if (s.Id.empty() || s.Stamps[0].Moment.empty()) {
+        completed = s;
+        SiteFields::Complete(completed);
+        return completed;
+    }
+    return s;
+}
+
 void WorkingDatabase::InsertSiteRows(const std::vector<SiteRecord>& sites, bool changedNow)
 {
     sqlite3* db = Db.Handle();
     // One statement for the whole batch: preparing it per row costs more than the insert.
-    const Statement statement = PrepareDirect(
-        db,
-        "INSERT INTO Sites (WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, "
-        "Version, Id, Stamps, Earlier, AccessCount) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-    std::string values[10];
+    const Statement statement = PrepareDirect(db, kInsertSite);
+    RowBytes bytes;
     // Sites that come from elsewhere (an import) are changed now, all at one moment.
     wxString stamped;
     ChangeStamp now;
@@ -682,29 +844,118 @@ void WorkingDatabase::InsertSiteRows(const std::vector<SiteRecord>& sites, bool 
             completed.Earlier.clear();
             site = &completed;
         } else {
-            Clock.Observe(SiteVersion::LatestIn(s.Version));
-            if (s.Id.empty() || s.Stamps[0].Moment.empty()) {
-                completed = s;
-                SiteFields::Complete(completed);
-                site = &completed;
-            }
+            site = &Stored(s, completed);
         }
-        const wxString stampsText = SiteFields::StampsText(*site);
-        const wxString earlierText = SiteFields::EarlierText(site->Earlier);
-        sqlite3_reset(statement.get());
-        int index = 0;
-        for (const wxString* value :
-             {&site->WebSite, &site->SiteUrl, &site->UserId, &site->UserPassword, &site->TimeStamp,
-              &site->AdditionalData, version, &site->Id, &stampsText, &earlierText}) {
-            std::string& bytes = values[index];
-            ToUtf8(*value, bytes);
-            // The bytes stay put until the step below: SQLite need not copy them.
-            sqlite3_bind_text(statement.get(), ++index, bytes.data(),
-                              static_cast<int>(bytes.size()), SQLITE_STATIC);
-        }
-        sqlite3_bind_int64(statement.get(), 11, s.AccessCount);
+        ToRowBytes(*site, *version, bytes);
+        BindRow(statement.get(), bytes, s.AccessCount);
         if (sqlite3_step(statement.get()) != SQLITE_DONE) {
             ThrowLastError(db);
+        }
+    }
+}
+
+void WorkingDatabase::ReplaceSites(const std::vector<SiteRecord>& sites)
+{
+    // Only the rows that differ are written: a merge changes some sites, and
+    // writing every row costs more than the merge. The table ends as a whole
+    // rewrite leaves it; sites out of name order, or two of one name, are
+    // written whole, and fail as before.
+    sqlite3* db = Db.Handle();
+    std::vector<std::size_t> changed;
+    std::vector<std::size_t> added;
+    std::vector<std::string> gone;
+    bool inOrder = true;
+    {
+        const Statement rows = PrepareDirect(
+            db,
+            "SELECT WebSite, SiteUrl, UserId, UserPassword, TimeStamp, AdditionalData, Version, "
+            "Id, Stamps, Earlier, AccessCount FROM Sites ORDER BY WebSite");
+        int step = sqlite3_step(rows.get());
+        const auto rowName = [&rows] {
+            return std::string_view(
+                reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0)),
+                static_cast<std::size_t>(sqlite3_column_bytes(rows.get(), 0)));
+        };
+        // Not text (a NULL, say): left to the whole rewrite.
+        const auto nameless = [&rows] { return sqlite3_column_type(rows.get(), 0) != SQLITE_TEXT; };
+        std::string name;
+        std::string previous;
+        SiteRecord completed;
+        for (std::size_t i = 0; i < sites.size() && inOrder; ++i) {
+            const SiteRecord& s = sites[i];
+            if (s.WebSite.empty()) {
+                continue;
+            }
+            const SiteRecord& stored = Stored(s, completed);
+            ToUtf8(stored.WebSite, name);
+            // Names are never empty: the first is after "".
+            inOrder = previous < name;
+            if (!inOrder) {
+                break;
+            }
+            previous.swap(name);
+            const std::string_view current(previous);
+            for (; step == SQLITE_ROW; step = sqlite3_step(rows.get())) {
+                if (nameless()) {
+                    inOrder = false;
+                    break;
+                }
+                if (rowName() >= current) {
+                    break;
+                }
+                gone.emplace_back(rowName());
+            }
+            if (inOrder && step == SQLITE_ROW && rowName() == current) {
+                if (!RowHolds(rows.get(), stored)) {
+                    changed.push_back(i);
+                }
+                step = sqlite3_step(rows.get());
+            } else {
+                added.push_back(i);
+            }
+        }
+        for (; inOrder && step == SQLITE_ROW; step = sqlite3_step(rows.get())) {
+            if (nameless()) {
+                inOrder = false;
+                break;
+            }
+            gone.emplace_back(rowName());
+        }
+        if (inOrder && step != SQLITE_DONE) {
+            Fail(db);
+        }
+    }
+    if (!inOrder) {
+        Db.ExecuteUpdate("DELETE FROM Sites");
+        InsertSiteRows(sites, false);
+        return;
+    }
+    const Statement remove = PrepareDirect(db, "DELETE FROM Sites WHERE WebSite = ?1");
+    for (const std::string& name : gone) {
+        sqlite3_reset(remove.get());
+        sqlite3_bind_text(remove.get(), 1, name.data(), static_cast<int>(name.size()),
+                          SQLITE_STATIC);
+        if (sqlite3_step(remove.get()) != SQLITE_DONE) {
+            Fail(db);
+        }
+    }
+    // A row updated in place costs less than one replaced: its name stays put.
+    const Statement update = PrepareDirect(
+        db,
+        "UPDATE Sites SET SiteUrl = ?2, UserId = ?3, UserPassword = ?4, TimeStamp = ?5, "
+        "AdditionalData = ?6, Version = ?7, Id = ?8, Stamps = ?9, Earlier = ?10, "
+        "AccessCount = ?11 WHERE WebSite = ?1");
+    const Statement insert = PrepareDirect(db, kInsertSite);
+    RowBytes bytes;
+    SiteRecord completed;
+    for (const auto& [indices, statement] :
+         {std::pair(&changed, update.get()), std::pair(&added, insert.get())}) {
+        for (const std::size_t i : *indices) {
+            ToRowBytes(Stored(sites[i], completed), sites[i].Version, bytes);
+            BindRow(statement, bytes, sites[i].AccessCount);
+            if (sqlite3_step(statement) != SQLITE_DONE) {
+                Fail(db);
+            }
         }
     }
 }
@@ -961,14 +1212,13 @@ void WorkingDatabase::ReplaceWithin(const DataFileSnapshot& s)
     Db.ExecuteUpdate("DELETE FROM Parameters");
     Db.ExecuteUpdate("DELETE FROM SettingStamps");
     Db.ExecuteUpdate("DELETE FROM LoginIds");
-    Db.ExecuteUpdate("DELETE FROM Sites");
     Db.ExecuteUpdate("DELETE FROM Deletions");
     InsertParameters(s.Parameters);
     for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
         InsertLoginId(s.LoginIds[i],
                       i < s.LoginIdMoments.size() ? s.LoginIdMoments[i] : wxString());
     }
-    InsertSites(s.Sites);
+    ReplaceSites(s.Sites);
     InsertDeletions(s.SiteDeletions, s.LoginIdDeletions);
 }
 

@@ -141,6 +141,11 @@ private:
         sqlite3* Handle() { return static_cast<sqlite3*>(GetDatabaseHandle()); }
     };
     void InsertSiteRows(const std::vector<SiteRecord>& sites, bool changedNow);
+    // The sites as the table holds them, the others left as they are.
+    void ReplaceSites(const std::vector<SiteRecord>& sites);
+    // A site as it is stored, completed when read without identity or moments;
+    // the clock sees its moment.
+    const SiteRecord& Stored(const SiteRecord& site, SiteRecord& completed);
     void StampSetting(const wxString& name, const ChangeStamp& stamp);
     // Stamps the settings named with one new moment, and returns it.
     wxString StampSettings(std::initializer_list<const char*> names);

@@ -381,6 +381,82 @@ TEST(SnapshotMergeProperty, IsCommutativeAssociativeAndIdempotent)
     }
 }
 
+// Every row of every table, each value with its type, in one order.
+std::vector<std::string> Tables(WorkingDatabase& db)
+{
+    std::vector<std::string> rows;
+    for (const char* table : {"Parameters", "SettingStamps", "LoginIds", "Sites", "Deletions"}) {
+        auto result = db.Connection().ExecuteQuery(wxString("SELECT * FROM ") + table);
+        while (result.NextRow()) {
+            std::string row = table;
+            for (int i = 0; i < result.GetColumnCount(); ++i) {
+                row += "|" + std::to_string(result.GetColumnType(i)) + ":" +
+                       std::string(result.GetAsString(i).utf8_str());
+            }
+            rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// A snapshot written into empty tables, row by row.
+void WriteWhole(WorkingDatabase& db, const DataFileSnapshot& s)
+{
+    db.InsertParameters(s.Parameters);
+    for (std::size_t i = 0; i < s.LoginIds.size(); ++i) {
+        db.InsertLoginId(s.LoginIds[i], i < s.LoginIdMoments.size() ? s.LoginIdMoments[i] : "");
+    }
+    db.InsertSites(s.Sites);
+    db.InsertDeletions(s.SiteDeletions, s.LoginIdDeletions);
+}
+
+// A merge taken in writes only the sites that changed; the tables must end as
+// a whole rewrite leaves them.
+TEST(SnapshotMergeProperty, AMergeTakenInLeavesTheTablesAsAWholeRewrite)
+{
+    for (const unsigned seed : Seeds(60)) {
+        SCOPED_TRACE(Seed(seed));
+        History history(seed);
+        std::mt19937 random(seed);
+        for (int round = 0; round < 4; ++round) {
+            history.Run(15);
+            auto& computers = history.Computers;
+            Computer& into = computers[random() % computers.size()];
+            const DataFileSnapshot theirs = computers[random() % computers.size()].Snapshot();
+            const DataFileSnapshot merged =
+                MergeSnapshots(into.Snapshot(), random() % 2 ? theirs : ThroughAFile(theirs));
+            into.Db->Replace(merged);
+            WorkingDatabase whole;
+            whole.Open();
+            WriteWhole(whole, merged);
+            ASSERT_EQ(Tables(*into.Db), Tables(whole));
+        }
+    }
+}
+
+TEST(SnapshotMerge, AReplaceWithSitesOutOfOrderOrOfOneNameWritesThemWholeAsBefore)
+{
+    WorkingDatabase db;
+    db.Open();
+    SiteRecord shop{"Shop", "https://shop", "me", "pw", "2026-12-01T10:00:00", "EmptyData", 2, ""};
+    SiteRecord bank{"Bank", "https://bank", "me", "pw2", "2026-12-01T10:00:00", "EmptyData", 1, ""};
+    DataFileSnapshot s;
+    s.Parameters = {"FV1.11",      "1.634", "pw",  "120", "15", "3",
+                    "OuiAfficher", "11",    "NON", "10",  "12"};
+    s.Sites = {shop, bank};
+    db.Replace(s);
+    WorkingDatabase whole;
+    whole.Open();
+    WriteWhole(whole, s);
+    EXPECT_EQ(Tables(db), Tables(whole));
+    // Two of one name fail as a rewrite fails, and leave the tables as they were.
+    const std::vector<std::string> before = Tables(db);
+    s.Sites = {bank, shop, shop};
+    EXPECT_THROW(db.Replace(s), wxSQLite3Exception);
+    EXPECT_EQ(Tables(db), before);
+}
+
 // The cases people meet, one computer's copy against another's.
 struct Case {
     const char* Name;
@@ -504,6 +580,27 @@ TEST(SnapshotMerge, DifferentFieldsChangedApartAreBothKept)
     EXPECT_EQ(merged.Sites[0].AdditionalData, "PIN 1234");
     EXPECT_EQ(merged.Sites[0].UserPassword, "pw1");
     EXPECT_TRUE(Summarise(t.A.Snapshot(), merged).ChangedApart.empty());
+}
+
+TEST(SnapshotMerge, TheSummaryCountsWhatCameAddedChangedAndRemoved)
+{
+    TwoComputers t;
+    for (const char* name : {"Forum", "Mail", "Shop"}) {
+        t.A.Db->InsertNewSite(
+            {name, "https://example", "me", "pw", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    }
+    t.B.Db->Replace(t.A.Snapshot());
+    t.Now += 1000;
+    t.B.Db->OverwriteSite(
+        {"Mail", "https://example", "me", "new", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    t.B.Db->RemoveSite("Shop");
+    t.B.Db->RemoveSite("Forum");
+    t.B.Db->InsertNewSite(
+        {"Wiki", "https://example", "me", "pw", "2026-12-01T10:00:00", "EmptyData", 0, ""});
+    const MergeSummary summary = Summarise(t.A.Snapshot(), t.Merged());
+    EXPECT_EQ(summary.Added, 1u);
+    EXPECT_EQ(summary.Changed, 1u);
+    EXPECT_EQ(summary.Removed, 2u);
 }
 
 TEST(SnapshotMerge, ARenameHereKeepsAPasswordChangedThere)
