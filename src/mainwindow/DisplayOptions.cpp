@@ -47,8 +47,9 @@ void Clavorium::WidenForFont()
                                                           {CountdownRow->ShutdownField, "0000"},
                                                           {Code->Seconds, "000"}};
     for (const auto& [field, widest] : fields) {
-        const int width = field->GetSizeFromTextSize(field->GetTextExtent(widest).x).x;
-        field->SetMinSize(wxSize(std::max(width, 40), -1));
+        // The height too: a field made hidden keeps the height of the font it was made in.
+        const wxSize size = field->GetSizeFromTextSize(field->GetTextExtent(widest));
+        field->SetMinSize(wxSize(std::max(size.x, 40), size.y));
     }
     for (wxButton* button :
          {Commands->Help, Commands->Settings, Commands->Print, Commands->Sync, Commands->Import}) {

@@ -207,6 +207,7 @@ TEST_P(MainWindowFontSize, StaysWholeOnTheScreen)
                                      std::pair<int, const char*>{ID_CODE_SECONDS, "30"}}) {
         auto* field = gui::Find<wxTextCtrl>(frame, id);
         EXPECT_GE(field->GetSize().x, field->GetTextExtent(widest).x + 12) << id;
+        EXPECT_GE(field->GetSize().y, field->GetTextExtent(widest).y) << id;
     }
     for (const int id : {ID_HELP, ID_SETTINGS, ID_PRINT, ID_SYNC}) {
         wxWindow* button = gui::Find<wxWindow>(frame, id);
