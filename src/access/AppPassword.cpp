@@ -1,5 +1,6 @@
 #include "AppPassword.h"
 
+#include "HelpPages.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
 
@@ -88,6 +89,7 @@ bool AppPassword::Create(wxWindow* parent, wxWindowID id, const wxString& captio
         return false;
     }
     CreateControls();
+    SetHelpPage(this, helppage::Prompt);
     GetSizer()->SetSizeHints(this);
     Centre();
     AfterEachDraw(this, [this] {
@@ -527,6 +529,7 @@ bool PasswordError::Create(wxWindow* parent, wxWindowID id, const wxString& capt
         return false;
     }
     CreateControls();
+    SetHelpPage(this, helppage::WrongPassword);
     Fit();
     CentreOnParent();
     AfterEachDraw(this, [this] {

@@ -3,6 +3,7 @@
 #include "DataFile.h"
 #include "EarlierVersions.h"
 #include "DialogPlacement.h"
+#include "HelpPages.h"
 #include "NameFolding.h"
 #include "OneTimeCode.h"
 #include "PasswordGenerator.h"
@@ -119,6 +120,7 @@ bool WebSite::Create(wxWindow* parent, wxWindowID id, const wxString& caption, c
     }
     SetFont(DialogFont());
     CreateControls();
+    SetHelpPage(this, helppage::Website);
     GetSizer()->SetSizeHints(this);
     Centre();
     SetFont(DialogFont());
@@ -207,6 +209,7 @@ void WebSite::CreateControls()
 
     auto* generated = new wxStaticBoxSizer(wxHORIZONTAL, passwordPanel, _("Computer-generated"));
     groups->Add(generated, 0, wxEXPAND | wxALL, 5);
+    SetHelpPage(generated->GetStaticBox(), helppage::Generator);
     Length20Radio =
         new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_20, _("&20 characters"),
                           wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
@@ -255,6 +258,7 @@ void WebSite::CreateControls()
         this, [this](const wxString& password) { CopyEarlierPassword(password); },
         [this](const EarlierValue& earlier) { RestoreEarlier(earlier); });
     top->Add(Earlier, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    SetHelpPage(Earlier, helppage::EarlierVersions);
 
     auto* buttons = new wxStdDialogButtonSizer;
     OkButton = new wxButton(this, wxID_OK, _("&OK"));

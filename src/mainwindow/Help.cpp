@@ -2,6 +2,7 @@
 #include "Clavorium.h"
 
 #include "HelpBook.h"
+#include "HelpPages.h"
 #include "UiHelpers.h"
 
 #include <wx/filename.h>
@@ -21,9 +22,10 @@ void Clavorium::SetUpHelp()
     if (wxFileExists(HelpBookPath)) {
         HelpController->AddBook(wxFileName(HelpBookPath));
     }
+    SetHelpBook(HelpBookPath);
 }
 
-void Clavorium::OnHelp(wxCommandEvent&)
+void Clavorium::OnHelp(wxCommandEvent& event)
 {
     PauseShutdownCountdown();
     if (!HelpController) {
@@ -31,7 +33,12 @@ void Clavorium::OnHelp(wxCommandEvent&)
     }
     if (wxFileExists(HelpBookPath)) {
         // The viewer is its own window; the red box waits while it is shown.
-        HelpController->DisplayContents();
+        // F1 comes as a menu command and opens the page of this window.
+        if (event.GetEventType() == wxEVT_MENU) {
+            HelpController->Display(helppage::MainWindow);
+        } else {
+            HelpController->DisplayContents();
+        }
         KeepHelpInFront();
     } else {
         wxString message = _("The help book * was not found.");
