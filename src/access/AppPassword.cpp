@@ -75,6 +75,20 @@ wxString NewPasswordNotice()
         "forgotten: write it down and keep it somewhere safe.");
 }
 
+wxString WrongPasswordMessage()
+{
+    return _(
+        "This is not the password of this data file. Check that Caps Lock is off and type the "
+        "password again.");
+}
+
+wxString WrongCurrentPasswordMessage()
+{
+    return _(
+        "The current password is not the password of this data file, so nothing was changed. "
+        "Check that Caps Lock is off and type the current password again.");
+}
+
 AppPassword::AppPassword(wxWindow* parent, wxWindowID id, const wxString& caption,
                          const wxPoint& pos, const wxSize& size, long style)
 {
@@ -367,7 +381,7 @@ void AppPassword::OnPasswordOk(wxCommandEvent&)
 void AppPassword::OnMatchedInChangeMode(bool matches)
 {
     if (!matches) {
-        ShowPasswordError(_("Password error"));
+        ShowPasswordError(WrongCurrentPasswordMessage());
         return;
     }
     if (NewText != RepeatText) {
@@ -389,7 +403,7 @@ void AppPassword::OnMatchedInDefaultMode(bool matches)
         EndModal(wxID_OK);
         return;
     }
-    ShowPasswordError(_("Password error"));
+    ShowPasswordError(WrongPasswordMessage());
     NewText.clear();
     ActiveRow2->ChangeValue(wxEmptyString);
 }
@@ -563,6 +577,8 @@ bool PasswordError::TransferDataToWindow()
     if (Dtx.Font.IsOk()) {
         ApplyFontRecursively(this, Dtx.Font);
     }
+    // A sentence or two: in lines of a readable width, in the font shown.
+    ErrorLabel->Wrap(ErrorLabel->GetCharWidth() * 50);
     FitToContent();
     CentreOnParent();
     CentredSize = GetSize();

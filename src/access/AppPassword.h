@@ -43,6 +43,11 @@ public:
 // What every newly defined password is, said where it is chosen.
 wxString NewPasswordNotice();
 
+// What a wrong password at the prompt means and what to do next; the second
+// for the current password when changing it.
+wxString WrongPasswordMessage();
+wxString WrongCurrentPasswordMessage();
+
 // Defines, asks for or changes the application password.
 //
 //     AppPassword dialog(parent);

@@ -1,5 +1,6 @@
 #include "WebSite.h"
 
+#include "Browser.h"
 #include "DataFile.h"
 #include "EarlierVersions.h"
 #include "DialogPlacement.h"
@@ -477,8 +478,7 @@ void WebSite::OnUrlText(wxCommandEvent& WXUNUSED(event))
 
 void WebSite::OnTestUrlClick(wxHyperlinkEvent& event)
 {
-    // The link's own handling opens the address in the browser.
-    event.Skip();
+    OpenInBrowser(this, event.GetURL());
 }
 
 void WebSite::OnLoginIdText(wxCommandEvent& event)

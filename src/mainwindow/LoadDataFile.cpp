@@ -60,7 +60,7 @@ wxString UnusableFileMessage(SessionProblem problem, const DataSession& session)
                 "Clavorium.ini is damaged or was written by a newer version of this "
                 "program. It has not been changed.");
         case SessionProblem::WrongPassword:
-            return _("Password error");
+            return WrongPasswordMessage();
         case SessionProblem::NoMemory:
             return _("There is not enough memory to open the data file.");
         case SessionProblem::TooCostly:
