@@ -226,6 +226,18 @@ bool AppPassword::TransferDataToWindow()
     return true;
 }
 
+bool AppPassword::Layout()
+{
+    wxSizer* sizer = GetSizer();
+    if (sizer == nullptr) {
+        return wxDialog::Layout();
+    }
+    wxSize area = GetClientSize();
+    area.IncTo(sizer->GetMinSize());
+    sizer->SetDimension(wxPoint(0, 0), area);
+    return true;
+}
+
 void AppPassword::FitToContent()
 {
     Fit();

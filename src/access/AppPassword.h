@@ -86,6 +86,10 @@ public:
     const AppPasswordDTX& GetDTX() const { return Dtx; }
 
     bool TransferDataToWindow() override;
+    // GTK allocates the window once more at its old size after it has grown
+    // for rows just shown: the controls then keep their own sizes, clipped,
+    // rather than being squeezed below them.
+    bool Layout() override;
     void EndModal(int retCode) override;
 
     // True while Verify runs on its worker.

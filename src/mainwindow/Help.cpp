@@ -3,6 +3,7 @@
 
 #include "HelpBook.h"
 #include "HelpPages.h"
+#include "HelpViewer.h"
 #include "UiHelpers.h"
 
 #include <wx/filename.h>
@@ -18,7 +19,7 @@ void Clavorium::SetUpHelp()
     LanguageFolder = LanguageFolderFor(ResourceFolder, LocaleName);
     HelpBookPath = ChooseHelpBook(ResourceFolder, LocaleName,
                                   [](const wxString& path) { return wxFileExists(path); });
-    HelpController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
+    HelpController = std::make_unique<HelpViewerController>(wxHF_DEFAULT_STYLE, this);
     if (wxFileExists(HelpBookPath)) {
         HelpController->AddBook(wxFileName(HelpBookPath));
     }

@@ -1,5 +1,6 @@
 #include "HelpPages.h"
 
+#include "HelpViewer.h"
 #include "UiHelpers.h"
 
 #include <wx/app.h>
@@ -121,7 +122,7 @@ void ShowHelpPage(wxWindow* parent, const wxString& page)
     }
     // Modal, like the dialog it helps with: GTK gives a window beside a
     // modal one no keyboard and no mouse.
-    wxHtmlHelpController viewer(wxHF_DEFAULT_STYLE | wxHF_DIALOG | wxHF_MODAL, parent);
+    HelpViewerController viewer(wxHF_DEFAULT_STYLE | wxHF_DIALOG | wxHF_MODAL, parent);
     viewer.AddBook(wxFileName(BookPath()));
     viewer.Display(page);
 }
