@@ -187,6 +187,13 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             // view, unrevealed, while the prompt waits, so that Return costs
             // as little for a long list as for a short one.
             CallAfter(&Clavorium::InsertAheadOfThePassword);
+        } else {
+            // Its font comes once it is open: meanwhile every control shows
+            // the window's own, not the one each was made with.
+            CallAfter([this] {
+                ApplyFontRecursively(this, WindowFont);
+                WidenForFont();
+            });
         }
 
         AppPasswordDTX dtx;
