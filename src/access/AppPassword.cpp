@@ -1,5 +1,6 @@
 #include "AppPassword.h"
 
+#include "HelpPages.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
 
@@ -74,6 +75,20 @@ wxString NewPasswordNotice()
         "forgotten: write it down and keep it somewhere safe.");
 }
 
+wxString WrongPasswordMessage()
+{
+    return _(
+        "This is not the password of this data file. Check that Caps Lock is off and type the "
+        "password again.");
+}
+
+wxString WrongCurrentPasswordMessage()
+{
+    return _(
+        "The current password is not the password of this data file, so nothing was changed. "
+        "Check that Caps Lock is off and type the current password again.");
+}
+
 AppPassword::AppPassword(wxWindow* parent, wxWindowID id, const wxString& caption,
                          const wxPoint& pos, const wxSize& size, long style)
 {
@@ -88,6 +103,7 @@ bool AppPassword::Create(wxWindow* parent, wxWindowID id, const wxString& captio
         return false;
     }
     CreateControls();
+    SetHelpPage(this, helppage::Prompt);
     GetSizer()->SetSizeHints(this);
     Centre();
     AfterEachDraw(this, [this] {
@@ -207,6 +223,18 @@ bool AppPassword::TransferDataToWindow()
     ActiveRow2->SetFocus();
     CentreOnScreen();
     CentreOnRefit = true;
+    return true;
+}
+
+bool AppPassword::Layout()
+{
+    wxSizer* sizer = GetSizer();
+    if (sizer == nullptr) {
+        return wxDialog::Layout();
+    }
+    wxSize area = GetClientSize();
+    area.IncTo(sizer->GetMinSize());
+    sizer->SetDimension(wxPoint(0, 0), area);
     return true;
 }
 
@@ -365,7 +393,7 @@ void AppPassword::OnPasswordOk(wxCommandEvent&)
 void AppPassword::OnMatchedInChangeMode(bool matches)
 {
     if (!matches) {
-        ShowPasswordError(_("Password error"));
+        ShowPasswordError(WrongCurrentPasswordMessage());
         return;
     }
     if (NewText != RepeatText) {
@@ -387,7 +415,7 @@ void AppPassword::OnMatchedInDefaultMode(bool matches)
         EndModal(wxID_OK);
         return;
     }
-    ShowPasswordError(_("Password error"));
+    ShowPasswordError(WrongPasswordMessage());
     NewText.clear();
     ActiveRow2->ChangeValue(wxEmptyString);
 }
@@ -527,6 +555,7 @@ bool PasswordError::Create(wxWindow* parent, wxWindowID id, const wxString& capt
         return false;
     }
     CreateControls();
+    SetHelpPage(this, helppage::WrongPassword);
     Fit();
     CentreOnParent();
     AfterEachDraw(this, [this] {
@@ -560,6 +589,8 @@ bool PasswordError::TransferDataToWindow()
     if (Dtx.Font.IsOk()) {
         ApplyFontRecursively(this, Dtx.Font);
     }
+    // A sentence or two: in lines of a readable width, in the font shown.
+    ErrorLabel->Wrap(ErrorLabel->GetCharWidth() * 50);
     FitToContent();
     CentreOnParent();
     CentredSize = GetSize();

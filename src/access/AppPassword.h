@@ -43,6 +43,11 @@ public:
 // What every newly defined password is, said where it is chosen.
 wxString NewPasswordNotice();
 
+// What a wrong password at the prompt means and what to do next; the second
+// for the current password when changing it.
+wxString WrongPasswordMessage();
+wxString WrongCurrentPasswordMessage();
+
 // Defines, asks for or changes the application password.
 //
 //     AppPassword dialog(parent);
@@ -81,6 +86,10 @@ public:
     const AppPasswordDTX& GetDTX() const { return Dtx; }
 
     bool TransferDataToWindow() override;
+    // GTK allocates the window once more at its old size after it has grown
+    // for rows just shown: the controls then keep their own sizes, clipped,
+    // rather than being squeezed below them.
+    bool Layout() override;
     void EndModal(int retCode) override;
 
     // True while Verify runs on its worker.

@@ -1,6 +1,7 @@
 #include "PasswordCheckUp.h"
 
 #include "DialogPlacement.h"
+#include "HelpPages.h"
 #include "UiHelpers.h"
 #include "WipeString.h"
 #include "WorkingDatabase.h"
@@ -28,6 +29,7 @@ PasswordCheckUp::PasswordCheckUp(wxWindow* parent)
     Create(parent, ID_CHECK_UP, _("Check passwords"), wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxRESIZE_BORDER | wxCLOSE_BOX | wxSYSTEM_MENU | wxTAB_TRAVERSAL);
     CreateControls();
+    SetHelpPage(this, helppage::CheckUp);
     GetSizer()->SetSizeHints(this);
     Centre();
 }

@@ -2,6 +2,7 @@
 
 #include "DialogPlacement.h"
 #include "DataFile.h"
+#include "HelpPages.h"
 #include "UiHelpers.h"
 
 #include <wx/button.h>
@@ -53,6 +54,7 @@ bool LoginIds::Create(wxWindow* parent, wxWindowID id, const wxString& caption, 
         return false;
     }
     CreateControls();
+    SetHelpPage(this, helppage::LoginIds);
     GetSizer()->SetSizeHints(this);
     Centre();
     return true;

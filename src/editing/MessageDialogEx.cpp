@@ -1,5 +1,7 @@
 #include "MessageDialogEx.h"
 
+#include "HelpPages.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/intl.h>
@@ -45,6 +47,7 @@ bool wxMessageDialogEx::Create(wxWindow* parent, const wxString& message, const 
         return false;
     }
     CreateControls();
+    SetHelpPage(this, helppage::Message);
     GetSizer()->Fit(this);
     GetSizer()->SetSizeHints(this);
     CentreOnScreen();

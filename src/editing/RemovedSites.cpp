@@ -1,5 +1,6 @@
 #include "RemovedSites.h"
 
+#include "HelpPages.h"
 #include "Moments.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
@@ -17,6 +18,7 @@ RemovedSites::RemovedSites(wxWindow* parent, WorkingDatabase& database)
                wxCAPTION | wxRESIZE_BORDER | wxCLOSE_BOX),
       Database(database)
 {
+    SetHelpPage(this, helppage::RemovedSites);
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
     auto* label = new wxStaticText(

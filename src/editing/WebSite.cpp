@@ -1,8 +1,10 @@
 #include "WebSite.h"
 
+#include "Browser.h"
 #include "DataFile.h"
 #include "EarlierVersions.h"
 #include "DialogPlacement.h"
+#include "HelpPages.h"
 #include "NameFolding.h"
 #include "OneTimeCode.h"
 #include "PasswordGenerator.h"
@@ -119,6 +121,7 @@ bool WebSite::Create(wxWindow* parent, wxWindowID id, const wxString& caption, c
     }
     SetFont(DialogFont());
     CreateControls();
+    SetHelpPage(this, helppage::Website);
     GetSizer()->SetSizeHints(this);
     Centre();
     SetFont(DialogFont());
@@ -207,6 +210,7 @@ void WebSite::CreateControls()
 
     auto* generated = new wxStaticBoxSizer(wxHORIZONTAL, passwordPanel, _("Computer-generated"));
     groups->Add(generated, 0, wxEXPAND | wxALL, 5);
+    SetHelpPage(generated->GetStaticBox(), helppage::Generator);
     Length20Radio =
         new wxRadioButton(generated->GetStaticBox(), ID_WEBSITE_LENGTH_20, _("&20 characters"),
                           wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
@@ -255,6 +259,7 @@ void WebSite::CreateControls()
         this, [this](const wxString& password) { CopyEarlierPassword(password); },
         [this](const EarlierValue& earlier) { RestoreEarlier(earlier); });
     top->Add(Earlier, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    SetHelpPage(Earlier, helppage::EarlierVersions);
 
     auto* buttons = new wxStdDialogButtonSizer;
     OkButton = new wxButton(this, wxID_OK, _("&OK"));
@@ -473,8 +478,7 @@ void WebSite::OnUrlText(wxCommandEvent& WXUNUSED(event))
 
 void WebSite::OnTestUrlClick(wxHyperlinkEvent& event)
 {
-    // The link's own handling opens the address in the browser.
-    event.Skip();
+    OpenInBrowser(this, event.GetURL());
 }
 
 void WebSite::OnLoginIdText(wxCommandEvent& event)

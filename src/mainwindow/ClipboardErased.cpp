@@ -1,6 +1,7 @@
 #include "ClipboardErased.h"
 
 #include "DialogPlacement.h"
+#include "HelpPages.h"
 #include "UiHelpers.h"
 #include "WorkingDatabase.h"
 
@@ -30,6 +31,7 @@ bool ClipboardErased::Create(wxWindow* parent, wxWindowID id, const wxString& ca
         return false;
     }
     CreateControls();
+    SetHelpPage(this, helppage::ErasedNotice);
     GetSizer()->SetSizeHints(this);
     CentreOnParent();
     // Grow when the font turns out larger once drawn, keeping the right edge.

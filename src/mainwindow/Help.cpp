@@ -2,6 +2,8 @@
 #include "Clavorium.h"
 
 #include "HelpBook.h"
+#include "HelpPages.h"
+#include "HelpViewer.h"
 #include "UiHelpers.h"
 
 #include <wx/filename.h>
@@ -17,13 +19,14 @@ void Clavorium::SetUpHelp()
     LanguageFolder = LanguageFolderFor(ResourceFolder, LocaleName);
     HelpBookPath = ChooseHelpBook(ResourceFolder, LocaleName,
                                   [](const wxString& path) { return wxFileExists(path); });
-    HelpController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
+    HelpController = std::make_unique<HelpViewerController>(wxHF_DEFAULT_STYLE, this);
     if (wxFileExists(HelpBookPath)) {
         HelpController->AddBook(wxFileName(HelpBookPath));
     }
+    SetHelpBook(HelpBookPath);
 }
 
-void Clavorium::OnHelp(wxCommandEvent&)
+void Clavorium::OnHelp(wxCommandEvent& event)
 {
     PauseShutdownCountdown();
     if (!HelpController) {
@@ -31,7 +34,12 @@ void Clavorium::OnHelp(wxCommandEvent&)
     }
     if (wxFileExists(HelpBookPath)) {
         // The viewer is its own window; the red box waits while it is shown.
-        HelpController->DisplayContents();
+        // F1 comes as a menu command and opens the page of this window.
+        if (event.GetEventType() == wxEVT_MENU) {
+            HelpController->Display(helppage::MainWindow);
+        } else {
+            HelpController->DisplayContents();
+        }
         KeepHelpInFront();
     } else {
         wxString message = _("The help book * was not found.");

@@ -5,6 +5,7 @@
 #include "AppPassword.h"
 #include "ApplyImport.h"
 #include "CsvImport.h"
+#include "HelpPages.h"
 #include "ImportPreview.h"
 #include "Kdbx.h"
 #include "KeePassFile.h"
@@ -89,6 +90,7 @@ std::optional<wxString> Clavorium::ChooseFileToImport(const wxString& title,
     }
     wxFileDialog dialog(this, title, wxEmptyString, wxEmptyString, wildcard,
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    SetHelpPage(&dialog, helppage::ImportPreview);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "ImportPreview.h"
 
+#include "HelpPages.h"
 #include "UiHelpers.h"
 
 #include <wx/button.h>
@@ -129,6 +130,7 @@ ImportPreview::ImportPreview(wxWindow* parent)
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, ID, _("Import"), wxDefaultPosition, wxDefaultSize,
                      wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    SetHelpPage(this, helppage::ImportPreview);
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
     Counts = new wxStaticText(this, ID_COUNTS, wxEmptyString);
@@ -169,6 +171,7 @@ ImportProgress::ImportProgress(wxWindow* parent, std::size_t total, std::functio
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, ID, _("Import"), wxDefaultPosition, wxDefaultSize,
                      wxCAPTION | wxCLOSE_BOX);
+    SetHelpPage(this, helppage::ImportPreview);
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
     auto* label = new wxStaticText(this, wxID_STATIC, _("Importing the sites..."));

@@ -1,5 +1,7 @@
 #include "LetterSelector.h"
 
+#include "HelpPages.h"
+
 #include <cstring>
 
 #include <wx/bitmap.h>
@@ -108,6 +110,7 @@ Lettres::Lettres(wxWindow* parent, const wxPoint& position) : Where(position)
     wxDialog::Create(parent, wxID_ANY, wxEmptyString, position, wxDefaultSize, wxCLOSE_BOX,
                      "dialog");
     CreateControls();
+    SetHelpPage(this, helppage::LetterPicker);
     if (GetSizer() != nullptr) {
         GetSizer()->SetSizeHints(this);
     }

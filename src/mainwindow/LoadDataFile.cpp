@@ -49,7 +49,7 @@ wxString UnusableFileMessage(SessionProblem problem, const DataSession& session)
                 "Clavorium.ini is damaged or was written by a newer version of this "
                 "program. It has not been changed.");
         case SessionProblem::WrongPassword:
-            return _("Password error");
+            return WrongPasswordMessage();
         case SessionProblem::NoMemory:
             return _("There is not enough memory to open the data file.");
         case SessionProblem::TooCostly:
@@ -168,6 +168,13 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             // view, unrevealed, while the prompt waits, so that Return costs
             // as little for a long list as for a short one.
             CallAfter(&Clavorium::InsertAheadOfThePassword);
+        } else {
+            // Its font comes once it is open: meanwhile every control shows
+            // the window's own, not the one each was made with.
+            CallAfter([this] {
+                ApplyFontRecursively(this, WindowFont);
+                WidenForFont();
+            });
         }
 
         AppPasswordDTX dtx;

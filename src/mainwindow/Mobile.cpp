@@ -1,6 +1,7 @@
 // The portable copy of the program and its data on a removable medium.
 #include "Clavorium.h"
 
+#include "HelpPages.h"
 #include "MobileCopy.h"
 #include "UiHelpers.h"
 
@@ -13,6 +14,7 @@ std::optional<wxString> ChooseWithDialog(const wxString& prompt)
 {
     wxDirDialog chooser(nullptr, prompt, wxEmptyString,
                         wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER);
+    SetHelpPage(&chooser, helppage::MobileCopy);
     if (chooser.ShowModal() != wxID_OK) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 // The site list: filling it, selecting a site and the connect options.
 #include "Clavorium.h"
 
+#include "Browser.h"
 #include "SiteListModel.h"
 #include "SiteListView.h"
 #include "UiHelpers.h"
@@ -322,7 +323,7 @@ void Clavorium::SelectSite()
             Steps->ConnectLink->Show();
             Steps->ConnectLink->Enable();
         } else if (!CurrentUrl.empty()) {
-            wxLaunchDefaultBrowser(CurrentUrl);
+            OpenInBrowser(this, CurrentUrl);
         }
         Run.Database().CountUse(name, accessCount + 1, CurrentTimeStamp());
     } catch (const wxSQLite3Exception&) {
@@ -355,7 +356,7 @@ void Clavorium::OnConnectLinkClick(wxHyperlinkEvent& event)
 {
     SetFullDisplay(false);
     MoveToAnchor();
-    event.Skip();  // the control opens the address itself
+    OpenInBrowser(this, event.GetURL());
 }
 
 void Clavorium::OnAutoConnectClick(wxCommandEvent&)

@@ -2,6 +2,7 @@
 
 #include "DataSession.h"
 #include "DialogPlacement.h"
+#include "HelpPages.h"
 #include "Records.h"
 #include "UiHelpers.h"
 
@@ -101,6 +102,7 @@ bool Settings::Create(wxWindow* parent, wxWindowID id, const wxString& caption, 
         return false;
     }
     CreateControls();
+    SetHelpPage(this, helppage::Settings);
     GetSizer()->Fit(this);
     GetSizer()->SetSizeHints(this);
     Centre();

@@ -1,5 +1,6 @@
 #include "GuestFile.h"
 
+#include "HelpPages.h"
 #include "UiHelpers.h"
 #include "DialogPlacement.h"
 
@@ -42,6 +43,7 @@ bool GuestFile::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
         return false;
     }
     CreateControls();
+    SetHelpPage(this, helppage::SyncFolder);
     FitAndCentreInWorkArea(this);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "SyncReport.h"
 
+#include "HelpPages.h"
 #include "UiHelpers.h"
 #include "DialogPlacement.h"
 #include "Merge.h"
@@ -53,6 +54,7 @@ bool SyncReport::Create(wxWindow* parent, wxWindowID id, const wxString& caption
         return false;
     }
     CreateControls();
+    SetHelpPage(this, helppage::SyncReport);
     FitAndCentreInWorkArea(this);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "NewVersion.h"
 
+#include "HelpPages.h"
 #include "InstallerCheck.h"
 #include "LeftoverFiles.h"
 #include "UiHelpers.h"
@@ -23,6 +24,7 @@ NewVersion::NewVersion(wxWindow* parent, const NewVersionDTX& dtx, wxWindowID id
     Create(parent, id, caption, wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP | wxTAB_TRAVERSAL);
     CreateControls();
+    SetHelpPage(this, helppage::NewVersion);
     GetSizer()->Fit(this);
     GetSizer()->SetSizeHints(this);
     CentreOnParent();

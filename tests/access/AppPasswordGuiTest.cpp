@@ -20,6 +20,13 @@
 
 namespace {
 
+// The message as one line: the dialog wraps it into lines of a readable width.
+wxString Unwrapped(wxString text)
+{
+    text.Replace("\n", " ");
+    return text;
+}
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -179,7 +186,7 @@ protected:
     {
         Script.Then([this](wxDialog* dialog) {
             auto* label = gui::Find<wxStaticText>(dialog, wxID_STATIC);
-            ErrorShown.push_back(label->GetLabel());
+            ErrorShown.push_back(Unwrapped(label->GetLabel()));
             EXPECT_EQ(label->GetForegroundColour(), wxColour(255, 0, 0));
             EXPECT_EQ(dialog->GetTitle(), "");
             EXPECT_EQ(dialog->GetId(), PasswordError::ID);
@@ -398,7 +405,7 @@ TEST_F(AppPasswordPrompt, EnterRefusesAnyButTheExactPasswordAndStaysOpen)
                 gui::Click(OkButton(d));
             });
             EXPECT_EQ(result, wxID_OK);
-            EXPECT_THAT(ErrorShown, ElementsAre("Password error"));
+            EXPECT_THAT(ErrorShown, ElementsAre(WrongPasswordMessage()));
             EXPECT_EQ(Out.Mode, mode);
             EXPECT_EQ(Out.StoredPassword, c.Stored);
         }
@@ -465,10 +472,11 @@ struct ChangeCase {
 
 TEST_F(AppPasswordPrompt, ChangePasswordChecksCurrentThenRepeat)
 {
+    const std::string wrongCurrent = WrongCurrentPasswordMessage().utf8_string();
     const ChangeCase cases[] = {
         {"old", "new", "new", nullptr, "", "", ""},
-        {"bad", "new", "new", "Password error", "bad", "new", "new"},
-        {"old ", "new", "new", "Password error", "old ", "new", "new"},
+        {"bad", "new", "new", wrongCurrent.c_str(), "bad", "new", "new"},
+        {"old ", "new", "new", wrongCurrent.c_str(), "old ", "new", "new"},
         {"old", "new", "other", "The two passwords must be identical", "old", "", ""},
     };
     for (const ChangeCase& c : cases) {
@@ -576,7 +584,7 @@ TEST_F(AppPasswordPrompt, RowValueIsWhatWasLastTypedInEitherField)
         gui::Click(OkButton(d));
     });
     EXPECT_EQ(result, kLeftOpen);
-    EXPECT_THAT(ErrorShown, ElementsAre("Password error"));
+    EXPECT_THAT(ErrorShown, ElementsAre(WrongPasswordMessage()));
 }
 
 struct ReturnCase {

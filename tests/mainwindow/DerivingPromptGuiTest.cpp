@@ -16,6 +16,13 @@
 
 namespace {
 
+// The message as one line: the dialog wraps it into lines of a readable width.
+wxString Unwrapped(wxString text)
+{
+    text.Replace("\n", " ");
+    return text;
+}
+
 using gui::Find;
 
 // Holds Verify until the test lets it go; gives up after a while, so that a
@@ -153,7 +160,7 @@ protected:
         return [this](wxDialog* d) {
             for (wxWindow* child : d->GetChildren()) {
                 if (auto* label = dynamic_cast<wxStaticText*>(child)) {
-                    What.Errors.push_back(label->GetLabel());
+                    What.Errors.push_back(Unwrapped(label->GetLabel()));
                 }
             }
             gui::Click(Find<wxWindow>(d, PasswordError::ID_OK_BUTTON));
@@ -228,7 +235,7 @@ TEST_P(DerivingPrompt, KeepsTheWindowResponsiveAndThenOpensAsBefore)
     if (GetParam().RightFirst) {
         EXPECT_TRUE(What.Errors.empty());
     } else {
-        EXPECT_EQ(What.Errors, std::vector<wxString>{"Password error"});
+        EXPECT_EQ(What.Errors, std::vector<wxString>{WrongPasswordMessage()});
         EXPECT_TRUE(What.FieldEmptyAfterError);
     }
     frame->Close();

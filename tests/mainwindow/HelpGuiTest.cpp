@@ -1,7 +1,10 @@
 #include "MainWindowFixture.h"
 
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpdlg.h>
 #include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 
 #include <gtk/gtk.h>
 
@@ -32,6 +35,11 @@ protected:
         wxHtmlHelpController* help = frame->GetHelpController();
         return help ? dynamic_cast<wxHtmlHelpFrame*>(help->GetFrame()) : nullptr;
     }
+
+    static wxString OpenedPage(wxHtmlHelpFrame* viewer)
+    {
+        return viewer->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage();
+    }
 };
 
 TEST_F(HelpTest, HelpOpensTheBookAndGivesTheFullShutdownTimeAgain)
@@ -49,6 +57,8 @@ TEST_F(HelpTest, HelpOpensTheBookAndGivesTheFullShutdownTimeAgain)
     wxHtmlHelpFrame* viewer = Viewer(frame);
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->IsShown());
+    // The button opens the book at its start.
+    EXPECT_TRUE(OpenedPage(viewer).EndsWith(":index.html")) << OpenedPage(viewer);
     EXPECT_TRUE(script.Messages().empty());
     const wxHtmlBookRecArray& books = frame->GetHelpController()->GetHelpData()->GetBookRecArray();
     ASSERT_EQ(books.size(), 1u);
@@ -106,6 +116,8 @@ TEST_F(HelpTest, TheHelpStaysInFrontHoldsTheRedBoxAndClosesOnEscape)
     wxHtmlHelpFrame* viewer = Viewer(frame);
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(gui::WaitUntil([&] { return viewer->IsShownOnScreen(); }));
+    // F1 opens it at the page of the main window.
+    EXPECT_TRUE(OpenedPage(viewer).EndsWith(":using.html")) << OpenedPage(viewer);
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(viewer->GetHandle())),
               GTK_WINDOW(frame->GetHandle()));
     PassSeconds(3);
@@ -119,6 +131,41 @@ TEST_F(HelpTest, TheHelpStaysInFrontHoldsTheRedBoxAndClosesOnEscape)
     PassSeconds(1);
     EXPECT_EQ(frame->GetShutdownCountdown(), 119);
     EXPECT_TRUE(script.Messages().empty());
+}
+
+// F1 in a dialog of the running program opens the help at that dialog's page,
+// above it, and Escape goes back to the dialog.
+TEST_F(HelpTest, F1InADialogOpensItsPage)
+{
+    Clavorium* frame = StartFrom(CLAVORIUM_PROGRAM);
+    ASSERT_TRUE(frame->StartupFinished());
+    wxString opened;
+    bool backInSettings = false;
+    gui::ModalScript script;
+    script.Then([&](wxDialog* settings) {
+        gui::GiveKeyboard(settings);
+        gui::ModalScript help;
+        help.Then([&](wxDialog* viewer) {
+            auto* book = dynamic_cast<wxHtmlHelpDialog*>(viewer);
+            ASSERT_NE(book, nullptr);
+            opened = book->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage();
+            EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(viewer->GetHandle())),
+                      GTK_WINDOW(settings->GetHandle()));
+            gui::GiveKeyboard(viewer);
+            gui::Press(viewer, GDK_KEY_Escape);
+            EXPECT_TRUE(gui::WaitUntil([&] { return !viewer->IsModal(); }, 2000));
+        });
+        gui::Press(settings, GDK_KEY_F1);
+        EXPECT_TRUE(gui::WaitUntil([&] { return help.Done(); }));
+        backInSettings = settings->IsModal();
+        settings->EndModal(wxID_CANCEL);
+    });
+    gui::Click(Find<wxWindow>(frame, ID_SETTINGS));
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(opened.EndsWith(":settings.html")) << opened;
+    EXPECT_TRUE(backInSettings);
+    // The main window's own viewer was not opened behind the dialog.
+    EXPECT_EQ(Viewer(frame), nullptr);
 }
 
 }  // namespace
