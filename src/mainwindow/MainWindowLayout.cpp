@@ -27,6 +27,13 @@
 #include <iterator>
 #include <utility>
 
+namespace {
+
+// The room of a cell of the main grid that nothing fills.
+const wxSize MainGridEmptyCell(20, 20);
+
+}  // namespace
+
 wxBEGIN_EVENT_TABLE(Clavorium, wxFrame)
     EVT_CLOSE(Clavorium::OnCloseWindow)
     EVT_ICONIZE(Clavorium::OnIconize)
@@ -87,7 +94,7 @@ void Clavorium::CreateControls()
     SetSizer(TopSizer);
 
     auto* mainGrid = new wxGridBagSizer(0, 0);
-    mainGrid->SetEmptyCellSize(wxSize(20, 20));
+    mainGrid->SetEmptyCellSize(MainGridEmptyCell);
     TopSizer->Add(mainGrid, 0, wxALIGN_CENTER_HORIZONTAL, 0);
 
     // The find field and "ABC" share the row above the list.
@@ -202,6 +209,16 @@ void Clavorium::SetFullDisplay(bool full)
     TopSizer->Show(SiteList, full, true);
     TopSizer->Show(FindField, full, true);
     TopSizer->Show(LettersButton, full, true);
+    // The space kept for "ABC" would keep the hidden find row, and an empty
+    // band above and beside the steps with it.
+    if (wxSizerItem* letters = TopSizer->GetItem(LettersButton, true)) {
+        const int flags = letters->GetFlag() & ~wxRESERVE_SPACE_EVEN_IF_HIDDEN;
+        letters->SetFlag(full ? flags | wxRESERVE_SPACE_EVEN_IF_HIDDEN : flags);
+    }
+    // Nor may the rows and the column left empty keep their room.
+    if (auto* grid = dynamic_cast<wxGridBagSizer*>(SiteList->GetContainingSizer())) {
+        grid->SetEmptyCellSize(full ? MainGridEmptyCell : wxSize(0, 0));
+    }
     Commands->FullDisplay->Show(!full);
     TopSizer->Fit(this);
     Layout();

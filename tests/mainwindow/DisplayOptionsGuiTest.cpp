@@ -92,6 +92,10 @@ TEST_F(DisplayOptions, TheConnectLinkShrinksTheWindowUntilFullDisplay)
     EXPECT_TRUE(Find<wxWindow>(frame, ID_FULL_DISPLAY)->IsShown());
     EXPECT_TRUE(Find<wxWindow>(frame, ID_LOGIN_ID_FIELD)->IsShown());
     EXPECT_LT(frame->GetSize().y, full.y);
+    // Nothing hidden keeps its room: the steps start at the window's top left.
+    const wxPoint loginId = Find<wxWindow>(frame, ID_LOGIN_ID_FIELD)->GetPosition();
+    EXPECT_LT(loginId.y, 30);
+    EXPECT_LT(Find<wxWindow>(frame, ID_ACTIONS_PANEL)->GetParent()->GetPosition().x, 30);
     ExpectAnchored(frame);
     gui::Screenshot("compact-display");
 
