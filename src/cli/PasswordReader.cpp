@@ -2,6 +2,8 @@
 
 #include "SecretBytes.h"
 
+#include <wx/strconv.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -9,8 +11,18 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// As WipeString does; the command line links no window library.
+void WipePassword(wxString& text)
+{
+    if (!text.empty()) {
+        WipeMemory(const_cast<wchar_t*>(text.wc_str()), text.length() * sizeof(wchar_t));
+    }
+    text.clear();
+}
 
 // The terminal's settings before echo was turned off, for the signal handlers.
 termios SavedTerminal{};
@@ -135,13 +147,32 @@ private:
 
 }  // namespace
 
+PasswordInput::PasswordInput(PasswordInput&& other) noexcept
+    : Outcome(other.Outcome), Password(other.Password)
+{
+    WipePassword(other.Password);
+}
+
+PasswordInput::~PasswordInput()
+{
+    WipePassword(Password);
+}
+
 PasswordInput DecodePassword(std::string_view line)
 {
     PasswordInput input;
-    input.Password = wxString::FromUTF8(line.data(), line.size());
-    if (input.Password.empty() && !line.empty()) {
-        input.Outcome = PasswordInput::Status::NotUtf8;
+    if (line.empty()) {
+        return input;
     }
+    // Decoded into a buffer that is wiped, not through a converter's own.
+    const wxMBConvUTF8 utf8;
+    std::vector<wchar_t, WipingAllocator<wchar_t>> wide(line.size() + 1);
+    const std::size_t length = utf8.ToWChar(wide.data(), wide.size(), line.data(), line.size());
+    if (length == wxCONV_FAILED) {
+        input.Outcome = PasswordInput::Status::NotUtf8;
+        return input;
+    }
+    input.Password.assign(wide.data(), length);
     return input;
 }
 
@@ -160,7 +191,10 @@ PasswordInput ReadPassword(const char* prompt)
     } else {
         std::getline(std::cin, line);
     }
-    PasswordInput input = DecodePassword(line);
-    WipeMemory(line.data(), line.size());  // a short line lives inside the object
-    return input;
+    // A short line lives inside the object, where its allocator does not reach.
+    struct Wiped {
+        PlainBytes& Line;
+        ~Wiped() { WipeMemory(Line.data(), Line.size()); }
+    } wiped{line};
+    return DecodePassword(line);
 }

@@ -145,10 +145,38 @@ std::string WritePrivateFile(const wxString& path, std::string_view bytes)
     return WriteWhole(path, bytes, S_IRUSR | S_IWUSR);
 }
 
+namespace {
+
+// The umask, read without setting it: set even for a moment, it is every
+// thread's, and a file another one creates meanwhile would take it.
+mode_t CurrentUmask()
+{
+    unsigned mask = 0;
+    long threads = 0;
+    bool found = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+            std::sscanf(line, "Threads: %ld", &threads);
+        }
+        std::fclose(status);
+    }
+    if (found) {
+        return static_cast<mode_t>(mask) & 0777;
+    }
+    if (threads == 1) {
+        // A kernel that does not show it: alone, setting it back at once is safe.
+        const mode_t old = umask(0077);
+        umask(old);
+        return old;
+    }
+    return 0077;  // unknown: the owner's alone
+}
+
+}  // namespace
+
 std::string WriteSharedFile(const wxString& path, std::string_view bytes)
 {
-    // umask can only be read by setting it; the program has one thread here.
-    const mode_t mask = umask(0077);
-    umask(mask);
-    return WriteWhole(path, bytes, 0666 & ~mask);
+    return WriteWhole(path, bytes, 0666 & ~CurrentUmask());
 }

@@ -4,8 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+namespace {
+std::atomic<int> UmaskCalls{0};
+}  // namespace
+
+// Every umask call the libraries linked in here make comes through this one,
+// counted: setting the umask, even to read it, changes it for every thread.
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+    ++UmaskCalls;
+    return static_cast<mode_t>(syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -142,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(Masks, SharedFile,
                                            SharedCase{"New002", 002, -1, 0664},
                                            SharedCase{"PrivateBefore022", 022, 0600, 0644}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(PrivateFile, ASharedFileReadsTheUmaskWithoutSettingIt)
+{
+    const int before = UmaskCalls;
+    ASSERT_EQ(WriteSharedFile(File(".gitattributes"), "/a.ini binary\n"), "");
+    EXPECT_EQ(UmaskCalls, before);
+}
 
 TEST_F(PrivateFile, ASharedFileReplacesALinkAndLeavesWhatItPointedAt)
 {

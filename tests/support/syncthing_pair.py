@@ -30,6 +30,10 @@ import urllib.request
 FOLDER_ID = "clavorium"
 API_KEY = "clavorium-test-pair"
 
+# A folder element without maxConflicts is read as 0, which makes Syncthing
+# overwrite a save made apart without keeping a conflict copy of it; 10 is
+# what Syncthing gives a folder shared from its own user interface.
+
 CONFIG = """<configuration version="36">
     <folder id="{folder_id}" label="{folder_id}" path="{folder}" type="sendreceive"
             rescanIntervalS="5" fsWatcherEnabled="true" fsWatcherDelayS="1"
@@ -39,6 +43,7 @@ CONFIG = """<configuration version="36">
         <device id="{other_id}"></device>
         <minDiskFree unit="%">0</minDiskFree>
         <versioning></versioning>
+        <maxConflicts>10</maxConflicts>
     </folder>
     <device id="{own_id}" name="{name}" compression="metadata">
         <address>dynamic</address>
