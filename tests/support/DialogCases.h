@@ -2,9 +2,12 @@
 
 // The program's dialogs, each opened with sample data, for tests that look
 // at every window the same way (accessible names, the keyboard).
+#include "AppPassword.h"
+#include "ClipboardErased.h"
 #include "GuestFile.h"
 #include "GuiHarness.h"
 #include "LoginIds.h"
+#include "PasswordCheckUp.h"
 #include "SampleSettings.h"
 #include "SyncReport.h"
 #include "WebSite.h"
@@ -97,6 +100,41 @@ inline std::vector<WindowCase> Common()
              std::vector<wxString> deleted;
              dtx.DeletedSites = &deleted;
              SyncReport dialog(nullptr);
+             dialog.SetDTX(dtx);
+             Modal(dialog, inspect);
+         }},
+    };
+}
+
+// The windows a run opens now and then: the erase notice, the check-up, the
+// password prompt.
+inline std::vector<WindowCase> Occasional()
+{
+    return {
+        {"ErasedNotice",
+         [](const auto& inspect) {
+             ClipboardErasedDTX dtx;
+             dtx.Database = &Database();
+             dtx.OwnerLeft = 900;
+             ClipboardErased dialog(nullptr);
+             dialog.SetDTX(dtx);
+             Modal(dialog, inspect);
+         }},
+        {"CheckUp",
+         [](const auto& inspect) {
+             PasswordCheckUpDTX dtx;
+             dtx.Database = &Database();
+             PasswordCheckUp dialog(nullptr);
+             dialog.SetData(dtx);
+             Modal(dialog, inspect);
+         }},
+        {"PasswordPrompt",
+         [](const auto& inspect) {
+             AppPasswordDTX dtx;
+             dtx.Database = &Database();
+             dtx.Mode = AppPasswordDTX::StartupMode;
+             dtx.StoredPassword = "pw";
+             AppPassword dialog(nullptr);
              dialog.SetDTX(dtx);
              Modal(dialog, inspect);
          }},

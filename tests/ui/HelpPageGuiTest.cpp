@@ -58,33 +58,6 @@ const WindowCase kOwnWindows[] = {
          RemovedSites dialog(nullptr, Database());
          Modal(dialog, inspect);
      }},
-    {"ErasedNotice",
-     [](const auto& inspect) {
-         ClipboardErasedDTX dtx;
-         dtx.Database = &Database();
-         dtx.OwnerLeft = 900;
-         ClipboardErased dialog(nullptr);
-         dialog.SetDTX(dtx);
-         Modal(dialog, inspect);
-     }},
-    {"CheckUp",
-     [](const auto& inspect) {
-         PasswordCheckUpDTX dtx;
-         dtx.Database = &Database();
-         PasswordCheckUp dialog(nullptr);
-         dialog.SetData(dtx);
-         Modal(dialog, inspect);
-     }},
-    {"PasswordPrompt",
-     [](const auto& inspect) {
-         AppPasswordDTX dtx;
-         dtx.Database = &Database();
-         dtx.Mode = AppPasswordDTX::StartupMode;
-         dtx.StoredPassword = "pw";
-         AppPassword dialog(nullptr);
-         dialog.SetDTX(dtx);
-         Modal(dialog, inspect);
-     }},
     {"WrongPassword",
      [](const auto& inspect) {
          PasswordErrorDTX dtx;
@@ -142,6 +115,8 @@ const WindowCase& Window(const char* name)
 {
     static const std::vector<WindowCase> windows = [] {
         std::vector<WindowCase> all = dialogs::Common();
+        const std::vector<WindowCase> occasional = dialogs::Occasional();
+        all.insert(all.end(), occasional.begin(), occasional.end());
         all.insert(all.end(), std::begin(kOwnWindows), std::end(kOwnWindows));
         return all;
     }();

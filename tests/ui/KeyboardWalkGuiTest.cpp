@@ -80,37 +80,12 @@ const WindowCase kOwnWindows[] = {
          RemovedSites dialog(nullptr, DatabaseWithRemovedSite());
          Modal(dialog, inspect);
      }},
-    {"ErasedNotice",
-     [](const auto& inspect) {
-         ClipboardErasedDTX dtx;
-         dtx.Database = &Database();
-         dtx.OwnerLeft = 900;
-         ClipboardErased dialog(nullptr);
-         dialog.SetDTX(dtx);
-         Modal(dialog, inspect);
-     }},
-    {"CheckUp",
-     [](const auto& inspect) {
-         PasswordCheckUpDTX dtx;
-         dtx.Database = &Database();
-         PasswordCheckUp dialog(nullptr);
-         dialog.SetData(dtx);
-         Modal(dialog, inspect);
-     }},
-    {"PasswordPrompt",
-     [](const auto& inspect) {
-         AppPasswordDTX dtx;
-         dtx.Database = &Database();
-         dtx.Mode = AppPasswordDTX::StartupMode;
-         dtx.StoredPassword = "pw";
-         AppPassword dialog(nullptr);
-         dialog.SetDTX(dtx);
-         Modal(dialog, inspect);
-     }},
 };
 
 const std::vector<WindowCase> kWindows = [] {
     std::vector<WindowCase> windows = dialogs::Common();
+    const std::vector<WindowCase> occasional = dialogs::Occasional();
+    windows.insert(windows.end(), occasional.begin(), occasional.end());
     windows.insert(windows.end(), std::begin(kOwnWindows), std::end(kOwnWindows));
     return windows;
 }();
