@@ -586,7 +586,7 @@ void ReadSavedColumns(sqlite3_stmt* row, SiteRecord& site, DecodeRoom& room, wxS
     }
 }
 
-const char* const SitesInFileOrder = "SELECT * FROM Sites ORDER BY WebSite";
+const char* const SitesInFileOrder = "SELECT * FROM Sites";
 
 }  // namespace
 
@@ -676,7 +676,8 @@ std::vector<wxString> WorkingDatabase::SiteMoments()
 
 std::vector<SiteRecord> WorkingDatabase::SitesForPrinting()
 {
-    return AllSites(Db, "SELECT * FROM Sites");
+    // By name: rows a merge added or a rename moved would otherwise come last.
+    return AllSites(Db, "SELECT * FROM Sites ORDER BY WebSite");
 }
 
 std::optional<SiteRecord> WorkingDatabase::ReadSite(const wxString& name)
@@ -922,7 +923,7 @@ void WorkingDatabase::ReplaceSites(const std::vector<SiteRecord>& sites)
             gone.emplace_back(rowName());
         }
         if (inOrder && step != SQLITE_DONE) {
-            Fail(db);
+            ThrowLastError(db);
         }
     }
     if (!inOrder) {
@@ -936,7 +937,7 @@ void WorkingDatabase::ReplaceSites(const std::vector<SiteRecord>& sites)
         sqlite3_bind_text(remove.get(), 1, name.data(), static_cast<int>(name.size()),
                           SQLITE_STATIC);
         if (sqlite3_step(remove.get()) != SQLITE_DONE) {
-            Fail(db);
+            ThrowLastError(db);
         }
     }
     // A row updated in place costs less than one replaced: its name stays put.
@@ -954,7 +955,7 @@ void WorkingDatabase::ReplaceSites(const std::vector<SiteRecord>& sites)
             ToRowBytes(Stored(sites[i], completed), sites[i].Version, bytes);
             BindRow(statement, bytes, sites[i].AccessCount);
             if (sqlite3_step(statement) != SQLITE_DONE) {
-                Fail(db);
+                ThrowLastError(db);
             }
         }
     }

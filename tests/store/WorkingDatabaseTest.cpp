@@ -106,6 +106,17 @@ TEST_F(Database, RenamesCountsAndListsSites)
     EXPECT_EQ(saved.back().WebSite, "a");
 }
 
+TEST_F(Database, PrintsTheSitesByNameWhateverOrderTheyCameIn)
+{
+    Db.InsertSite({"b", "", "", "", "t", "EmptyData", 0});
+    Db.InsertSite({"c", "", "", "", "t", "EmptyData", 0});
+    Db.ModifyAndRenameSite("c", {"a", "", "", "", "t", "EmptyData", 0});
+    const auto printed = Db.SitesForPrinting();
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0].WebSite, "a");
+    EXPECT_EQ(printed[1].WebSite, "b");
+}
+
 TEST_F(Database, ATransactionThatIsNotCommittedLeavesNothing)
 {
     Db.AddLoginId("kept");
