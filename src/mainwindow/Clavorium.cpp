@@ -170,15 +170,11 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     }
     QuickStartText = BuildQuickStartText();
 
-    SetTitle(wxString::Format("Clavorium %s", VersionText));
+    SetTitle(wxString::Format("Clavorium %s", ProgramIdentity::VersionText));
     MoveToAnchor();
     PasteLabelText = Steps->PasteLoginId->GetLabel();
     CopyButtonText = Steps->CopyPassword->GetLabel();
-    CurrentVersion = VersionText.Left(5);
-    CurrentVersionKey = CurrentVersion;
-    CurrentVersionKey.Replace(".", "");
     Today = wxDateTime::Now().Format("%Y-%m-%d");
-    DefaultTimeStamp = Markers::DefaultTimeStamp;
     Steps->LoginId->SetSize(Steps->CopyPassword->GetSize().x, Steps->LoginId->GetSize().y);
     Steps->LoginId->SetMinSize(wxSize(Steps->CopyPassword->GetSize().x, -1));
 
@@ -209,7 +205,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
         opened = Run.Session().Open();
     }
     if (glance || opened != SessionProblem::Missing) {
-        if (!LoadOpenedFile(ProductName + _(" - Password"), opened, StartupMode,
+        if (!LoadOpenedFile(ProgramIdentity::ProductName + _(" - Password"), opened, StartupMode,
                             glance ? &glance->Header : nullptr)) {
             return;
         }
@@ -275,7 +271,7 @@ bool Clavorium::RunFirstStart()
 
     // Nothing relies yet on a file that does not exist: it is sealed.
     Run.Session().StartNew();
-    ParametersText parameters = Run.CurrentParameters(VersionText, Today);
+    ParametersText parameters = Run.CurrentParameters(ProgramIdentity::VersionText, Today);
     parameters.FileVersion.clear();
     parameters.PreferredLastUpdate.clear();
     parameters.Changed = Run.Database().Changes().NextMoment();
@@ -290,7 +286,7 @@ bool Clavorium::DefinePassword(const wxFont& font)
     dtx.Font = font;
     dtx.Database = &Run.Database();
     dtx.Mode = AppPasswordDTX::DefineMode;
-    dtx.Title = ProductName + _(" - Define your password");
+    dtx.Title = ProgramIdentity::ProductName + _(" - Define your password");
     AppPassword dialog(this);
     dialog.SetDTX(dtx);
     if (dialog.ShowModal() != wxID_OK) {

@@ -12,6 +12,7 @@
 #include "ReferenceLoader.h"
 #include "OneTimeCode.h"
 #include "PrintDialogs.h"
+#include "ProgramIdentity.h"
 #include "SaveLocalAppDataThread.h"
 #include "SiteListModel.h"
 #include "SiteReadings.h"
@@ -139,7 +140,7 @@ public:
     int GetShutdownCountdown() const { return Boxes.Shutdown.Seconds(); }
     int GetEraseCountdown() const { return Boxes.Erase.Seconds(); }
     const std::vector<wxString>& GetKnownLoginIds() const { return KnownLoginIds; }
-    const wxString& GetVersionText() const { return VersionText; }
+    const wxString& GetVersionText() const { return ProgramIdentity::VersionText; }
     bool IsShutdownTimerRunning() const { return ShutdownTimer.IsRunning(); }
     bool HasCodeShown() const { return SelectedCodeKey.has_value(); }
     bool UpdateCheckRunning() const { return UpdateTimer.IsRunning(); }
@@ -438,14 +439,6 @@ private:
     std::unique_ptr<wxHtmlHelpController> HelpController;
     wxWindow* WatchedHelpFrame = nullptr;  // the viewer KeepHelpInFront has set up
 
-    // Program identity
-    const wxString ProductName = "Clavorium";
-    const wxString VersionText = "1.634 2026-03-14 21:30";
-    const wxString CurrentFileVersion = Markers::CurrentFileVersion;
-    const wxString EndMarker = Markers::EndMarker;
-    wxString CurrentVersion;
-    wxString CurrentVersionKey;
-
     // Stored state
     // The folders and their lock, the data file, the working database, this
     // run's passwords and settings, whether it may save.
@@ -455,11 +448,9 @@ private:
     std::optional<SiteListContent> PreparedList;  // its lines are in the view already
     int PreparedWidest = 0;
     wxString Today;
-    wxString DefaultTimeStamp;
     std::vector<wxString> KnownLoginIds;
 
     // Settings: the run's, and the window's font at their size
-    const wxString EmptyDataMarker = Markers::EmptyData;
     wxFont WindowFont;
     std::unique_ptr<PrintDialogs> PrintUi;
 

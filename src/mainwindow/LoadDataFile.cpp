@@ -239,7 +239,7 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             return true;
         }
 
-        Run.InsertFileParameters(Run.CurrentParameters(VersionText, Today));
+        Run.InsertFileParameters(Run.CurrentParameters(ProgramIdentity::VersionText, Today));
         Run.Unlocked();
         if (PreparedList) {
             ShowPreparedSiteList();
@@ -268,12 +268,13 @@ void Clavorium::ShowEarlyListAndFill()
     const int widest = WidestLine(content.Lines);
     SiteList->SetLines(std::move(content.Lines));
     TakeSiteListContent(std::move(content), widest);
-    Filling = std::async(std::launch::async,
-                         [this, parameters = Run.CurrentParameters(VersionText, Today)]() mutable {
-                             Filled filled = FillDatabase(std::move(parameters));
-                             CallAfter([this] { Gate.Open(); });
-                             return filled;
-                         });
+    Filling = std::async(
+        std::launch::async,
+        [this, parameters = Run.CurrentParameters(ProgramIdentity::VersionText, Today)]() mutable {
+            Filled filled = FillDatabase(std::move(parameters));
+            CallAfter([this] { Gate.Open(); });
+            return filled;
+        });
     Gate.Close([this] { FinishFilling(); });
     RestartShutdownCountdown();
 }
@@ -373,8 +374,9 @@ void Clavorium::InsertLoadedSitesAndFillList()
 
 void Clavorium::TakeHeaderSettings(const DataFileHeader& header, Refont refont)
 {
-    Run.TakeParameters(ParametersFromHeader(header, Run.CurrentParameters(VersionText, Today),
-                                            VersionText, Today));
+    Run.TakeParameters(
+        ParametersFromHeader(header, Run.CurrentParameters(ProgramIdentity::VersionText, Today),
+                             ProgramIdentity::VersionText, Today));
     if (header.FontSize) {
         WindowFont.SetPointSize(Run.Settings().FontSize);
         if (refont == Refont::Now) {

@@ -213,9 +213,10 @@ void Clavorium::FindTheRest()
 void Clavorium::UpdateTitle()
 {
     if (SiteList->ShowsFound()) {
-        SetTitle(FoundTitle(VersionText, SiteList->GetCount(), Readings.Finder().SiteCount()));
+        SetTitle(FoundTitle(ProgramIdentity::VersionText, SiteList->GetCount(),
+                            Readings.Finder().SiteCount()));
     } else {
-        SetTitle(SiteListTitle(VersionText, SiteList->GetCount()));
+        SetTitle(SiteListTitle(ProgramIdentity::VersionText, SiteList->GetCount()));
     }
 }
 

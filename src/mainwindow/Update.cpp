@@ -19,11 +19,11 @@ void Clavorium::StartUpdateCheck()
     }
     UpdateTimer.SetOwner(this, ID_UPDATE_TIMER);
     NewVersionDTX dtx;
-    dtx.ProductName = ProductName;
+    dtx.ProductName = ProgramIdentity::ProductName;
     dtx.DownloadFolder = Run.DataFolder();
     dtx.ArchiveExtension = ".zip";
-    dtx.CurrentVersion = CurrentVersion;
-    dtx.CurrentVersionKey = CurrentVersionKey;
+    dtx.CurrentVersion = ProgramIdentity::CurrentVersion();
+    dtx.CurrentVersionKey = ProgramIdentity::CurrentVersionKey();
     dtx.InterfaceLanguage = InterfaceLanguage;
     dtx.Font = GetFont();
     dtx.Server = Updates;
