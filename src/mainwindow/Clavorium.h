@@ -16,6 +16,7 @@
 #include "SaveLocalAppDataThread.h"
 #include "SiteListModel.h"
 #include "SiteReadings.h"
+#include "SyncState.h"
 #include "TickTimer.h"
 #include "UpdateServer.h"
 #include "Typing.h"
@@ -477,14 +478,7 @@ private:
     wxString CopyButtonText;
 
     // Synchronisation
-    std::vector<wxString> SiteTimeStamps;
-    ReferenceLists Reference;
-    std::vector<wxString> AddedSites;
-    std::vector<wxString> ModifiedSites;
-    std::vector<wxString> LocalOnlySites;
-    std::vector<wxString> DeletedSites;
-    wxString ReferenceFilePath;
-    bool LettersShownBeforeSync = false;
+    SyncState Syncing;
 
     // Clipboard and count-downs
     ClipboardOwnership Clipboard;
