@@ -19,9 +19,7 @@
 #include "SyncState.h"
 #include "TickTimer.h"
 #include "UpdateServer.h"
-#include "Typing.h"
-#include "PortalTyping.h"
-#include "XTyping.h"
+#include "TypingState.h"
 
 #include <wx/frame.h>
 #include <wx/fswatcher.h>
@@ -155,10 +153,10 @@ public:
     // Typing: whether this session can, the window it would type into, and
     // why the last try typed nothing (empty when it typed).
     bool TypingAvailable() const;
-    unsigned long GetTypeTarget() const { return TypeTargetTop; }
-    bool IsTyping() const { return Typing; }
-    bool TypeCountingDown() const { return Countdown.has_value(); }
-    const wxString& GetLastTypeProblem() const { return LastTypeProblem; }
+    unsigned long GetTypeTarget() const { return Typist.TargetTop; }
+    bool IsTyping() const { return Typist.Active; }
+    bool TypeCountingDown() const { return Typist.Countdown.has_value(); }
+    const wxString& GetLastTypeProblem() const { return Typist.LastProblem; }
     // Looks which window has the focus now, as the focus timer does.
     void NoteFocus();
 
@@ -488,15 +486,7 @@ private:
     // The desktop
     std::unique_ptr<DesktopWatch> Desktop;
     std::optional<DesktopEvent> ClosingFor;  // the event that closes this run
-    std::unique_ptr<XKeyboard> Keyboard;
-    std::unique_ptr<PortalKeyboard> Portal;  // under Wayland
-    unsigned long TypeTarget = 0;     // the window last focused that is not ours
-    unsigned long TypeTargetTop = 0;  // its top-level window
-    std::optional<TypeCountdown> Countdown;
-    std::vector<std::uint32_t> PendingKeys;
-    bool Typing = false;
-    int FocusLooks = 0;
-    wxString LastTypeProblem;
+    TypingState Typist;
     TickTimer TypeTimer;
     wxTimer FocusTimer;
 
