@@ -460,7 +460,6 @@ private:
 
     // Site list
     std::vector<wxString> SiteNames;
-    std::vector<wxString> TopSites;
     int TopSiteCount = 0;
     bool IgnoreSelection = false;
     // The finder and the taken names, read again whenever the sites change.
@@ -470,8 +469,6 @@ private:
     std::optional<SiteFinder> LoadedFinder;
     std::uint64_t LoadedFinderRevision = 0;  // the database's once they are in
     void TakeLoadedFinder();
-    wxString CurrentLoginId;
-    wxString CurrentUrl;
     wxString PasteLabelText;
     wxString CopyButtonText;
 

@@ -133,7 +133,6 @@ void Clavorium::TakeSiteListContent(SiteListContent content, int widest)
     }
     SizeSiteListTo(widest);
     SiteNames = std::move(content.SiteNames);
-    TopSites = std::move(content.TopSites);
     TopSiteCount = content.TopSiteCount;
     SiteList->SetSelection(wxNOT_FOUND);
     HideCode();
@@ -309,29 +308,30 @@ void Clavorium::SelectSite()
 
     const wxString name = SelectedLine();
     bool read = false;
+    wxString loginId;
     try {
         const auto site = Run.Database().ReadSiteForSelection(name);
         read = true;
         const long accessCount = site ? site->AccessCount : 0;
-        CurrentLoginId = site ? site->UserId : wxString();
-        CurrentUrl = site ? site->SiteUrl : wxString();
-        Steps->LoginId->SetValue(CurrentLoginId);
+        loginId = site ? site->UserId : wxString();
+        const wxString url = site ? site->SiteUrl : wxString();
+        Steps->LoginId->SetValue(loginId);
         Steps->LoginId->SetBackgroundColour(wxColour("#0000FF"));
         Steps->LoginId->SetForegroundColour(wxColour("#FFFFFF"));
         if (!Run.Settings().AutoConnect) {
-            Steps->ConnectLink->SetURL(CurrentUrl);
+            Steps->ConnectLink->SetURL(url);
             Steps->ConnectLink->Show();
             Steps->ConnectLink->Enable();
-        } else if (!CurrentUrl.empty()) {
-            wxLaunchDefaultBrowser(CurrentUrl);
+        } else if (!url.empty()) {
+            wxLaunchDefaultBrowser(url);
         }
         Run.Database().CountUse(name, accessCount + 1, CurrentTimeStamp());
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }
-    // A failed read leaves the previous site's login id behind: copy nothing then.
+    // A failed read gave no login id: copy nothing then.
     if (read) {
-        PutClipboardText(CurrentLoginId);
+        PutClipboardText(loginId);
     }
 
     Steps->PasteLoginId->Show();
