@@ -101,21 +101,20 @@ Clavorium::~Clavorium()
 
 void Clavorium::ChooseFolders(const StartOptions& options)
 {
-    ExecutablePath = options.ExecutablePath.empty() ? wxStandardPaths::Get().GetExecutablePath()
-                                                    : options.ExecutablePath;
-    ProgramFolder = wxFileName(ExecutablePath).GetPath();
-    ResourceFolder = ChooseResourceFolder(ProgramFolder, InstalledResourceFolder(ProgramFolder),
-                                          [](const wxString& path) { return wxFileExists(path); });
+    Places.ExecutablePath = options.ExecutablePath.empty()
+                                ? wxStandardPaths::Get().GetExecutablePath()
+                                : options.ExecutablePath;
+    Places.ProgramFolder = wxFileName(Places.ExecutablePath).GetPath();
+    Places.ResourceFolder =
+        ChooseResourceFolder(Places.ProgramFolder, InstalledResourceFolder(Places.ProgramFolder),
+                             [](const wxString& path) { return wxFileExists(path); });
 
-    Run.ChooseFolders(ExecutablePath);
+    Run.ChooseFolders(Places.ExecutablePath);
 }
 
 void Clavorium::SetUpLocale()
 {
-    UserLanguage language = SetUpUserLanguage(ResourceFolder);
-    Locale = std::move(language.Locale);
-    LocaleName = language.LocaleName;
-    InterfaceLanguage = LocaleName.Left(2);
+    Language = SetUpUserLanguage(Places.ResourceFolder);
 }
 
 wxString Clavorium::BuildQuickStartText() const
@@ -168,7 +167,6 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
         Close(true);
         return;
     }
-    QuickStartText = BuildQuickStartText();
 
     SetTitle(wxString::Format("Clavorium %s", ProgramIdentity::VersionText));
     MoveToAnchor();
@@ -263,7 +261,7 @@ bool Clavorium::RunFirstStart()
     WindowFont.SetPointSize(static_cast<int>(Run.Settings().FontSize));
     ApplyFontRecursively(this, WindowFont);
     WidenForFont();
-    ShowMessage(this, QuickStartText);
+    ShowMessage(this, BuildQuickStartText());
     if (!DefinePassword(GetFont())) {
         Close(true);
         return false;

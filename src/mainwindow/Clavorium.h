@@ -8,10 +8,12 @@
 #include "EventGate.h"
 #include "FolderChooser.h"
 #include "FolderLayout.h"
+#include "Language.h"
 #include "MainWindowPanels.h"
 #include "ReferenceLoader.h"
 #include "OneTimeCode.h"
 #include "PrintDialogs.h"
+#include "ProgramPlaces.h"
 #include "ProgramIdentity.h"
 #include "SaveLocalAppDataThread.h"
 #include "SiteListModel.h"
@@ -144,8 +146,8 @@ public:
     bool HasCodeShown() const { return SelectedCodeKey.has_value(); }
     bool UpdateCheckRunning() const { return UpdateTimer.IsRunning(); }
     NewVersion* GetNewVersion() const { return UpdateDialog; }
-    const wxString& GetHelpBookPath() const { return HelpBookPath; }
-    const wxString& GetLanguageFolder() const { return LanguageFolder; }
+    const wxString& GetHelpBookPath() const { return Places.HelpBookPath; }
+    const wxString& GetLanguageFolder() const { return Places.LanguageFolder; }
     DataFileLayout GetSaveLayout() const { return Run.Session().SaveLayout(); }
     wxHtmlHelpController* GetHelpController() const { return HelpController.get(); }
     bool WatchingDesktop() const { return Desktop != nullptr; }
@@ -418,23 +420,13 @@ private:
     // Every site's name, for the website dialog; null when they cannot be read.
     SiteNameSet* TakenSiteNames();
 
-    // Folders and files
-    wxString ExecutablePath;
-    wxString ProgramFolder;
-    wxString ResourceFolder;
-    wxString MobileTargetPath;
+    // Folders and files, and the language
+    ProgramPlaces Places;
     FolderChooser ChooseMobileFolder;
     ImportFileChooser ChooseImportFile;
-
-    // Language
-    std::unique_ptr<wxLocale> Locale;
-    wxString LocaleName;
-    wxString InterfaceLanguage;
-    wxString QuickStartText;
+    UserLanguage Language;
 
     // Help
-    wxString LanguageFolder;
-    wxString HelpBookPath;
     std::unique_ptr<wxHtmlHelpController> HelpController;
     wxWindow* WatchedHelpFrame = nullptr;  // the viewer KeepHelpInFront has set up
 

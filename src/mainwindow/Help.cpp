@@ -14,12 +14,12 @@
 
 void Clavorium::SetUpHelp()
 {
-    LanguageFolder = LanguageFolderFor(ResourceFolder, LocaleName);
-    HelpBookPath = ChooseHelpBook(ResourceFolder, LocaleName,
-                                  [](const wxString& path) { return wxFileExists(path); });
+    Places.LanguageFolder = LanguageFolderFor(Places.ResourceFolder, Language.LocaleName);
+    Places.HelpBookPath = ChooseHelpBook(Places.ResourceFolder, Language.LocaleName,
+                                         [](const wxString& path) { return wxFileExists(path); });
     HelpController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
-    if (wxFileExists(HelpBookPath)) {
-        HelpController->AddBook(wxFileName(HelpBookPath));
+    if (wxFileExists(Places.HelpBookPath)) {
+        HelpController->AddBook(wxFileName(Places.HelpBookPath));
     }
 }
 
@@ -29,13 +29,13 @@ void Clavorium::OnHelp(wxCommandEvent&)
     if (!HelpController) {
         SetUpHelp();  // a close that was called off has dropped it
     }
-    if (wxFileExists(HelpBookPath)) {
+    if (wxFileExists(Places.HelpBookPath)) {
         // The viewer is its own window; the red box waits while it is shown.
         HelpController->DisplayContents();
         KeepHelpInFront();
     } else {
         wxString message = _("The help book * was not found.");
-        message.Replace("*", HelpBookPath, false);
+        message.Replace("*", Places.HelpBookPath, false);
         ShowMessage(this, message);
     }
     RestartShutdownCountdown();

@@ -24,7 +24,7 @@ void Clavorium::StartUpdateCheck()
     dtx.ArchiveExtension = ".zip";
     dtx.CurrentVersion = ProgramIdentity::CurrentVersion();
     dtx.CurrentVersionKey = ProgramIdentity::CurrentVersionKey();
-    dtx.InterfaceLanguage = InterfaceLanguage;
+    dtx.InterfaceLanguage = Language.LocaleName.Left(2);
     dtx.Font = GetFont();
     dtx.Server = Updates;
     UpdateDialog = new NewVersion(this, dtx);
