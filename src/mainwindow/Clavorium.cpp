@@ -41,8 +41,8 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
 {
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     Updates = options.Update;
-    FillingStarts = options.FillingStarts;
-    OpeningStarts = options.OpeningStarts;
+    Loading.FillingStarts = options.FillingStarts;
+    Loading.OpeningStarts = options.OpeningStarts;
     ChooseFolders(options);
     SetUpLocale();
     if (Run.LockFolder()) {
@@ -88,14 +88,14 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
 Clavorium::~Clavorium()
 {
     // The threads of a long file's opening use the session and the database.
-    if (Opening.valid()) {
-        Opening.wait();
+    if (Loading.Opening.valid()) {
+        Loading.Opening.wait();
     }
-    if (Filling.valid()) {
-        Filling.wait();
+    if (Loading.Filling.valid()) {
+        Loading.Filling.wait();
     }
-    if (Trimming.valid()) {
-        Trimming.wait();
+    if (Loading.Trimming.valid()) {
+        Loading.Trimming.wait();
     }
 }
 
@@ -191,9 +191,9 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     }
     SessionProblem opened = SessionProblem::None;
     if (glance) {
-        Opening = std::async(std::launch::async, [this] {
-            if (OpeningStarts) {
-                OpeningStarts();
+        Loading.Opening = std::async(std::launch::async, [this] {
+            if (Loading.OpeningStarts) {
+                Loading.OpeningStarts();
             }
             const SessionProblem problem = Run.Session().Open();
             CallAfter(&Clavorium::TakeOpenedFile);
@@ -228,7 +228,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
         return;  // refused once its list was drawn, and told so
     }
     StartupDone = true;
-    if (!Filling.valid()) {
+    if (!Loading.Filling.valid()) {
         FinishStartup();
     }  // else once the database is filled
 }

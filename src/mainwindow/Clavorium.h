@@ -5,7 +5,7 @@
 #include "DataFile.h"
 #include "DataRun.h"
 #include "DesktopWatch.h"
-#include "EventGate.h"
+#include "FileLoading.h"
 #include "FolderChooser.h"
 #include "FolderLayout.h"
 #include "Language.h"
@@ -135,7 +135,7 @@ public:
     bool StartupFinished() const { return StartupDone; }
     // A long sealed file's list is drawn and its sites still go into the
     // database: events that would read it wait.
-    bool IsFilling() const { return Gate.IsClosed(); }
+    bool IsFilling() const { return Loading.Gate.IsClosed(); }
     WorkingDatabase& Database() { return Run.Database(); }
     int GetVisibleLines() const { return VisibleLines; }
     int GetShutdownCountdown() const { return Boxes.Shutdown.Seconds(); }
@@ -220,7 +220,7 @@ private:
     void HideWhatACopyLacks();
     wxString BuildQuickStartText() const;
     bool LoadReferenceFile(const wxString& title, const wxString& path, ReferenceLists& reference);
-    // glanced: the header of a long classic file still being read (Opening).
+    // glanced: the header of a long classic file still being read.
     bool LoadOpenedFile(const wxString& title, SessionProblem opened, int mode,
                         const DataFileHeader* glanced = nullptr);
     // On the event thread, once the long classic file is read: takes the
@@ -229,7 +229,7 @@ private:
     void TakeOpenedFile();
     // A classic file's sites into the database and the list's view, unrevealed.
     void InsertAheadOfThePassword();
-    // Starts building LoadedFinder from the file's records on another thread.
+    // Starts building the loading's finder from the file's records on another thread.
     std::future<void> BuildLoadedFinder();
     // Tells the user why the data file cannot be used; false when it can.
     bool RefuseDataFile(SessionProblem problem);
@@ -244,11 +244,7 @@ private:
     // Draws the list from the names read ahead, and fills the working
     // database on another thread: every event that reads it waits for it.
     void ShowEarlyListAndFill();
-    struct Filled {
-        SessionProblem Refused = SessionProblem::None;
-        bool Failed = false;  // the database refused a record
-        std::vector<wxString> LoginIds;
-    };
+    using Filled = FileLoading::Filled;
     Filled FillDatabase(ParametersText parameters);
     // On the event thread, once: takes what the filling gave, and ends the start.
     void FinishFilling();
@@ -435,9 +431,6 @@ private:
     // run's passwords and settings, whether it may save.
     DataRun Run;
     bool StartupDone = false;
-    bool SitesInserted = false;
-    std::optional<SiteListContent> PreparedList;  // its lines are in the view already
-    int PreparedWidest = 0;
     wxString Today;
     std::vector<wxString> KnownLoginIds;
 
@@ -456,10 +449,6 @@ private:
     bool IgnoreSelection = false;
     // The finder and the taken names, read again whenever the sites change.
     SiteReadings Readings{Run.Database()};
-    // Built from a loaded file's records beside their insertion, and taken
-    // once the list is drawn from them: Ctrl+F and the first key find at once.
-    std::optional<SiteFinder> LoadedFinder;
-    std::uint64_t LoadedFinderRevision = 0;  // the database's once they are in
     void TakeLoadedFinder();
     wxString PasteLabelText;
     wxString CopyButtonText;
@@ -519,16 +508,8 @@ private:
     // A long sealed file, opened in two steps, and a long classic one, read
     // behind the prompt (declared last: the threads end before the session
     // and the database they use go).
-    std::future<SessionProblem> Opening;
-    std::future<void> Trimming;  // the heap's freed pages going back
     void GiveBackFreedMemory();
-    std::function<void()> OpeningStarts;
-    std::optional<SessionProblem> OpenedBehind;
-    bool LoginIdsTaken = false;
-    AppPassword* OpenPrompt = nullptr;  // while it is shown over a file being read
-    std::future<Filled> Filling;
-    std::function<void()> FillingStarts;
-    EventGate Gate;
+    FileLoading Loading;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -113,16 +113,16 @@ void Clavorium::RefillSiteList(const std::vector<std::pair<wxString, long>>& row
 void Clavorium::PrepareSiteList(const std::vector<SiteRecord>& sites)
 {
     SiteListContent content = BuildSiteList(sites, VisibleLines);
-    PreparedWidest = WidestLine(content.Lines);
+    Loading.PreparedWidest = WidestLine(content.Lines);
     SiteList->SetLinesUnrevealed(std::move(content.Lines));
-    PreparedList = std::move(content);
+    Loading.PreparedList = std::move(content);
 }
 
 void Clavorium::ShowPreparedSiteList()
 {
     SiteList->RevealLines();
-    TakeSiteListContent(std::move(*PreparedList), PreparedWidest);
-    PreparedList.reset();
+    TakeSiteListContent(std::move(*Loading.PreparedList), Loading.PreparedWidest);
+    Loading.PreparedList.reset();
     TakeLoadedFinder();
 }
 
@@ -154,9 +154,9 @@ SiteNameSet* Clavorium::TakenSiteNames()
 
 void Clavorium::TakeLoadedFinder()
 {
-    if (LoadedFinder) {
-        Readings.TakeFinder(std::move(*LoadedFinder), LoadedFinderRevision);
-        LoadedFinder.reset();
+    if (Loading.Finder) {
+        Readings.TakeFinder(std::move(*Loading.Finder), Loading.FinderRevision);
+        Loading.Finder.reset();
     }
 }
 
