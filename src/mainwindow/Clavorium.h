@@ -231,6 +231,9 @@ private:
     void InsertAheadOfThePassword();
     // Starts building the loading's finder from the file's records on another thread.
     std::future<void> BuildLoadedFinder();
+    // Gives the readings that finder once the list is drawn from the same records.
+    void TakeLoadedFinder();
+    void GiveBackFreedMemory();
     // Tells the user why the data file cannot be used; false when it can.
     bool RefuseDataFile(SessionProblem problem);
     // When the window takes a file's font: at once, or, before the password
@@ -449,7 +452,7 @@ private:
     bool IgnoreSelection = false;
     // The finder and the taken names, read again whenever the sites change.
     SiteReadings Readings{Run.Database()};
-    void TakeLoadedFinder();
+    // The steps' labels as laid out, numbered again when the address opens by itself.
     wxString PasteLabelText;
     wxString CopyButtonText;
 
@@ -505,10 +508,9 @@ private:
     wxSizer* TopSizer = nullptr;
     wxSizer* ActionsGroup = nullptr;  // the "Actions" box
 
-    // A long sealed file, opened in two steps, and a long classic one, read
-    // behind the prompt (declared last: the threads end before the session
-    // and the database they use go).
-    void GiveBackFreedMemory();
+    // The loading of the data file: a long sealed one opened in two steps, a
+    // long classic one read behind the prompt (declared last: the threads end
+    // before the session and the database they use go).
     FileLoading Loading;
 
     wxDECLARE_EVENT_TABLE();
