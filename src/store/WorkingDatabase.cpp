@@ -586,7 +586,7 @@ void ReadSavedColumns(sqlite3_stmt* row, SiteRecord& site, DecodeRoom& room, wxS
     }
 }
 
-const char* const SitesInFileOrder = "SELECT * FROM Sites";
+const char* const SitesInFileOrder = "SELECT * FROM Sites ORDER BY WebSite";
 
 }  // namespace
 
