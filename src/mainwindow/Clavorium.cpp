@@ -41,8 +41,8 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
 {
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     Updates = options.Update;
-    FillingStarts = options.FillingStarts;
-    OpeningStarts = options.OpeningStarts;
+    Loading.FillingStarts = options.FillingStarts;
+    Loading.OpeningStarts = options.OpeningStarts;
     ChooseFolders(options);
     SetUpLocale();
     if (Run.LockFolder()) {
@@ -88,34 +88,33 @@ Clavorium::Clavorium(const wxString& title, const wxSize& size, const StartOptio
 Clavorium::~Clavorium()
 {
     // The threads of a long file's opening use the session and the database.
-    if (Opening.valid()) {
-        Opening.wait();
+    if (Loading.Opening.valid()) {
+        Loading.Opening.wait();
     }
-    if (Filling.valid()) {
-        Filling.wait();
+    if (Loading.Filling.valid()) {
+        Loading.Filling.wait();
     }
-    if (Trimming.valid()) {
-        Trimming.wait();
+    if (Loading.Trimming.valid()) {
+        Loading.Trimming.wait();
     }
 }
 
 void Clavorium::ChooseFolders(const StartOptions& options)
 {
-    ExecutablePath = options.ExecutablePath.empty() ? wxStandardPaths::Get().GetExecutablePath()
-                                                    : options.ExecutablePath;
-    ProgramFolder = wxFileName(ExecutablePath).GetPath();
-    ResourceFolder = ChooseResourceFolder(ProgramFolder, InstalledResourceFolder(ProgramFolder),
-                                          [](const wxString& path) { return wxFileExists(path); });
+    Places.ExecutablePath = options.ExecutablePath.empty()
+                                ? wxStandardPaths::Get().GetExecutablePath()
+                                : options.ExecutablePath;
+    Places.ProgramFolder = wxFileName(Places.ExecutablePath).GetPath();
+    Places.ResourceFolder =
+        ChooseResourceFolder(Places.ProgramFolder, InstalledResourceFolder(Places.ProgramFolder),
+                             [](const wxString& path) { return wxFileExists(path); });
 
-    Run.ChooseFolders(ExecutablePath);
+    Run.ChooseFolders(Places.ExecutablePath);
 }
 
 void Clavorium::SetUpLocale()
 {
-    UserLanguage language = SetUpUserLanguage(ResourceFolder);
-    Locale = std::move(language.Locale);
-    LocaleName = language.LocaleName;
-    InterfaceLanguage = LocaleName.Left(2);
+    Language = SetUpUserLanguage(Places.ResourceFolder);
 }
 
 wxString Clavorium::BuildQuickStartText() const
@@ -168,17 +167,12 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
         Close(true);
         return;
     }
-    QuickStartText = BuildQuickStartText();
 
-    SetTitle(wxString::Format("Clavorium %s", VersionText));
+    SetTitle(wxString::Format("Clavorium %s", ProgramIdentity::VersionText));
     MoveToAnchor();
     PasteLabelText = Steps->PasteLoginId->GetLabel();
     CopyButtonText = Steps->CopyPassword->GetLabel();
-    CurrentVersion = VersionText.Left(5);
-    CurrentVersionKey = CurrentVersion;
-    CurrentVersionKey.Replace(".", "");
     Today = wxDateTime::Now().Format("%Y-%m-%d");
-    DefaultTimeStamp = Markers::DefaultTimeStamp;
     Steps->LoginId->SetSize(Steps->CopyPassword->GetSize().x, Steps->LoginId->GetSize().y);
     Steps->LoginId->SetMinSize(wxSize(Steps->CopyPassword->GetSize().x, -1));
 
@@ -197,9 +191,9 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
     }
     SessionProblem opened = SessionProblem::None;
     if (glance) {
-        Opening = std::async(std::launch::async, [this] {
-            if (OpeningStarts) {
-                OpeningStarts();
+        Loading.Opening = std::async(std::launch::async, [this] {
+            if (Loading.OpeningStarts) {
+                Loading.OpeningStarts();
             }
             const SessionProblem problem = Run.Session().Open();
             CallAfter(&Clavorium::TakeOpenedFile);
@@ -209,7 +203,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
         opened = Run.Session().Open();
     }
     if (glance || opened != SessionProblem::Missing) {
-        if (!LoadOpenedFile(ProductName + _(" - Password"), opened, StartupMode,
+        if (!LoadOpenedFile(ProgramIdentity::ProductName + _(" - Password"), opened, StartupMode,
                             glance ? &glance->Header : nullptr)) {
             return;
         }
@@ -234,7 +228,7 @@ void Clavorium::OnStartupTimer(wxTimerEvent&)
         return;  // refused once its list was drawn, and told so
     }
     StartupDone = true;
-    if (!Filling.valid()) {
+    if (!Loading.Filling.valid()) {
         FinishStartup();
     }  // else once the database is filled
 }
@@ -267,7 +261,7 @@ bool Clavorium::RunFirstStart()
     WindowFont.SetPointSize(static_cast<int>(Run.Settings().FontSize));
     ApplyFontRecursively(this, WindowFont);
     WidenForFont();
-    ShowMessage(this, QuickStartText);
+    ShowMessage(this, BuildQuickStartText());
     if (!DefinePassword(GetFont())) {
         Close(true);
         return false;
@@ -275,7 +269,7 @@ bool Clavorium::RunFirstStart()
 
     // Nothing relies yet on a file that does not exist: it is sealed.
     Run.Session().StartNew();
-    ParametersText parameters = Run.CurrentParameters(VersionText, Today);
+    ParametersText parameters = Run.CurrentParameters(ProgramIdentity::VersionText, Today);
     parameters.FileVersion.clear();
     parameters.PreferredLastUpdate.clear();
     parameters.Changed = Run.Database().Changes().NextMoment();
@@ -290,7 +284,7 @@ bool Clavorium::DefinePassword(const wxFont& font)
     dtx.Font = font;
     dtx.Database = &Run.Database();
     dtx.Mode = AppPasswordDTX::DefineMode;
-    dtx.Title = ProductName + _(" - Define your password");
+    dtx.Title = ProgramIdentity::ProductName + _(" - Define your password");
     AppPassword dialog(this);
     dialog.SetDTX(dtx);
     if (dialog.ShowModal() != wxID_OK) {

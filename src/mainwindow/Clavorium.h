@@ -5,21 +5,23 @@
 #include "DataFile.h"
 #include "DataRun.h"
 #include "DesktopWatch.h"
-#include "EventGate.h"
+#include "FileLoading.h"
 #include "FolderChooser.h"
 #include "FolderLayout.h"
+#include "Language.h"
 #include "MainWindowPanels.h"
 #include "ReferenceLoader.h"
 #include "OneTimeCode.h"
 #include "PrintDialogs.h"
+#include "ProgramPlaces.h"
+#include "ProgramIdentity.h"
 #include "SaveLocalAppDataThread.h"
 #include "SiteListModel.h"
 #include "SiteReadings.h"
+#include "SyncState.h"
 #include "TickTimer.h"
 #include "UpdateServer.h"
-#include "Typing.h"
-#include "PortalTyping.h"
-#include "XTyping.h"
+#include "TypingState.h"
 
 #include <wx/frame.h>
 #include <wx/fswatcher.h>
@@ -133,19 +135,19 @@ public:
     bool StartupFinished() const { return StartupDone; }
     // A long sealed file's list is drawn and its sites still go into the
     // database: events that would read it wait.
-    bool IsFilling() const { return Gate.IsClosed(); }
+    bool IsFilling() const { return Loading.Gate.IsClosed(); }
     WorkingDatabase& Database() { return Run.Database(); }
     int GetVisibleLines() const { return VisibleLines; }
     int GetShutdownCountdown() const { return Boxes.Shutdown.Seconds(); }
     int GetEraseCountdown() const { return Boxes.Erase.Seconds(); }
     const std::vector<wxString>& GetKnownLoginIds() const { return KnownLoginIds; }
-    const wxString& GetVersionText() const { return VersionText; }
+    const wxString& GetVersionText() const { return ProgramIdentity::VersionText; }
     bool IsShutdownTimerRunning() const { return ShutdownTimer.IsRunning(); }
     bool HasCodeShown() const { return SelectedCodeKey.has_value(); }
     bool UpdateCheckRunning() const { return UpdateTimer.IsRunning(); }
     NewVersion* GetNewVersion() const { return UpdateDialog; }
-    const wxString& GetHelpBookPath() const { return HelpBookPath; }
-    const wxString& GetLanguageFolder() const { return LanguageFolder; }
+    const wxString& GetHelpBookPath() const { return Places.HelpBookPath; }
+    const wxString& GetLanguageFolder() const { return Places.LanguageFolder; }
     DataFileLayout GetSaveLayout() const { return Run.Session().SaveLayout(); }
     wxHtmlHelpController* GetHelpController() const { return HelpController.get(); }
     bool WatchingDesktop() const { return Desktop != nullptr; }
@@ -153,10 +155,10 @@ public:
     // Typing: whether this session can, the window it would type into, and
     // why the last try typed nothing (empty when it typed).
     bool TypingAvailable() const;
-    unsigned long GetTypeTarget() const { return TypeTargetTop; }
-    bool IsTyping() const { return Typing; }
-    bool TypeCountingDown() const { return Countdown.has_value(); }
-    const wxString& GetLastTypeProblem() const { return LastTypeProblem; }
+    unsigned long GetTypeTarget() const { return Typist.TargetTop; }
+    bool IsTyping() const { return Typist.Active; }
+    bool TypeCountingDown() const { return Typist.Countdown.has_value(); }
+    const wxString& GetLastTypeProblem() const { return Typist.LastProblem; }
     // Looks which window has the focus now, as the focus timer does.
     void NoteFocus();
 
@@ -218,7 +220,7 @@ private:
     void HideWhatACopyLacks();
     wxString BuildQuickStartText() const;
     bool LoadReferenceFile(const wxString& title, const wxString& path, ReferenceLists& reference);
-    // glanced: the header of a long classic file still being read (Opening).
+    // glanced: the header of a long classic file still being read.
     bool LoadOpenedFile(const wxString& title, SessionProblem opened, int mode,
                         const DataFileHeader* glanced = nullptr);
     // On the event thread, once the long classic file is read: takes the
@@ -227,8 +229,11 @@ private:
     void TakeOpenedFile();
     // A classic file's sites into the database and the list's view, unrevealed.
     void InsertAheadOfThePassword();
-    // Starts building LoadedFinder from the file's records on another thread.
+    // Starts building the loading's finder from the file's records on another thread.
     std::future<void> BuildLoadedFinder();
+    // Gives the readings that finder once the list is drawn from the same records.
+    void TakeLoadedFinder();
+    void GiveBackFreedMemory();
     // Tells the user why the data file cannot be used; false when it can.
     bool RefuseDataFile(SessionProblem problem);
     // When the window takes a file's font: at once, or, before the password
@@ -242,11 +247,7 @@ private:
     // Draws the list from the names read ahead, and fills the working
     // database on another thread: every event that reads it waits for it.
     void ShowEarlyListAndFill();
-    struct Filled {
-        SessionProblem Refused = SessionProblem::None;
-        bool Failed = false;  // the database refused a record
-        std::vector<wxString> LoginIds;
-    };
+    using Filled = FileLoading::Filled;
     Filled FillDatabase(ParametersText parameters);
     // On the event thread, once: takes what the filling gave, and ends the start.
     void FinishFilling();
@@ -418,48 +419,25 @@ private:
     // Every site's name, for the website dialog; null when they cannot be read.
     SiteNameSet* TakenSiteNames();
 
-    // Folders and files
-    wxString ExecutablePath;
-    wxString ProgramFolder;
-    wxString ResourceFolder;
-    wxString MobileTargetPath;
+    // Folders and files, and the language
+    ProgramPlaces Places;
     FolderChooser ChooseMobileFolder;
     ImportFileChooser ChooseImportFile;
-
-    // Language
-    std::unique_ptr<wxLocale> Locale;
-    wxString LocaleName;
-    wxString InterfaceLanguage;
-    wxString QuickStartText;
+    UserLanguage Language;
 
     // Help
-    wxString LanguageFolder;
-    wxString HelpBookPath;
     std::unique_ptr<wxHtmlHelpController> HelpController;
     wxWindow* WatchedHelpFrame = nullptr;  // the viewer KeepHelpInFront has set up
-
-    // Program identity
-    const wxString ProductName = "Clavorium";
-    const wxString VersionText = "1.634 2026-03-14 21:30";
-    const wxString CurrentFileVersion = Markers::CurrentFileVersion;
-    const wxString EndMarker = Markers::EndMarker;
-    wxString CurrentVersion;
-    wxString CurrentVersionKey;
 
     // Stored state
     // The folders and their lock, the data file, the working database, this
     // run's passwords and settings, whether it may save.
     DataRun Run;
     bool StartupDone = false;
-    bool SitesInserted = false;
-    std::optional<SiteListContent> PreparedList;  // its lines are in the view already
-    int PreparedWidest = 0;
     wxString Today;
-    wxString DefaultTimeStamp;
     std::vector<wxString> KnownLoginIds;
 
     // Settings: the run's, and the window's font at their size
-    const wxString EmptyDataMarker = Markers::EmptyData;
     wxFont WindowFont;
     std::unique_ptr<PrintDialogs> PrintUi;
 
@@ -470,30 +448,16 @@ private:
 
     // Site list
     std::vector<wxString> SiteNames;
-    std::vector<wxString> TopSites;
     int TopSiteCount = 0;
     bool IgnoreSelection = false;
     // The finder and the taken names, read again whenever the sites change.
     SiteReadings Readings{Run.Database()};
-    // Built from a loaded file's records beside their insertion, and taken
-    // once the list is drawn from them: Ctrl+F and the first key find at once.
-    std::optional<SiteFinder> LoadedFinder;
-    std::uint64_t LoadedFinderRevision = 0;  // the database's once they are in
-    void TakeLoadedFinder();
-    wxString CurrentLoginId;
-    wxString CurrentUrl;
+    // The steps' labels as laid out, numbered again when the address opens by itself.
     wxString PasteLabelText;
     wxString CopyButtonText;
 
     // Synchronisation
-    std::vector<wxString> SiteTimeStamps;
-    ReferenceLists Reference;
-    std::vector<wxString> AddedSites;
-    std::vector<wxString> ModifiedSites;
-    std::vector<wxString> LocalOnlySites;
-    std::vector<wxString> DeletedSites;
-    wxString ReferenceFilePath;
-    bool LettersShownBeforeSync = false;
+    SyncState Syncing;
 
     // Clipboard and count-downs
     ClipboardOwnership Clipboard;
@@ -503,15 +467,7 @@ private:
     // The desktop
     std::unique_ptr<DesktopWatch> Desktop;
     std::optional<DesktopEvent> ClosingFor;  // the event that closes this run
-    std::unique_ptr<XKeyboard> Keyboard;
-    std::unique_ptr<PortalKeyboard> Portal;  // under Wayland
-    unsigned long TypeTarget = 0;     // the window last focused that is not ours
-    unsigned long TypeTargetTop = 0;  // its top-level window
-    std::optional<TypeCountdown> Countdown;
-    std::vector<std::uint32_t> PendingKeys;
-    bool Typing = false;
-    int FocusLooks = 0;
-    wxString LastTypeProblem;
+    TypingState Typist;
     TickTimer TypeTimer;
     wxTimer FocusTimer;
 
@@ -552,19 +508,10 @@ private:
     wxSizer* TopSizer = nullptr;
     wxSizer* ActionsGroup = nullptr;  // the "Actions" box
 
-    // A long sealed file, opened in two steps, and a long classic one, read
-    // behind the prompt (declared last: the threads end before the session
-    // and the database they use go).
-    std::future<SessionProblem> Opening;
-    std::future<void> Trimming;  // the heap's freed pages going back
-    void GiveBackFreedMemory();
-    std::function<void()> OpeningStarts;
-    std::optional<SessionProblem> OpenedBehind;
-    bool LoginIdsTaken = false;
-    AppPassword* OpenPrompt = nullptr;  // while it is shown over a file being read
-    std::future<Filled> Filling;
-    std::function<void()> FillingStarts;
-    EventGate Gate;
+    // The loading of the data file: a long sealed one opened in two steps, a
+    // long classic one read behind the prompt (declared last: the threads end
+    // before the session and the database they use go).
+    FileLoading Loading;
 
     wxDECLARE_EVENT_TABLE();
 };

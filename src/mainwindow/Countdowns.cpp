@@ -203,7 +203,7 @@ void Clavorium::LockUntilPassword()
         dtx.Font = GetFont();
         // As a reference prompt: knowing the password is asked, not changing it.
         dtx.Mode = AppPasswordDTX::ReferenceMode;
-        dtx.Title = ProductName + _(" - Password");
+        dtx.Title = ProgramIdentity::ProductName + _(" - Password");
         dtx.StoredPassword = Run.ApplicationPassword();
         AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                            wxSize(400, 300));

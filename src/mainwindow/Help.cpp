@@ -16,14 +16,14 @@
 
 void Clavorium::SetUpHelp()
 {
-    LanguageFolder = LanguageFolderFor(ResourceFolder, LocaleName);
-    HelpBookPath = ChooseHelpBook(ResourceFolder, LocaleName,
-                                  [](const wxString& path) { return wxFileExists(path); });
+    Places.LanguageFolder = LanguageFolderFor(Places.ResourceFolder, Language.LocaleName);
+    Places.HelpBookPath = ChooseHelpBook(Places.ResourceFolder, Language.LocaleName,
+                                         [](const wxString& path) { return wxFileExists(path); });
     HelpController = std::make_unique<HelpViewerController>(wxHF_DEFAULT_STYLE, this);
-    if (wxFileExists(HelpBookPath)) {
-        HelpController->AddBook(wxFileName(HelpBookPath));
+    if (wxFileExists(Places.HelpBookPath)) {
+        HelpController->AddBook(wxFileName(Places.HelpBookPath));
     }
-    SetHelpBook(HelpBookPath);
+    SetHelpBook(Places.HelpBookPath);
 }
 
 void Clavorium::OnHelp(wxCommandEvent& event)
@@ -32,7 +32,7 @@ void Clavorium::OnHelp(wxCommandEvent& event)
     if (!HelpController) {
         SetUpHelp();  // a close that was called off has dropped it
     }
-    if (wxFileExists(HelpBookPath)) {
+    if (wxFileExists(Places.HelpBookPath)) {
         // The viewer is its own window; the red box waits while it is shown.
         // F1 comes as a menu command and opens the page of this window.
         if (event.GetEventType() == wxEVT_MENU) {
@@ -43,7 +43,7 @@ void Clavorium::OnHelp(wxCommandEvent& event)
         KeepHelpInFront();
     } else {
         wxString message = _("The help book * was not found.");
-        message.Replace("*", HelpBookPath, false);
+        message.Replace("*", Places.HelpBookPath, false);
         ShowMessage(this, message);
     }
     RestartShutdownCountdown();

@@ -68,7 +68,7 @@ void Clavorium::GiveBackFreedMemory()
     // heap, and glibc keeps the pages that hold them: a hundred thousand
     // sites held over 100 MiB that way. Given back beside what follows,
     // which need not wait for it.
-    Trimming = std::async(std::launch::async, [] { malloc_trim(0); });
+    Loading.Trimming = std::async(std::launch::async, [] { malloc_trim(0); });
 }
 
 bool Clavorium::RefuseDataFile(SessionProblem problem)
@@ -93,7 +93,7 @@ bool Clavorium::LoadDataFile(const wxString& title, const wxString& path, int mo
 
 void Clavorium::InsertAheadOfThePassword()
 {
-    if (SitesInserted) {
+    if (Loading.SitesInserted) {
         return;  // the prompt was answered first
     }
     try {
@@ -101,45 +101,46 @@ void Clavorium::InsertAheadOfThePassword()
         InsertLoadedSites();
         finding.get();
         Run.Database().DropNamelessSites();
-        LoadedFinderRevision = Run.Database().ContentRevision();
+        Loading.FinderRevision = Run.Database().ContentRevision();
         PrepareSiteList(Run.Session().File().Sites);
         Run.Session().ReleaseContent();
         GiveBackFreedMemory();
     } catch (const wxSQLite3Exception&) {
-        SitesInserted = false;  // tried again once the prompt is answered, where it is reported
-        LoadedFinder.reset();
+        // Tried again once the prompt is answered, where it is reported.
+        Loading.SitesInserted = false;
+        Loading.Finder.reset();
     }
 }
 
 std::future<void> Clavorium::BuildLoadedFinder()
 {
     // Both only read the records.
-    SiteFinder& finder = LoadedFinder.emplace();
+    SiteFinder& finder = Loading.Finder.emplace();
     return std::async(std::launch::async,
                       [this, &finder] { finder.SetSites(Run.Session().File().Sites); });
 }
 
 void Clavorium::TakeOpenedFile()
 {
-    if (!Opening.valid()) {
+    if (!Loading.Opening.valid()) {
         return;  // taken already
     }
-    OpenedBehind = Opening.get();
-    if (*OpenedBehind != SessionProblem::None) {
+    Loading.OpenedBehind = Loading.Opening.get();
+    if (*Loading.OpenedBehind != SessionProblem::None) {
         // Told in place of the prompt, as when the file is refused before it.
-        if (OpenPrompt != nullptr && OpenPrompt->IsModal()) {
-            OpenPrompt->EndModal(wxID_ABORT);
+        if (Loading.OpenPrompt != nullptr && Loading.OpenPrompt->IsModal()) {
+            Loading.OpenPrompt->EndModal(wxID_ABORT);
         }
         return;
     }
-    if (OpenPrompt == nullptr) {
+    if (Loading.OpenPrompt == nullptr) {
         return;  // the prompt was answered first
     }
     try {
         if (Run.Session().File().Header.HasLoginIds) {
             KnownLoginIds = InsertLoginIds(Run.Database(), Run.Session().File().Header);
         }
-        LoginIdsTaken = true;
+        Loading.LoginIdsTaken = true;
     } catch (const wxSQLite3Exception&) {
         return;  // tried again once the prompt is answered, where it is reported
     }
@@ -157,10 +158,10 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         WindowFont = GetFont();
         // A classic file's settings are known before its password: the prompt
         // takes its font. A sealed one tells nothing before it is opened.
-        SitesInserted = false;
+        Loading.SitesInserted = false;
         if (glanced != nullptr) {
             // Still being read: its login ids and sites go in once it is.
-            LoginIdsTaken = false;
+            Loading.LoginIdsTaken = false;
             TakeHeaderSettings(*glanced, Refont::BehindThePrompt);
         } else if (Run.Session().HasContent()) {
             TakeHeader(Run.Session().File().Header, Refont::BehindThePrompt);
@@ -196,15 +197,15 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
         AppPassword dialog(this, AppPassword::ID, _("App Password"), wxDefaultPosition,
                            wxSize(400, 300));
         dialog.SetDTX(dtx);
-        OpenPrompt = glanced != nullptr ? &dialog : nullptr;
+        Loading.OpenPrompt = glanced != nullptr ? &dialog : nullptr;
         const int result = dialog.ShowModal();
-        OpenPrompt = nullptr;
+        Loading.OpenPrompt = nullptr;
         if (glanced != nullptr) {
             TakeOpenedFile();  // waits for the read when the password came first
-            if (RefuseDataFile(*OpenedBehind)) {
+            if (RefuseDataFile(*Loading.OpenedBehind)) {
                 return false;
             }
-            if (!LoginIdsTaken && Run.Session().File().Header.HasLoginIds) {
+            if (!Loading.LoginIdsTaken && Run.Session().File().Header.HasLoginIds) {
                 KnownLoginIds = InsertLoginIds(Run.Database(), Run.Session().File().Header);
             }
         }
@@ -246,9 +247,9 @@ bool Clavorium::LoadOpenedFile(const wxString& title, SessionProblem opened, int
             return true;
         }
 
-        Run.InsertFileParameters(Run.CurrentParameters(VersionText, Today));
+        Run.InsertFileParameters(Run.CurrentParameters(ProgramIdentity::VersionText, Today));
         Run.Unlocked();
-        if (PreparedList) {
+        if (Loading.PreparedList) {
             ShowPreparedSiteList();
         } else {
             InsertLoadedSitesAndFillList();
@@ -275,20 +276,21 @@ void Clavorium::ShowEarlyListAndFill()
     const int widest = WidestLine(content.Lines);
     SiteList->SetLines(std::move(content.Lines));
     TakeSiteListContent(std::move(content), widest);
-    Filling = std::async(std::launch::async,
-                         [this, parameters = Run.CurrentParameters(VersionText, Today)]() mutable {
-                             Filled filled = FillDatabase(std::move(parameters));
-                             CallAfter([this] { Gate.Open(); });
-                             return filled;
-                         });
-    Gate.Close([this] { FinishFilling(); });
+    Loading.Filling = std::async(
+        std::launch::async,
+        [this, parameters = Run.CurrentParameters(ProgramIdentity::VersionText, Today)]() mutable {
+            Filled filled = FillDatabase(std::move(parameters));
+            CallAfter([this] { Loading.Gate.Open(); });
+            return filled;
+        });
+    Loading.Gate.Close([this] { FinishFilling(); });
     RestartShutdownCountdown();
 }
 
 Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
 {
-    if (FillingStarts) {
-        FillingStarts();
+    if (Loading.FillingStarts) {
+        Loading.FillingStarts();
     }
     Filled filled;
     filled.Refused = Run.WaitForParse();
@@ -299,7 +301,7 @@ Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
         // The finder only reads the records too.
         filled.LoginIds = Run.Fill(std::move(parameters), [this] { BuildLoadedFinder().get(); });
         GiveBackFreedMemory();
-        LoadedFinderRevision = Run.Database().ContentRevision();
+        Loading.FinderRevision = Run.Database().ContentRevision();
     } catch (const wxSQLite3Exception&) {
         filled.Failed = true;
     }
@@ -308,14 +310,14 @@ Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
 
 void Clavorium::FinishFilling()
 {
-    if (!Filling.valid()) {
+    if (!Loading.Filling.valid()) {
         return;  // taken already
     }
-    Filled filled = Filling.get();
+    Filled filled = Loading.Filling.get();
     if (filled.Refused != SessionProblem::None || filled.Failed) {
         // As a file refused before its list is drawn: nothing shown, nothing saved.
         Run.Refuse();
-        LoadedFinder.reset();
+        Loading.Finder.reset();
         StartupDone = false;
         RefillSiteList({});
         if (filled.Failed) {
@@ -327,7 +329,7 @@ void Clavorium::FinishFilling()
     }
     KnownLoginIds = std::move(filled.LoginIds);
     TakeLoadedFinder();
-    SitesInserted = true;
+    Loading.SitesInserted = true;
     Run.Unlocked();
     if (StartupDone) {
         FinishStartup();
@@ -336,11 +338,11 @@ void Clavorium::FinishFilling()
 
 void Clavorium::InsertLoadedSites()
 {
-    if (SitesInserted || !Run.Session().HasContent() || !Run.Database().IsOpen()) {
+    if (Loading.SitesInserted || !Run.Session().HasContent() || !Run.Database().IsOpen()) {
         return;
     }
     InsertRecords(Run.Database(), Run.Session().File());
-    SitesInserted = true;
+    Loading.SitesInserted = true;
 }
 
 void Clavorium::InsertLoadedSitesAndFillList()
@@ -349,7 +351,7 @@ void Clavorium::InsertLoadedSitesAndFillList()
     // until the insert is over.
     std::future<void> inserted;
     std::future<void> finding;
-    if (!SitesInserted && Run.Session().HasContent() && Run.Database().IsOpen()) {
+    if (!Loading.SitesInserted && Run.Session().HasContent() && Run.Database().IsOpen()) {
         inserted = std::async(std::launch::async,
                               [this] { InsertRecords(Run.Database(), Run.Session().File()); });
         finding = BuildLoadedFinder();
@@ -368,11 +370,11 @@ void Clavorium::InsertLoadedSitesAndFillList()
             inserted.get();
         } catch (const wxSQLite3Exception&) {
             SiteList->SetLines({});
-            LoadedFinder.reset();
+            Loading.Finder.reset();
             throw;
         }
-        SitesInserted = true;
-        LoadedFinderRevision = Run.Database().ContentRevision();
+        Loading.SitesInserted = true;
+        Loading.FinderRevision = Run.Database().ContentRevision();
     }
     TakeSiteListContent(std::move(content), widest);
     TakeLoadedFinder();
@@ -380,8 +382,9 @@ void Clavorium::InsertLoadedSitesAndFillList()
 
 void Clavorium::TakeHeaderSettings(const DataFileHeader& header, Refont refont)
 {
-    Run.TakeParameters(ParametersFromHeader(header, Run.CurrentParameters(VersionText, Today),
-                                            VersionText, Today));
+    Run.TakeParameters(
+        ParametersFromHeader(header, Run.CurrentParameters(ProgramIdentity::VersionText, Today),
+                             ProgramIdentity::VersionText, Today));
     if (header.FontSize) {
         WindowFont.SetPointSize(Run.Settings().FontSize);
         if (refont == Refont::Now) {

@@ -35,8 +35,7 @@ void Clavorium::OnCreateMobileVersion(wxCommandEvent&)
     if (!chosen) {
         return;
     }
-    MobileTargetPath = *chosen;
-    const std::optional<wxString> target = MobileTargetFor(MobileTargetPath, ReadMountTable());
+    const std::optional<wxString> target = MobileTargetFor(*chosen, ReadMountTable());
     if (!target) {
         ShowMessage(this, NotRemovableMessage());
         return;
@@ -52,11 +51,11 @@ void Clavorium::OnCreateMobileVersion(wxCommandEvent&)
         return;
     }
 
-    wxFileName catalogue(ResourceFolder, "fr_FR.mo");
+    wxFileName catalogue(Places.ResourceFolder, "fr_FR.mo");
     catalogue.AppendDir("fr");
-    MobileSources sources{ExecutablePath, Run.Session().Path(), catalogue.GetFullPath(), {}};
+    MobileSources sources{Places.ExecutablePath, Run.Session().Path(), catalogue.GetFullPath(), {}};
     for (const char* book : {"en/en_US.htb", "fr/fr_FR.htb"}) {
-        sources.HelpBooks.emplace_back(ResourceFolder + "/" + book, book);
+        sources.HelpBooks.emplace_back(Places.ResourceFolder + "/" + book, book);
     }
     const MobileCopyResult result = CopyMobileVersion(sources, *target);
     ShowMessage(this, MobileCopyMessage(result, *target));

@@ -37,7 +37,7 @@ bool Clavorium::ModifySiteFromCheckUp(const wxString& site)
     dtx.EmptyDataMarker = Markers::EmptyData;
     dtx.KnownLoginIds = &KnownLoginIds;
     dtx.Font = GetFont();
-    dtx.Title = ProductName + _(" - Modify site");
+    dtx.Title = ProgramIdentity::ProductName + _(" - Modify site");
     dtx.Mode = WebSiteModifyMode;
     dtx.SiteName = site;
     WebSite dialog(this);

@@ -94,8 +94,8 @@ void Clavorium::PrintSiteList()
 
     const std::unique_ptr<wxListCtrl, DestroyWindow> table(
         CreateSiteTable(this, Run.Database().SitesForPrinting()));
-    ListCtrlPrint printout(*table, _("Internet websites Id information"), Locale->GetLanguage(),
-                           page.Width, page.Height, setup);
+    ListCtrlPrint printout(*table, _("Internet websites Id information"),
+                           Language.Locale->GetLanguage(), page.Width, page.Height, setup);
     wxPrintDialogData printSettings(settings);
     PrintUi->Print(printout, printSettings);
     if (printout.Measured() && !printout.PageFitsRows()) {

@@ -48,7 +48,7 @@ void Clavorium::OnAddSiteClick(wxCommandEvent&)
 
     WebSiteDTX dtx =
         SiteDialogData(Run.Database(), KnownLoginIds, TakenSiteNames(), GetPosition(), GetFont());
-    dtx.Title = ProductName + _(" - Add a new site");
+    dtx.Title = ProgramIdentity::ProductName + _(" - Add a new site");
     dtx.Mode = WebSiteNewMode;
     dtx.IsCopy = false;
     WebSite dialog(this);
@@ -79,7 +79,7 @@ void Clavorium::ModifySelectedSite(bool copy)
 
     WebSiteDTX dtx =
         SiteDialogData(Run.Database(), KnownLoginIds, TakenSiteNames(), GetPosition(), GetFont());
-    dtx.Title = ProductName + _(" - Modify site");
+    dtx.Title = ProgramIdentity::ProductName + _(" - Modify site");
     dtx.Mode = WebSiteModifyMode;
     dtx.IsCopy = copy;
     dtx.SiteName = SelectedLine();

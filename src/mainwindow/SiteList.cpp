@@ -114,16 +114,16 @@ void Clavorium::RefillSiteList(const std::vector<std::pair<wxString, long>>& row
 void Clavorium::PrepareSiteList(const std::vector<SiteRecord>& sites)
 {
     SiteListContent content = BuildSiteList(sites, VisibleLines);
-    PreparedWidest = WidestLine(content.Lines);
+    Loading.PreparedWidest = WidestLine(content.Lines);
     SiteList->SetLinesUnrevealed(std::move(content.Lines));
-    PreparedList = std::move(content);
+    Loading.PreparedList = std::move(content);
 }
 
 void Clavorium::ShowPreparedSiteList()
 {
     SiteList->RevealLines();
-    TakeSiteListContent(std::move(*PreparedList), PreparedWidest);
-    PreparedList.reset();
+    TakeSiteListContent(std::move(*Loading.PreparedList), Loading.PreparedWidest);
+    Loading.PreparedList.reset();
     TakeLoadedFinder();
 }
 
@@ -134,7 +134,6 @@ void Clavorium::TakeSiteListContent(SiteListContent content, int widest)
     }
     SizeSiteListTo(widest);
     SiteNames = std::move(content.SiteNames);
-    TopSites = std::move(content.TopSites);
     TopSiteCount = content.TopSiteCount;
     SiteList->SetSelection(wxNOT_FOUND);
     HideCode();
@@ -156,9 +155,9 @@ SiteNameSet* Clavorium::TakenSiteNames()
 
 void Clavorium::TakeLoadedFinder()
 {
-    if (LoadedFinder) {
-        Readings.TakeFinder(std::move(*LoadedFinder), LoadedFinderRevision);
-        LoadedFinder.reset();
+    if (Loading.Finder) {
+        Readings.TakeFinder(std::move(*Loading.Finder), Loading.FinderRevision);
+        Loading.Finder.reset();
     }
 }
 
@@ -214,9 +213,10 @@ void Clavorium::FindTheRest()
 void Clavorium::UpdateTitle()
 {
     if (SiteList->ShowsFound()) {
-        SetTitle(FoundTitle(VersionText, SiteList->GetCount(), Readings.Finder().SiteCount()));
+        SetTitle(FoundTitle(ProgramIdentity::VersionText, SiteList->GetCount(),
+                            Readings.Finder().SiteCount()));
     } else {
-        SetTitle(SiteListTitle(VersionText, SiteList->GetCount()));
+        SetTitle(SiteListTitle(ProgramIdentity::VersionText, SiteList->GetCount()));
     }
 }
 
@@ -309,29 +309,30 @@ void Clavorium::SelectSite()
 
     const wxString name = SelectedLine();
     bool read = false;
+    wxString loginId;
     try {
         const auto site = Run.Database().ReadSiteForSelection(name);
         read = true;
         const long accessCount = site ? site->AccessCount : 0;
-        CurrentLoginId = site ? site->UserId : wxString();
-        CurrentUrl = site ? site->SiteUrl : wxString();
-        Steps->LoginId->SetValue(CurrentLoginId);
+        loginId = site ? site->UserId : wxString();
+        const wxString url = site ? site->SiteUrl : wxString();
+        Steps->LoginId->SetValue(loginId);
         Steps->LoginId->SetBackgroundColour(wxColour("#0000FF"));
         Steps->LoginId->SetForegroundColour(wxColour("#FFFFFF"));
         if (!Run.Settings().AutoConnect) {
-            Steps->ConnectLink->SetURL(CurrentUrl);
+            Steps->ConnectLink->SetURL(url);
             Steps->ConnectLink->Show();
             Steps->ConnectLink->Enable();
-        } else if (!CurrentUrl.empty()) {
-            OpenInBrowser(this, CurrentUrl);
+        } else if (!url.empty()) {
+            OpenInBrowser(this, url);
         }
         Run.Database().CountUse(name, accessCount + 1, CurrentTimeStamp());
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
     }
-    // A failed read leaves the previous site's login id behind: copy nothing then.
+    // A failed read gave no login id: copy nothing then.
     if (read) {
-        PutClipboardText(CurrentLoginId);
+        PutClipboardText(loginId);
     }
 
     Steps->PasteLoginId->Show();

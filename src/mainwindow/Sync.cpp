@@ -99,9 +99,9 @@ void Clavorium::SetNormalLayout(bool show)
     }
     SiteList->InvalidateBestSize();
     if (!show) {
-        LettersShownBeforeSync = LettersButton->IsShown();
+        Syncing.LettersShownBefore = LettersButton->IsShown();
     }
-    TopSizer->Show(LettersButton, show && LettersShownBeforeSync, true);
+    TopSizer->Show(LettersButton, show && Syncing.LettersShownBefore, true);
     TopSizer->Show(FindField, show, true);
     Layout();
     Fit();
@@ -120,8 +120,8 @@ void Clavorium::SetNormalLayout(bool show)
 
 void Clavorium::OnSync(wxCommandEvent&)
 {
-    for (auto* list : {&AddedSites, &ModifiedSites, &LocalOnlySites, &DeletedSites, &SiteNames,
-                       &SiteTimeStamps}) {
+    for (auto* list : {&Syncing.AddedSites, &Syncing.ModifiedSites, &Syncing.LocalOnlySites,
+                       &Syncing.DeletedSites, &SiteNames, &Syncing.SiteTimeStamps}) {
         list->clear();
     }
     SiteList->SetLines({});
@@ -131,7 +131,7 @@ void Clavorium::OnSync(wxCommandEvent&)
     try {
         for (auto& [name, stamp] : Run.Database().SitesForComparison()) {
             SiteNames.push_back(std::move(name));
-            SiteTimeStamps.push_back(std::move(stamp));
+            Syncing.SiteTimeStamps.push_back(std::move(stamp));
         }
     } catch (const wxSQLite3Exception&) {
         ReportUpdateFailure();
@@ -165,8 +165,8 @@ void Clavorium::OnSync(wxCommandEvent&)
     try {
         // One run changes the working database as a whole or not at all.
         Transaction run(Run.Database());
-        loaded = LoadDataFile(_("Reference folder password"), ReferenceFilePath, ReferenceMode,
-                              &Reference);
+        loaded = LoadDataFile(_("Reference folder password"), Syncing.ReferenceFilePath,
+                              ReferenceMode, &Syncing.Reference);
         if (loaded) {
             applied = CompareAndApply();
         }
@@ -182,7 +182,7 @@ void Clavorium::OnSync(wxCommandEvent&)
     }
     if (applied.Applied && !kept) {
         KnownLoginIds = loginIdsBefore;
-        DeletedSites.clear();
+        Syncing.DeletedSites.clear();
         EndSync(false);
         return;
     }
@@ -214,8 +214,8 @@ bool Clavorium::ChooseReferenceFile()
         return false;
     }
     const wxString folder = chooser.GetDTX().FolderPath;
-    ReferenceFilePath = wxFileName(folder, "Clavorium.ini").GetFullPath();
-    if (!wxFileExists(ReferenceFilePath)) {
+    Syncing.ReferenceFilePath = wxFileName(folder, "Clavorium.ini").GetFullPath();
+    if (!wxFileExists(Syncing.ReferenceFilePath)) {
         ShowMessage(this, "File 'Clavorium.ini' does not exist in selected folder");
         EndSync(false);
         return false;
@@ -226,7 +226,7 @@ bool Clavorium::ChooseReferenceFile()
         EndSync(false);
         return false;
     }
-    if (wxFileName::GetSize(ReferenceFilePath) == 0) {
+    if (wxFileName::GetSize(Syncing.ReferenceFilePath) == 0) {
         ShowMessage(this, "File 'Clavorium.ini' in selected folder is empty");
         EndSync(true);
         return false;
@@ -241,32 +241,34 @@ bool Clavorium::ChooseReferenceFile()
 // Inside the run's transaction; on failure nothing of the plan is kept.
 ApplyOutcome Clavorium::CompareAndApply()
 {
-    MergePlan plan = PlanMerge(SiteNames, SiteTimeStamps, Reference, Run.Database().SiteMoments());
-    const ApplyOutcome outcome = ApplyMerge(Run.Database(), Reference, plan);
+    MergePlan plan = PlanMerge(SiteNames, Syncing.SiteTimeStamps, Syncing.Reference,
+                               Run.Database().SiteMoments());
+    const ApplyOutcome outcome = ApplyMerge(Run.Database(), Syncing.Reference, plan);
     if (!outcome.Applied) {
         return outcome;
     }
-    AddedSites = std::move(plan.AddedSites);
-    ModifiedSites = std::move(plan.ModifiedSites);
-    LocalOnlySites = std::move(plan.LocalOnlySites);
-    SiteNames.insert(SiteNames.end(), AddedSites.begin(), AddedSites.end());
+    Syncing.AddedSites = std::move(plan.AddedSites);
+    Syncing.ModifiedSites = std::move(plan.ModifiedSites);
+    Syncing.LocalOnlySites = std::move(plan.LocalOnlySites);
+    SiteNames.insert(SiteNames.end(), Syncing.AddedSites.begin(), Syncing.AddedSites.end());
     return outcome;
 }
 
 bool Clavorium::IdenticalSets() const
 {
-    return AddedSites.empty() && ModifiedSites.empty() && LocalOnlySites.empty();
+    return Syncing.AddedSites.empty() && Syncing.ModifiedSites.empty() &&
+           Syncing.LocalOnlySites.empty();
 }
 
 bool Clavorium::RunSyncReport()
 {
     SyncReportDTX dtx;
-    dtx.AddedSites = &AddedSites;
+    dtx.AddedSites = &Syncing.AddedSites;
     dtx.DisplayFont = GetFont();
     dtx.Database = &Run.Database();
-    dtx.LocalOnlySites = &LocalOnlySites;
-    dtx.DeletedSites = &DeletedSites;
-    dtx.ModifiedSites = &ModifiedSites;
+    dtx.LocalOnlySites = &Syncing.LocalOnlySites;
+    dtx.DeletedSites = &Syncing.DeletedSites;
+    dtx.ModifiedSites = &Syncing.ModifiedSites;
     SyncReport report(this);
     report.SetDTX(dtx);
     return report.ShowModal() == wxID_OK;
@@ -279,7 +281,7 @@ void Clavorium::EndSync(bool save)
 {
     // The reference's passwords are in the working database now, or refused:
     // no copy is kept for the rest of the run.
-    Reference = ReferenceLists{};
+    Syncing.Reference = ReferenceLists{};
     // First, so that nothing slow stands between the merge and the disk.
     if (save && Run.MaySave()) {
         // A failure is reported through the error log, as at close; the

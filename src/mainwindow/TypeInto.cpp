@@ -38,11 +38,11 @@ void Clavorium::SetUpTyping()
     // only the programs that run on Xwayland.
     GdkDisplay* display = gdk_display_get_default();
     if (GDK_IS_X11_DISPLAY(display)) {
-        Keyboard = std::make_unique<XKeyboard>();
+        Typist.Keyboard = std::make_unique<XKeyboard>();
     } else if (display != nullptr) {
-        Portal = std::make_unique<PortalKeyboard>(PortalTokenPath());
-        if (!Portal->Available()) {
-            Portal.reset();
+        Typist.Portal = std::make_unique<PortalKeyboard>(PortalTokenPath());
+        if (!Typist.Portal->Available()) {
+            Typist.Portal.reset();
         }
     }
     if (!TypingAvailable()) {
@@ -53,14 +53,14 @@ void Clavorium::SetUpTyping()
               "offers a keyboard."));
         return;
     }
-    if (Keyboard) {
+    if (Typist.Keyboard) {
         FocusTimer.Start(500);
     }
 }
 
 bool Clavorium::TypingAvailable() const
 {
-    return (Keyboard != nullptr && Keyboard->Available()) || Portal != nullptr;
+    return (Typist.Keyboard != nullptr && Typist.Keyboard->Available()) || Typist.Portal != nullptr;
 }
 
 bool Clavorium::OwnWindowActive() const
@@ -77,7 +77,7 @@ bool Clavorium::OwnWindowActive() const
 bool Clavorium::IsOwnTopLevel(unsigned long topLevel)
 {
     for (wxWindow* window : wxTopLevelWindows) {
-        if (Keyboard->TopLevelOf(XidOf(window)) == topLevel) {
+        if (Typist.Keyboard->TopLevelOf(XidOf(window)) == topLevel) {
             return true;
         }
     }
@@ -86,14 +86,14 @@ bool Clavorium::IsOwnTopLevel(unsigned long topLevel)
 
 void Clavorium::NoteFocus()
 {
-    if (!Keyboard || !Keyboard->Available()) {
+    if (!Typist.Keyboard || !Typist.Keyboard->Available()) {
         return;
     }
-    const unsigned long focused = Keyboard->FocusedWindow();
-    const unsigned long topLevel = Keyboard->TopLevelOf(focused);
+    const unsigned long focused = Typist.Keyboard->FocusedWindow();
+    const unsigned long topLevel = Typist.Keyboard->TopLevelOf(focused);
     if (topLevel != 0 && !IsOwnTopLevel(topLevel)) {
-        TypeTarget = focused;
-        TypeTargetTop = topLevel;
+        Typist.Target = focused;
+        Typist.TargetTop = topLevel;
     }
 }
 
@@ -104,7 +104,7 @@ void Clavorium::OnFocusTimer(wxTimerEvent&)
 
 void Clavorium::OnTypeClick(wxCommandEvent&)
 {
-    if (!TypingAvailable() || Typing) {
+    if (!TypingAvailable() || Typist.Active) {
         return;
     }
     NoteFocus();
@@ -133,56 +133,57 @@ void Clavorium::OnTypeClick(wxCommandEvent&)
                             "cannot be typed."));
         return;
     }
-    if (Portal) {
+    if (Typist.Portal) {
         // Wayland tells no program where the focus is, only each whether it
         // has it: the user clicks into the window to type into, and from then
         // on none of ours may have it.
-        PendingKeys = std::move(keys.Keys);
-        Typing = true;
-        FocusLooks = 0;
-        Countdown.reset();
+        Typist.PendingKeys = std::move(keys.Keys);
+        Typist.Active = true;
+        Typist.FocusLooks = 0;
+        Typist.Countdown.reset();
         Steps->Type->SetLabel(_("Click into the window to type into…"));
         TypeTimer.Start(kLookMs);
         return;
     }
-    if (TypeTargetTop == 0) {
+    if (Typist.TargetTop == 0) {
         WipeKeys(keys.Keys);
         ShowMessage(this, _("Click into the window to type into first, then come back to "
                             "Clavorium and press Type."));
         return;
     }
-    PendingKeys = std::move(keys.Keys);
-    Typing = true;
-    FocusLooks = 0;
-    Countdown.reset();
+    Typist.PendingKeys = std::move(keys.Keys);
+    Typist.Active = true;
+    Typist.FocusLooks = 0;
+    Typist.Countdown.reset();
     Steps->Type->SetLabel(_("Typing… (any key stops)"));
-    Keyboard->Activate(TypeTarget);
+    Typist.Keyboard->Activate(Typist.Target);
     TypeTimer.Start(kLookMs);
 }
 
 void Clavorium::OnTypeTimer(wxTimerEvent&)
 {
-    if (Portal) {
+    if (Typist.Portal) {
         TypeThroughPortal();
         return;
     }
-    const unsigned long focus = Keyboard->TopLevelOf(Keyboard->FocusedWindow());
-    if (!Countdown) {
+    const unsigned long focus = Typist.Keyboard->TopLevelOf(Typist.Keyboard->FocusedWindow());
+    if (!Typist.Countdown) {
         // Waits for the window manager to give the focus back.
-        if (focus == TypeTargetTop) {
-            Countdown.emplace(kLooksBeforeTyping, Keyboard->KeysDown(), TypeTargetTop);
-        } else if (++FocusLooks >= kLooksForFocus) {
+        if (focus == Typist.TargetTop) {
+            Typist.Countdown.emplace(kLooksBeforeTyping, Typist.Keyboard->KeysDown(),
+                                     Typist.TargetTop);
+        } else if (++Typist.FocusLooks >= kLooksForFocus) {
             EndTyping(
                 _("The window to type into could not be given the focus; nothing was "
                   "typed."));
         }
         return;
     }
-    switch (Countdown->Observe(Keyboard->KeysDown(), focus)) {
+    switch (Typist.Countdown->Observe(Typist.Keyboard->KeysDown(), focus)) {
         case TypeCountdown::State::Counting:
             return;
         case TypeCountdown::State::Stopped:
-            EndTyping(Countdown->StoppedBy() == TypeCountdown::Reason::Key
+            EndTyping(Typist.Countdown->StoppedBy() == TypeCountdown::Reason::Key
                           ? _("A key was pressed: nothing was typed.")
                           : _("The focus moved: nothing was typed."));
             return;
@@ -192,10 +193,10 @@ void Clavorium::OnTypeTimer(wxTimerEvent&)
     TypeTimer.Stop();
     // Never into one of our own windows, whatever came meanwhile.
     const auto stillThere = [this] {
-        const unsigned long now = Keyboard->TopLevelOf(Keyboard->FocusedWindow());
-        return now == TypeTargetTop && !IsOwnTopLevel(now);
+        const unsigned long now = Typist.Keyboard->TopLevelOf(Typist.Keyboard->FocusedWindow());
+        return now == Typist.TargetTop && !IsOwnTopLevel(now);
     };
-    const bool typed = Keyboard->Type(PendingKeys, stillThere);
+    const bool typed = Typist.Keyboard->Type(Typist.PendingKeys, stillThere);
     EndTyping(typed ? wxString() : _("The focus moved while typing: the rest was not typed."));
     // As after a copy: the red box gives the time to log in, then closes.
     Boxes.Shutdown.Restart(Run.Settings().SecondsToErasePassword +
@@ -209,16 +210,16 @@ void Clavorium::TypeThroughPortal()
     const unsigned long here = 1;
     const unsigned long elsewhere = 2;
     const unsigned long focus = OwnWindowActive() ? here : elsewhere;
-    if (!Countdown) {
+    if (!Typist.Countdown) {
         if (focus == elsewhere) {
             Steps->Type->SetLabel(_("Typing… (any key stops)"));
-            Countdown.emplace(kLooksBeforeTyping, std::set<unsigned>{}, elsewhere);
-        } else if (++FocusLooks >= 10 * kLooksForFocus) {
+            Typist.Countdown.emplace(kLooksBeforeTyping, std::set<unsigned>{}, elsewhere);
+        } else if (++Typist.FocusLooks >= 10 * kLooksForFocus) {
             EndTyping(_("No other window was clicked into; nothing was typed."));
         }
         return;
     }
-    switch (Countdown->Observe({}, focus)) {
+    switch (Typist.Countdown->Observe({}, focus)) {
         case TypeCountdown::State::Counting:
             return;
         case TypeCountdown::State::Stopped:
@@ -228,7 +229,8 @@ void Clavorium::TypeThroughPortal()
             break;
     }
     TypeTimer.Stop();
-    const bool typed = Portal->Type(PendingKeys, [this] { return !OwnWindowActive(); });
+    const bool typed =
+        Typist.Portal->Type(Typist.PendingKeys, [this] { return !OwnWindowActive(); });
     EndTyping(typed ? wxString()
                     : _("The desktop portal refused, or the focus came back: the rest was not "
                         "typed."));
@@ -240,11 +242,11 @@ void Clavorium::TypeThroughPortal()
 void Clavorium::EndTyping(const wxString& problem)
 {
     TypeTimer.Stop();
-    WipeKeys(PendingKeys);
-    Countdown.reset();
-    Typing = false;
+    WipeKeys(Typist.PendingKeys);
+    Typist.Countdown.reset();
+    Typist.Active = false;
     Steps->Type->SetLabel(_("Typ&e"));
-    LastTypeProblem = problem;
+    Typist.LastProblem = problem;
     if (!problem.empty()) {
         Steps->Type->SetToolTip(problem);
         // Said beside the button, not in a box that would take the focus.

@@ -19,12 +19,12 @@ void Clavorium::StartUpdateCheck()
     }
     UpdateTimer.SetOwner(this, ID_UPDATE_TIMER);
     NewVersionDTX dtx;
-    dtx.ProductName = ProductName;
+    dtx.ProductName = ProgramIdentity::ProductName;
     dtx.DownloadFolder = Run.DataFolder();
     dtx.ArchiveExtension = ".zip";
-    dtx.CurrentVersion = CurrentVersion;
-    dtx.CurrentVersionKey = CurrentVersionKey;
-    dtx.InterfaceLanguage = InterfaceLanguage;
+    dtx.CurrentVersion = ProgramIdentity::CurrentVersion();
+    dtx.CurrentVersionKey = ProgramIdentity::CurrentVersionKey();
+    dtx.InterfaceLanguage = Language.LocaleName.Left(2);
     dtx.Font = GetFont();
     dtx.Server = Updates;
     UpdateDialog = new NewVersion(this, dtx);
