@@ -120,7 +120,20 @@ bool SiteFinder::LookOn(Search& search, std::size_t enough) const
     const std::size_t sites = Starts.size() - 1;
     const char* const begin = Folded.data();
     const char* const end = begin + Folded.size();
+    // Where the sites found follow one another (a text most sites hold),
+    // each next site is looked through alone: memmem's set-up costs more
+    // than one site's short text.
+    bool dense = false;
     while (search.Next < sites && search.Found.size() < enough) {
+        if (dense) {
+            const unsigned site = static_cast<unsigned>(search.Next++);
+            dense = Holds(site, key);
+            if (dense) {
+                search.Found.push_back(site);
+            }
+            continue;
+        }
+        const std::size_t first = search.Next;
         const char* const from = begin + Starts[search.Next];
         const auto* at = static_cast<const char*>(memmem(from, end - from, key.data(), key.size()));
         if (at == nullptr) {
@@ -132,6 +145,7 @@ bool SiteFinder::LookOn(Search& search, std::size_t enough) const
         while (Starts[search.Next + 1] <= offset) {
             ++search.Next;
         }
+        dense = search.Next == first;
         search.Found.push_back(static_cast<unsigned>(search.Next++));
     }
     return search.Next == sites;
