@@ -8,6 +8,7 @@
 #include "WipeString.h"
 #include "WorkingWindow.h"
 
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
@@ -298,9 +299,10 @@ Clavorium::Filled Clavorium::FillDatabase(ParametersText parameters)
         return filled;
     }
     try {
-        // The finder only reads the records too.
-        filled.LoginIds = Run.Fill(std::move(parameters), [this] { BuildLoadedFinder().get(); });
-        GiveBackFreedMemory();
+        // The finder only reads the records too; the heap's freed pages go
+        // back once the records are gone.
+        filled.LoginIds = Run.Fill(
+            std::move(parameters), [this] { BuildLoadedFinder().get(); }, [] { malloc_trim(0); });
         Loading.FinderRevision = Run.Database().ContentRevision();
     } catch (const wxSQLite3Exception&) {
         filled.Failed = true;
@@ -332,7 +334,15 @@ void Clavorium::FinishFilling()
     Loading.SitesInserted = true;
     Run.Unlocked();
     if (StartupDone) {
-        FinishStartup();
+        // After the event that opened the gate: what follows reads the
+        // session, whose records may still be going on another thread. Not
+        // once that event closed the window.
+        CallAfter([this] {
+            if (Run.Database().IsOpen() && !IsBeingDeleted() &&
+                !wxTheApp->IsScheduledForDestruction(this)) {
+                FinishStartup();
+            }
+        });
     }
 }
 

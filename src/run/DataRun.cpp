@@ -40,6 +40,9 @@ constexpr std::size_t EarlyListFrom = 1u << 20;
 
 DataRun::~DataRun()
 {
+    if (Settling.valid()) {
+        Settling.wait();
+    }
     if (Parsing.valid()) {
         Parsing.wait();
     }
@@ -49,8 +52,16 @@ DataRun::~DataRun()
     ForgetPasswords();
 }
 
+void DataRun::Settle() const
+{
+    if (Settling.valid()) {
+        Settling.get();
+    }
+}
+
 bool DataRun::UnlockAndReadAhead(const wxString& typed)
 {
+    Settle();
     if (Parsing.valid()) {
         return typed == Outline->Header.ApplicationPassword;  // opened; being parsed
     }
@@ -78,6 +89,7 @@ bool DataRun::UnlockAndReadAhead(const wxString& typed)
 
 void DataRun::ChooseFolders(const wxString& executablePath)
 {
+    Settle();
     wxString xdgDataHome;
     wxGetEnv("XDG_DATA_HOME", &xdgDataHome);
     const FolderLayout layout = ChooseFolderLayout(
@@ -100,6 +112,7 @@ void DataRun::ChooseFolders(const wxString& executablePath)
 
 void DataRun::UseDataFile(const wxString& path)
 {
+    Settle();
     Folder = wxFileName(path).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
     Data = DataSession(path);
     LegacyDatabase = wxFileName(Folder, "Clavorium.db").GetFullPath();
@@ -107,6 +120,7 @@ void DataRun::UseDataFile(const wxString& path)
 
 bool DataRun::LockFolder()
 {
+    Settle();
     // Keyed by the folder's real path: every path to it, links included, meets it.
     Lock = std::make_unique<DataFolderLock>(LockFolderFor(Data.Path()));
     return Lock->Held();
@@ -151,6 +165,7 @@ void DataRun::TakeDesktopSettings()
 
 void DataRun::InsertFileParameters(ParametersText parameters)
 {
+    Settle();
     const DataFileHeader& header = Data.File().Header;
     parameters.Changed = header.ParametersChanged;
     TakeSettingMoments(parameters, header);
@@ -164,8 +179,10 @@ void DataRun::InsertFileParameters(ParametersText parameters)
 }
 
 std::vector<wxString> DataRun::Fill(ParametersText parameters,
-                                    const std::function<void()>& alongside)
+                                    const std::function<void()>& alongside,
+                                    std::function<void()> released)
 {
+    Settle();
     std::vector<wxString> loginIds;
     const DataFileHeader& header = Data.File().Header;
     if (header.HasLoginIds) {
@@ -178,9 +195,7 @@ std::vector<wxString> DataRun::Fill(ParametersText parameters,
     if (alongside) {
         beside = std::async(std::launch::async, alongside);
     }
-    // Both end before the records go, whatever the insert does.
-    const auto wait = [&] {
-        base.get();
+    const auto besideEnds = [&] {
         if (beside.valid()) {
             beside.get();
         }
@@ -188,11 +203,22 @@ std::vector<wxString> DataRun::Fill(ParametersText parameters,
     try {
         InsertRecords(Db, Data.File());
     } catch (...) {
-        wait();
+        // Both end before the records could go, whatever the insert does.
+        base.get();
+        besideEnds();
         throw;
     }
-    wait();
-    Data.ReleaseContent();
+    besideEnds();
+    // The base takes longer than the insert: the database is used meanwhile,
+    // the session once the records are gone.
+    Settling = std::async(std::launch::async,
+                          [this, base = std::move(base), released = std::move(released)]() mutable {
+                              base.get();
+                              Data.ReleaseContent();
+                              if (released) {
+                                  released();
+                              }
+                          });
     Db.DropNamelessSites();
     return loginIds;
 }
@@ -274,6 +300,7 @@ SaveReport DataRun::Save(SaveMode mode, const RunAsker& asker)
 
 SaveOutcome DataRun::SaveOnce(SaveMode mode, const RunAsker& asker)
 {
+    Settle();
     SaveRequest request;
     request.SaveAllowed = MaySave();
     request.Database = &Db;
@@ -356,6 +383,7 @@ wxString NameOf(const wxString& path)
 
 MergeReport DataRun::MergeFromFolder(const RunAsker& asker, bool mayAsk)
 {
+    Settle();
     MergeReport report;
     if (!MaySave()) {
         return report;
@@ -371,6 +399,7 @@ MergeReport DataRun::MergeFromFolder(const RunAsker& asker, bool mayAsk)
 
 void DataRun::MergeDataFile(MergeReport& report)
 {
+    Settle();
     // Nothing is asked here: nobody may be there, and a question would hold
     // the red box, and the data on screen, until somebody came.
     if (!Data.ChangedOnDisk()) {
@@ -421,6 +450,7 @@ void DataRun::MergeDataFile(MergeReport& report)
 
 SessionProblem DataRun::UnlockCopy(DataSession& copy, const RunAsker& asker, bool mayDerive)
 {
+    Settle();
     const std::vector<wxString> passwords = PasswordsToTry();
     if (!mayDerive) {
         copy.DeriveNothing();
@@ -438,6 +468,7 @@ SessionProblem DataRun::UnlockCopy(DataSession& copy, const RunAsker& asker, boo
 
 void DataRun::MergeConflictCopies(const RunAsker& asker, bool mayAsk, MergeReport& report)
 {
+    Settle();
     std::vector<wxString> copies;
     for (const wxString& path : FindConflictCopies(Data.Path())) {
         if (Skipped.count(path) == 0) {

@@ -105,8 +105,16 @@ public:
     bool ReadOnly() const;
 
     // Stored state
-    DataSession& Session() { return Data; }
-    const DataSession& Session() const { return Data; }
+    DataSession& Session()
+    {
+        Settle();
+        return Data;
+    }
+    const DataSession& Session() const
+    {
+        Settle();
+        return Data;
+    }
     WorkingDatabase& Database() { return Db; }
     RunSettings& Settings() { return Values; }
     const RunSettings& Settings() const { return Values; }
@@ -140,11 +148,13 @@ public:
     void InsertFileParameters(ParametersText parameters);
     // The login ids, the Parameters row and the records of the file the
     // session holds, into the database; the records are then let go, and
-    // what a later merge reads against kept. alongside runs on another thread
-    // meanwhile, and may only read the records. Returns the login ids,
-    // sorted. Throws wxSQLite3Exception.
+    // what a later merge reads against kept, on another thread that the next
+    // use of the session waits for; released runs there once they are gone.
+    // alongside runs on another thread meanwhile, and may only read the
+    // records. Returns the login ids, sorted. Throws wxSQLite3Exception.
     std::vector<wxString> Fill(ParametersText parameters,
-                               const std::function<void()>& alongside = {});
+                               const std::function<void()>& alongside = {},
+                               std::function<void()> released = {});
 
     // Where the run is
     RunStage Stage() const { return Now; }
@@ -203,6 +213,12 @@ private:
     std::vector<wxString> AwaitingSave;
     wxString Beside;
     std::optional<SiteOutline> Outline;
+    // Waits until the session's records are let go behind a fill.
+    void Settle() const;
+
     // Last: the parse ends before the session it reads goes.
     std::future<SessionProblem> Parsing;
+    // Behind a fill, once its sites are in: what a merge reads against is
+    // worked out and the records go. The session is this thread's until then.
+    mutable std::future<void> Settling;
 };

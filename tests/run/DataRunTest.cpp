@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -350,6 +354,46 @@ INSTANTIATE_TEST_SUITE_P(Table, AnotherPassword,
 
 // The red box reaches zero while a window may be open: its save asks nothing,
 // not even about a classic copy in place of a sealed file, and the window may close.
+// The fill ends once the sites are in; the records go behind it, held here,
+// and the next use of the session waits for them to be gone.
+TEST_F(RunTest, AFillEndsBeforeItsRecordsGoAndTheSessionWaitsForThem)
+{
+    WriteFile(DataFileLayout::Sealed);
+    Run.UseDataFile(Path);
+    Run.LockFolder();
+    Run.Database().Open();
+    ASSERT_EQ(Run.Session().Open(), SessionProblem::None);
+    ASSERT_EQ(Run.Session().Unlock("pw"), SessionProblem::None);
+    Run.TakeParameters(ParametersFromHeader(Run.Session().File().Header,
+                                            Run.CurrentParameters(Version, Today), Version, Today));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> gone{false};
+    // Let go at the latest after a while: a fill that waited for it would end then.
+    Run.Fill(Run.CurrentParameters(Version, Today), {}, [&] {
+        released.wait_for(std::chrono::seconds(5));
+        gone = true;
+    });
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(Run.Database().SiteCount(), 2);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.set_value();
+    });
+    const bool held = Run.Session().File().Sites.empty();
+    EXPECT_TRUE(gone);
+    releaser.join();
+    EXPECT_TRUE(held);
+    Run.Unlocked();
+    ASSERT_TRUE(Run.Save(SaveMode::Unattended, Nobody()).Outcome.Written());
+    DataSession back(Path);
+    ASSERT_EQ(back.Open(), SessionProblem::None);
+    ASSERT_EQ(back.Unlock("pw"), SessionProblem::None);
+    EXPECT_EQ(std::count_if(back.File().Sites.begin(), back.File().Sites.end(),
+                            [](const SiteRecord& site) { return !site.WebSite.empty(); }),
+              2);
+}
+
 TEST_F(RunTest, TheRedBoxSaveAsksNothingAndLetsTheWindowClose)
 {
     WriteFile(DataFileLayout::Sealed);
