@@ -3,12 +3,16 @@
 // changed there. Compared with loading one such file.
 #include "BenchData.h"
 #include "BenchRatios.h"
-#include "CopyTrust.h"
 #include "DataSession.h"
 #include "Loader.h"
-#include "Moments.h"
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -69,33 +73,55 @@ void LoadOneFile(benchmark::State& state)
 }
 BENCHMARK(LoadOneFile)->Unit(benchmark::kMillisecond);
 
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The window's path: the file found changed, read and opened as a session,
+// merged with a snapshot of the working database, and the result taken in.
 void MergeAnotherComputersFile(benchmark::State& state)
 {
     const std::string& ours = FileBytes(Ours(), 0);
     const std::string& theirs = FileBytes(Theirs(), 1);
+    char pattern[] = "/tmp/clavorium-merge-bench-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const std::string path = folder + "/Clavorium.ini";
+    const std::vector<wxString> passwords{"application password"};
     std::size_t changed = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        WriteBytes(path, ours);
+        std::optional<DataSession> session(std::in_place, wxString::FromUTF8(path));
+        session->Open();
+        session->Unlock(passwords.front());
         WorkingDatabase db;
         db.Open();
-        const ParsedDataFile file = Parse(ours);
-        InsertLoginIds(db, file.Header);
-        InsertRecords(db, file);
+        InsertLoginIds(db, session->File().Header);
+        InsertRecords(db, session->File());
+        session->RememberWhatWasRead();
+        session->ReleaseContent();
+        WriteBytes(path, theirs);
         state.ResumeTiming();
 
-        const DataFileSnapshot mine = db.Snapshot();
-        DataFileSnapshot other = SnapshotOf(Parse(theirs));
-        Admit(mine, other, Moments::NowMilliseconds());
-        const DataFileSnapshot merged = MergeSnapshots(mine, other);
-        // As the window does: nothing no file could hold is taken in.
-        benchmark::DoNotOptimize(WhyNotWritable(merged));
-        db.Replace(merged);
-        changed = Summarise(mine, merged).Changed;
+        if (session->ChangedOnDisk()) {
+            const DataFileSnapshot mine = db.Snapshot();
+            const DataSession::ChangeCheck check = session->MergeChanges(mine, passwords, false);
+            if (check.Status != DataSession::ChangeCheck::Result::Merged) {
+                state.SkipWithError("the other computer's file was not merged");
+                break;
+            }
+            db.Replace(check.Merged);
+            changed = check.Summary.Changed;
+        }
 
         state.PauseTiming();
         db.Close();
+        session.reset();
         state.ResumeTiming();
     }
+    std::error_code ignored;  // a folder left in /tmp harms nothing
+    std::filesystem::remove_all(folder, ignored);
     state.counters["changed"] = static_cast<double>(changed);
 }
 BENCHMARK(MergeAnotherComputersFile)->Unit(benchmark::kMillisecond);

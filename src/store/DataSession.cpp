@@ -41,26 +41,6 @@ FileDigest HashOf(std::string_view bytes)
     return hash;
 }
 
-// What a site holds that a person changes: equal digests, equal content.
-// Compared only within this run, so the text is hashed as it is held, with no
-// conversion (and no copy of the password) on the way.
-std::uint64_t ContentDigest(const SiteRecord& site)
-{
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, 8);
-    for (const wxString* field :
-         {&site.WebSite, &site.SiteUrl, &site.UserId, &site.UserPassword, &site.AdditionalData}) {
-        const auto length = static_cast<std::uint64_t>(field->length());
-        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&length),
-                                  sizeof length);
-        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(field->wx_str()),
-                                  field->length() * sizeof(wxStringCharType));
-    }
-    std::uint64_t digest = 0;
-    crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(&digest), sizeof digest);
-    return digest;
-}
-
 // A password tried on a file, as it is remembered: keyed for this run, so the
 // digest tells nothing outside it.
 FileDigest PasswordDigest(std::string_view utf8)
@@ -77,13 +57,44 @@ FileDigest PasswordDigest(std::string_view utf8)
     return digest;
 }
 
-std::uint64_t FieldDigest(const wxString& field)
+// Digests compared only within this run: the text is hashed as it is held,
+// with no conversion (and no copy of the password) on the way, keyed for the
+// run so that another computer's values cannot be chosen to collide.
+const std::array<unsigned char, crypto_shorthash_KEYBYTES>& RunHashKey()
+{
+    static const auto key = [] {
+        std::array<unsigned char, crypto_shorthash_KEYBYTES> k{};
+        randombytes_buf(k.data(), k.size());
+        return k;
+    }();
+    return key;
+}
+
+std::uint64_t ShortDigest(const void* bytes, std::size_t size)
 {
     std::uint64_t digest = 0;
-    crypto_generichash(reinterpret_cast<unsigned char*>(&digest), sizeof digest,
-                       reinterpret_cast<const unsigned char*>(field.wx_str()),
-                       field.length() * sizeof(wxStringCharType), nullptr, 0);
+    crypto_shorthash(reinterpret_cast<unsigned char*>(&digest),
+                     static_cast<const unsigned char*>(bytes), size, RunHashKey().data());
     return digest;
+}
+
+using FieldDigests = std::array<std::uint64_t, SiteFieldCount>;
+
+FieldDigests DigestsOf(const SiteRecord& site)
+{
+    FieldDigests digests{};
+    for (std::size_t i = 0; i < SiteFieldCount; ++i) {
+        const wxString& field = site.Field(kSiteFields[i]);
+        digests[i] = ShortDigest(field.wx_str(), field.length() * sizeof(wxStringCharType));
+    }
+    return digests;
+}
+
+// What a site holds that a person changes, its fields all together: equal
+// digests, equal content.
+std::uint64_t ContentDigest(const FieldDigests& fields)
+{
+    return ShortDigest(fields.data(), sizeof fields);
 }
 
 wxString NowMoment(std::int64_t offsetDays = 0)
@@ -346,27 +357,16 @@ void DataSession::AddToBase(Base& base, const SiteRecord& site)
 {
     if (!site.WebSite.empty()) {
         BaseSite& kept = base.Sites[NameDigest(FoldName(site.WebSite))];
-        kept = {site.Version.utf8_string(), ContentDigest(site), site.Id.utf8_string(),
-                SiteFields::StampsText(site).utf8_string()};
-        for (std::size_t i = 0; i < SiteFieldCount; ++i) {
-            kept.Fields[i] = FieldDigest(site.Field(kSiteFields[i]));
-        }
+        const FieldDigests fields = DigestsOf(site);
+        kept = {site.Version.utf8_string(), ContentDigest(fields), site.Id.utf8_string(),
+                SiteFields::StampsText(site).utf8_string(), fields};
     }
 }
 
 std::uint64_t DataSession::NameDigest(const wxString& folded)
 {
     // Keyed for this run: names another computer chose cannot be made to collide.
-    static const auto key = [] {
-        std::array<unsigned char, crypto_shorthash_KEYBYTES> k{};
-        randombytes_buf(k.data(), k.size());
-        return k;
-    }();
-    std::uint64_t digest = 0;
-    crypto_shorthash(reinterpret_cast<unsigned char*>(&digest),
-                     reinterpret_cast<const unsigned char*>(folded.wx_str()),
-                     folded.length() * sizeof(wxStringCharType), key.data());
-    return digest;
+    return ShortDigest(folded.wx_str(), folded.length() * sizeof(wxStringCharType));
 }
 
 void DataSession::RememberSites(const std::vector<SiteRecord>& sites,
@@ -407,12 +407,13 @@ void DataSession::ReadAgainstBase(const DataFileSnapshot& ours, DataFileSnapshot
         SiteRecord before;
         SiteFields::ReadStamps(wxString::FromUTF8(base->second.Stamps), before);
         site.Id = wxString::FromUTF8(base->second.Id);
+        const FieldDigests fields = DigestsOf(site);
         for (std::size_t i = 0; i < SiteFieldCount; ++i) {
-            if (base->second.Fields[i] == FieldDigest(site.Field(kSiteFields[i]))) {
+            if (base->second.Fields[i] == fields[i]) {
                 site.Stamps[i] = before.Stamps[i];
             }
         }
-        if (base->second.Content == ContentDigest(site)) {
+        if (base->second.Content == ContentDigest(fields)) {
             // Only used there, if touched at all: its stamp moved, not its content.
             site.Version = wxString::FromUTF8(base->second.Version);
         }
@@ -544,14 +545,19 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
             other.Reason().empty() ? wxString("the file cannot be read") : other.Reason();
         return check;
     }
-    DataFileSnapshot theirs = SnapshotOf(other.Parsed);
-    check.SectionIgnored = other.Parsed.Changes == ChangesState::Unreadable;
-    if (other.Parsed.Changes != ChangesState::Read) {
+    const ChangesState changes = other.Parsed.Changes;
+    // Taken, not copied: the copy's records are not read again.
+    DataFileSnapshot theirs = SnapshotOf(std::move(other.Parsed));
+    check.SectionIgnored = changes == ChangesState::Unreadable;
+    if (changes != ChangesState::Read) {
         ReadAgainstBase(ours, theirs);
     }
     KeepOnlyWhatMayBeTaken(ours, WriteLayout, theirs, other.FileLayout());
     const Admission admitted = Admit(ours, theirs, Moments::NowMilliseconds());
-    check.Merged = MergeSnapshots(ours, theirs);
+    // The file as read is the next merge's base: worked out before its sites
+    // go into the result.
+    Base seen = BaseOf(theirs.Sites, theirs.LoginIds);
+    check.Merged = MergeSnapshots(ours, std::move(theirs));
     // Nothing of a merge that no file could hold is taken in: the copy stays as it is.
     if (const wxString why = WhyNotWritable(check.Merged); !why.empty()) {
         check.Status = ChangeCheck::Result::CannotMerge;
@@ -567,7 +573,8 @@ DataSession::ChangeCheck DataSession::MergeChanges(const DataFileSnapshot& ours,
     LastStamp = other.LastStamp;
     // Only what was read as it stands can be the same as what a save writes.
     LastText = other.FileLayout() == WriteLayout ? other.LastText : std::nullopt;
-    RememberSites(theirs.Sites, theirs.LoginIds);
+    ForgetBase();
+    Remembered = std::move(seen);
     return check;
 }
 

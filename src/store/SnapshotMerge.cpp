@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -226,8 +227,9 @@ std::wstring_view ViewOf(const wxString& text)
     return {text.wx_str(), text.length()};
 }
 
+// With taken, a site alike on both sides is taken from s, not from the side before.
 void Gather(const DataFileSnapshot& s, Gathered& sites,
-            std::map<DeletionKey, std::optional<Deletion>>& deletions)
+            std::map<DeletionKey, std::optional<Deletion>>& deletions, bool taken = false)
 {
     for (const auto& site : s.Sites) {
         if (site.WebSite.empty()) {
@@ -240,7 +242,11 @@ void Gather(const DataFileSnapshot& s, Gathered& sites,
                 Candidate& c = sites.Candidates.emplace_back();
                 c.Source = &site;
                 at->second = &c;
-            } else if (!SameRecord(site, *at->second)) {
+            } else if (SameRecord(site, *at->second)) {
+                if (taken && at->second->Source != nullptr) {
+                    at->second->Source = &site;
+                }
+            } else {
                 WorkOut(*at->second);
                 SiteVersion version;
                 SiteVersion::Parse(site.Version, version);
@@ -285,13 +291,20 @@ void Disambiguate(std::vector<Candidate*>& group)
     });
 }
 
-void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSnapshot& out)
+// With takeB, the sites as read from b are taken into out, not copied.
+void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSnapshot& out,
+                bool takeB = false)
 {
     Gathered gathered;
     gathered.ById.reserve(a.Sites.size() + b.Sites.size());
     std::map<DeletionKey, std::optional<Deletion>> deletions;
     Gather(a, gathered, deletions);
-    Gather(b, gathered, deletions);
+    Gather(b, gathered, deletions, takeB);
+    const std::less<const SiteRecord*> before;
+    const auto fromB = [&](const SiteRecord* site) {
+        return takeB && !b.Sites.empty() && !before(site, b.Sites.data()) &&
+               before(site, b.Sites.data() + b.Sites.size());
+    };
     // In the order of their identities: what a removal keeps of the sites it
     // meets depends on the order it meets them.
     std::vector<Candidate*> left;
@@ -435,6 +448,15 @@ void MergeSites(const DataFileSnapshot& a, const DataFileSnapshot& b, DataFileSn
               [](const auto& x, const auto& y) { return *x.first < *y.first; });
     out.Sites.reserve(named.size());
     for (auto& [name, c] : named) {
+        if (c->Source != nullptr && fromB(c->Source)) {
+            // As read, and b's to give: the names compared above are in place no more.
+            SiteRecord& site = out.Sites.emplace_back();
+            Take(site, const_cast<SiteRecord&>(*c->Source));
+            if (name != &c->Source->WebSite) {
+                site.WebSite = *name;
+            }
+            continue;
+        }
         if (c->Source != nullptr) {
             // As read: its version's text too.
             SiteRecord& site = out.Sites.emplace_back(*c->Source);
@@ -538,6 +560,16 @@ DataFileSnapshot MergeSnapshots(const DataFileSnapshot& a, const DataFileSnapsho
     out.Parameters = MergeParameters(a.Parameters, b.Parameters);
     MergeLoginIds(a, b, out);
     MergeSites(a, b, out);
+    return out;
+}
+
+DataFileSnapshot MergeSnapshots(const DataFileSnapshot& a, DataFileSnapshot&& b)
+{
+    DataFileSnapshot out;
+    out.Parameters = MergeParameters(a.Parameters, b.Parameters);
+    MergeLoginIds(a, b, out);
+    MergeSites(a, b, out, true);
+    b.Sites.clear();
     return out;
 }
 

@@ -19,6 +19,9 @@
 // - the access count and the time stamp are the larger ones;
 // - login ids: the union, less later deletions; each setting apart, the later.
 DataFileSnapshot MergeSnapshots(const DataFileSnapshot& a, const DataFileSnapshot& b);
+// The same, taking b's sites into the result instead of copying them: a site
+// alike on both sides comes from b. b is left without sites.
+DataFileSnapshot MergeSnapshots(const DataFileSnapshot& a, DataFileSnapshot&& b);
 
 // What of a copy read elsewhere may enter a merge with ours, judged by this
 // computer: moments later than its clock (milliseconds since 1970, UTC) by

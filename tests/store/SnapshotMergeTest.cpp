@@ -367,6 +367,9 @@ TEST(SnapshotMergeProperty, IsCommutativeAssociativeAndIdempotent)
         const auto b = history.Computers[1].Snapshot();
         const auto c = history.Computers[2].Snapshot();
         ASSERT_EQ(Describe(MergeSnapshots(a, b)), Describe(MergeSnapshots(b, a)));
+        // Taking the other side's sites gives what copying them gives.
+        DataFileSnapshot given = b;
+        ASSERT_EQ(Describe(MergeSnapshots(a, std::move(given))), Describe(MergeSnapshots(a, b)));
         std::vector<SiteRecord> left = MergeSnapshots(MergeSnapshots(a, b), c).Sites;
         std::vector<SiteRecord> right = MergeSnapshots(a, MergeSnapshots(b, c)).Sites;
         for (auto* sites : {&left, &right}) {
