@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -1064,10 +1065,18 @@ std::vector<WorkingDatabase::RemovedSite> WorkingDatabase::RemovedSites()
         present.insert(rows.GetAsString(0));
     }
     // A removal that an edit made apart overruled leaves the site in place.
-    std::set<wxString> listed;
+    // Of a site removed under two names, the later removal holds what the
+    // earlier one kept: a removal here comes after the merge that joined them.
+    std::map<wxString, std::size_t> listed;
     for (const Deletion& d : Deletions(SiteDeletion)) {
-        if (!d.Content.empty() && present.count(d.Id) == 0 && listed.insert(d.Id).second) {
+        if (d.Content.empty() || present.count(d.Id) > 0) {
+            continue;
+        }
+        const auto [at, added] = listed.emplace(d.Id, removed.size());
+        if (added) {
             removed.push_back({d.Content[0], d.Moment});
+        } else if (removed[at->second].Removed.compare(d.Moment) < 0) {
+            removed[at->second] = {d.Content[0], d.Moment};
         }
     }
     std::stable_sort(

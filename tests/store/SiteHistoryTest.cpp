@@ -101,6 +101,29 @@ TEST_F(SiteHistory, ARemovalAndAnEditMadeApartKeepTheSiteWithANotice)
     EXPECT_FALSE(A.Db->RestoreSite(ours.Sites.empty() ? wxString() : ours.Sites[0].Id));
 }
 
+TEST_F(SiteHistory, ASiteKeptAfterARemovalThenRenamedAndRemovedComesBackRenamed)
+{
+    A.Db->InsertNewSite(Bank("pw0"));
+    B.Db->Replace(A.Db->Snapshot());
+    Tick();
+    A.Db->RemoveSite("Bank");
+    Tick();
+    B.Db->OverwriteSite(Bank("pw1"));
+    B.Db->Replace(MergeSnapshots(B.Db->Snapshot(), A.Db->Snapshot()));
+    Tick();
+    SiteRecord renamed = Bank("pw1");
+    renamed.WebSite = "Mail";
+    B.Db->ModifyAndRenameSite("Bank", renamed);
+    Tick();
+    B.Db->RemoveSite("Mail");
+    // Removed under two names: the later removal is the one listed.
+    const auto removed = B.Db->RemovedSites();
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].Site.WebSite, "Mail");
+    ASSERT_EQ(B.Db->RestoreSite(removed[0].Site.Id), wxString("Mail"));
+    EXPECT_EQ(B.Db->ReadPassword("Mail"), wxString("pw1"));
+}
+
 TEST_F(SiteHistory, AnEditMadeBeforeARemovalThatSawItIsRemovedWithIt)
 {
     A.Db->InsertNewSite(Bank("pw0"));

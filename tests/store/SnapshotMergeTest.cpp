@@ -315,9 +315,10 @@ std::vector<unsigned> Seeds(unsigned count)
     return seeds;
 }
 
-TEST(SnapshotMergeProperty, CopiesConvergeAndKeepEveryValueTyped)
+// One seed's history: every copy ends alike, and keeps every value typed.
+void ConvergeAndKeepEveryValueTyped(unsigned seed)
 {
-    for (const unsigned seed : Seeds(300)) {
+    {
         SCOPED_TRACE(Seed(seed));
         History history(seed);
         history.Run(60);
@@ -351,11 +352,41 @@ TEST(SnapshotMergeProperty, CopiesConvergeAndKeepEveryValueTyped)
             EXPECT_FALSE(found->second->StampOf(typed.Field) < typed.When);
             EXPECT_TRUE(history.Removed.count(typed.Id) > 0 || byId.count(typed.Id) > 0);
         }
+    }
+}
+
+TEST(SnapshotMergeProperty, CopiesConvergeAndKeepEveryValueTyped)
+{
+    for (const unsigned seed : Seeds(300)) {
+        ConvergeAndKeepEveryValueTyped(seed);
         if (HasFailure()) {
             return;  // one seed's failure says it all
         }
     }
 }
+
+// Seeds the property failed for, run every time.
+struct FailedSeed {
+    const char* Name;
+    unsigned Seed;
+};
+
+const FailedSeed kFailedSeeds[] = {
+    // Renamed, then removed under its new name where a removal under its old
+    // one had been merged in: restored, it came back as the older removal kept it.
+    {"Seed66374", 66374},
+    {"Seed81668", 81668},
+};
+
+class SeedTheMergeFailedFor : public testing::TestWithParam<FailedSeed> {};
+
+TEST_P(SeedTheMergeFailedFor, ConvergesAndKeepsEveryValueTyped)
+{
+    ConvergeAndKeepEveryValueTyped(GetParam().Seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SeedTheMergeFailedFor, testing::ValuesIn(kFailedSeeds),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SnapshotMergeProperty, IsCommutativeAssociativeAndIdempotent)
 {
