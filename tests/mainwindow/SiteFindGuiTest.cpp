@@ -43,27 +43,7 @@ protected:
     // window of control, to whatever has the focus there.
     static void Press(wxWindow* control, guint key, GdkModifierType modifiers = GdkModifierType(0))
     {
-        GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(control->GetHandle()));
-        GdkWindow* window = gtk_widget_get_window(top);
-        GdkDisplay* display = gdk_window_get_display(window);
-        GdkKeymapKey* entries = nullptr;
-        gint count = 0;
-        gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), key, &entries,
-                                          &count);
-        ASSERT_GT(count, 0) << key;
-        GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-        event->key.window = GDK_WINDOW(g_object_ref(window));
-        event->key.time = GDK_CURRENT_TIME;
-        event->key.state = modifiers;
-        event->key.keyval = key;
-        event->key.hardware_keycode = static_cast<guint16>(entries[0].keycode);
-        event->key.group = static_cast<guint8>(entries[0].group);
-        g_free(entries);
-        gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-        gtk_main_do_event(event);
-        event->type = GDK_KEY_RELEASE;
-        gtk_main_do_event(event);
-        gdk_event_free(event);
+        gui::Press(control, key, modifiers);
         gui::Pump(50);
     }
 
